@@ -1,0 +1,168 @@
+#include "document/Document.h"
+
+#include "platform/Files.h"
+#include "platform/PlatformError.h"
+#include "platform/ShiftJis.h"
+
+namespace {
+
+const std::string kEmpty;
+
+bool HasLineBreak(const std::string& s)
+{
+    return s.find_first_of("\r\n") != std::string::npos;
+}
+
+}  // namespace
+
+std::string Document::Line(int i) const
+{
+    const std::string& line = FullLine(i);
+    return line.size() > kMaxLineBytes ? line.substr(0, kMaxLineBytes) : line;
+}
+
+const std::string& Document::FullLine(int i) const
+{
+    if (i < 0 || i >= LineCount()) {
+        return kEmpty;
+    }
+    return m_lines[static_cast<size_t>(i)];
+}
+
+std::size_t Document::LineLength(int i) const
+{
+    return FullLine(i).size();
+}
+
+void Document::Replace(int i, const std::string& s)
+{
+    if (i < 0 || i >= LineCount()) {
+        return;
+    }
+    if (HasLineBreak(s)) {
+        // A replacement that carries line ends becomes several lines, as in the text area.
+        std::string before;
+        for (int k = 0; k < i; ++k) {
+            before += m_lines[static_cast<size_t>(k)] + "\r\n";
+        }
+        std::string after;
+        for (int k = i + 1; k < LineCount(); ++k) {
+            after += "\r\n" + m_lines[static_cast<size_t>(k)];
+        }
+        SetText(before + s + after + (m_endsWithBreak ? "\r\n" : ""));
+        return;
+    }
+    m_lines[static_cast<size_t>(i)] = s;
+}
+
+void Document::Delete(int i)
+{
+    if (i < 0 || i >= LineCount()) {
+        return;
+    }
+    const bool wasLast = i == LineCount() - 1;
+    m_lines.erase(m_lines.begin() + i);
+    if (m_lines.empty()) {
+        m_endsWithBreak = false;
+    } else if (wasLast) {
+        m_endsWithBreak = true;  // the line end before the deleted line stays
+    }
+}
+
+void Document::Append(const std::string& s)
+{
+    if (HasLineBreak(s)) {
+        std::string text = Text();
+        text += (text.empty() || m_endsWithBreak) ? s + "\r\n" : "\r\n" + s;
+        SetText(text);
+        return;
+    }
+    const bool breakAfter = m_lines.empty() || m_endsWithBreak;
+    m_lines.push_back(s);
+    m_endsWithBreak = breakAfter;
+}
+
+void Document::Clear()
+{
+    m_lines.clear();
+    m_endsWithBreak = false;
+}
+
+std::uint64_t Document::ByteLength() const
+{
+    std::uint64_t total = 0;
+    for (const auto& line : m_lines) {
+        total += line.size() + 2;
+    }
+    if (!m_lines.empty() && !m_endsWithBreak) {
+        total -= 2;
+    }
+    return total;
+}
+
+std::string Document::Text() const
+{
+    std::string text;
+    text.reserve(static_cast<size_t>(ByteLength()));
+    for (size_t k = 0; k < m_lines.size(); ++k) {
+        if (k > 0) {
+            text += "\r\n";
+        }
+        text += m_lines[k];
+    }
+    if (m_endsWithBreak) {
+        text += "\r\n";
+    }
+    return text;
+}
+
+void Document::SetText(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::string current;
+    bool endsWithBreak = false;
+    const size_t n = text.size();
+    for (size_t k = 0; k < n; ++k) {
+        const auto b = static_cast<unsigned char>(text[k]);
+        if (IsSjisLeadByte(b) && k + 1 < n) {
+            // A trail byte may be anything from 0x40 up, never a CR or LF in valid text;
+            // taking the pair whole keeps a stray lead byte from swallowing a line end.
+            const auto trail = static_cast<unsigned char>(text[k + 1]);
+            if (trail != '\r' && trail != '\n') {
+                current.push_back(text[k]);
+                current.push_back(text[k + 1]);
+                ++k;
+                endsWithBreak = false;
+                continue;
+            }
+        }
+        if (b == '\r' || b == '\n') {
+            if (b == '\r' && k + 1 < n && text[k + 1] == '\n') {
+                ++k;
+            }
+            lines.push_back(std::move(current));
+            current.clear();
+            endsWithBreak = true;
+            continue;
+        }
+        current.push_back(text[k]);
+        endsWithBreak = false;
+    }
+    if (!current.empty()) {
+        lines.push_back(std::move(current));
+        endsWithBreak = false;
+    }
+    m_lines = std::move(lines);
+    m_endsWithBreak = !m_lines.empty() && endsWithBreak;
+}
+
+void Document::LoadFromFile(const std::string& name)
+{
+    const std::string bytes = ReadWholeFile(name, kMaxBytes, PlatformMessages::kMemoTooLarge);
+    SetText(bytes);
+}
+
+void Document::SaveToFile(const std::string& name) const
+{
+    SaveWholeFile(name, Text());
+}

@@ -1,0 +1,26 @@
+#include "platform/FileNames.h"
+
+namespace {
+
+std::string::size_type LastSeparator(const std::string& name)
+{
+    return name.find_last_of("\\/:");
+}
+
+}  // namespace
+
+std::string ChangeFileExt(const std::string& name, const std::string& newEnding)
+{
+    const auto dot = name.rfind('.');
+    const auto separator = LastSeparator(name);
+    if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) {
+        return name + newEnding;
+    }
+    return name.substr(0, dot) + newEnding;
+}
+
+std::string ExtractFileName(const std::string& name)
+{
+    const auto separator = LastSeparator(name);
+    return separator == std::string::npos ? name : name.substr(separator + 1);
+}

@@ -1,0 +1,260 @@
+#include "platform/Files.h"
+
+#include "platform/PlatformError.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::int64_t g_saveFailureAfterBytes = -1;
+
+char AsciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// "*" matches any run of bytes, "?" any one byte; other bytes compare ignoring ASCII case.
+bool WildcardMatch(const char* pattern, const char* patternEnd, const char* name, const char* nameEnd)
+{
+    const char* starPattern = nullptr;
+    const char* starName = nullptr;
+    while (name < nameEnd) {
+        if (pattern < patternEnd && *pattern == '*') {
+            starPattern = ++pattern;
+            starName = name;
+        } else if (pattern < patternEnd && (*pattern == '?' || AsciiLower(*pattern) == AsciiLower(*name))) {
+            ++pattern;
+            ++name;
+        } else if (starPattern != nullptr) {
+            pattern = starPattern;
+            name = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (pattern < patternEnd && *pattern == '*') {
+        ++pattern;
+    }
+    return pattern == patternEnd;
+}
+
+bool LessIgnoringCase(const std::string& a, const std::string& b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const auto ca = static_cast<unsigned char>(AsciiLower(a[i]));
+        const auto cb = static_cast<unsigned char>(AsciiLower(b[i]));
+        if (ca != cb) {
+            return ca < cb;
+        }
+    }
+    if (a.size() != b.size()) {
+        return a.size() < b.size();
+    }
+    return a < b;
+}
+
+bool IsReadOnly(const struct stat& st)
+{
+    // The superuser may write anything, but a file that nobody may write is read-only for
+    // the program as the Windows attribute would be.
+    if (geteuid() == 0) {
+        return (st.st_mode & 0222) == 0;
+    }
+    return false;  // access(W_OK) decides below
+}
+
+bool WriteAll(int fd, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        size_t chunk = std::min<size_t>(bytes.size() - done, size_t{1} << 20);
+        if (g_saveFailureAfterBytes >= 0) {
+            const auto allowed = static_cast<size_t>(g_saveFailureAfterBytes);
+            if (done >= allowed) {
+                errno = ENOSPC;
+                return false;
+            }
+            chunk = std::min(chunk, allowed - done);
+        }
+        ssize_t n = ::write(fd, bytes.data() + done, chunk);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The path the save really replaces: a symbolic link is followed to the file it names, so
+// the link stays a link. A dangling link names the file it would create.
+std::string ResolveTarget(const std::string& name)
+{
+    std::string target = name;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return target;
+        }
+        std::string link(PATH_MAX, '\0');
+        ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+        if (n < 0) {
+            return target;
+        }
+        link.resize(static_cast<size_t>(n));
+        if (!link.empty() && link[0] != '/') {
+            const auto slash = target.rfind('/');
+            if (slash != std::string::npos) {
+                link = target.substr(0, slash + 1) + link;
+            }
+        }
+        target = link;
+    }
+    return target;
+}
+
+}  // namespace
+
+void SetSaveFailureAfterBytes(std::int64_t bytes)
+{
+    g_saveFailureAfterBytes = bytes;
+}
+
+bool NameExists(const std::string& name)
+{
+    struct stat st {};
+    return !name.empty() && ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool MatchesMask(const std::string& name, const std::string& mask)
+{
+    size_t start = 0;
+    while (start <= mask.size()) {
+        size_t end = mask.find(';', start);
+        if (end == std::string::npos) {
+            end = mask.size();
+        }
+        if (end > start &&
+            WildcardMatch(mask.data() + start, mask.data() + end, name.data(), name.data() + name.size())) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+std::vector<std::string> ListFilesByMask(const std::string& folder, const std::string& mask)
+{
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) {
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.empty() || name[0] == '.' || !MatchesMask(name, mask)) {
+            continue;
+        }
+        const std::string path = (folder.empty() ? std::string(".") : folder) + "/" + name;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            names.push_back(name);
+        }
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end(), LessIgnoringCase);
+    return names;
+}
+
+std::string ReadWholeFile(const std::string& name, std::uint64_t maxBytes, const std::string& tooLargeMessage)
+{
+    const int fd = name.empty() ? -1 : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw EPlatformError(PlatformMessages::CannotOpen(name));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        throw EPlatformError(PlatformMessages::CannotOpen(name));
+    }
+    if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        throw EPlatformError(tooLargeMessage);
+    }
+    std::string bytes;
+    if (S_ISREG(st.st_mode)) {
+        bytes.reserve(static_cast<size_t>(st.st_size));
+    }
+    char buffer[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ::close(fd);
+            throw EPlatformError(PlatformMessages::CannotOpen(name));
+        }
+        if (n == 0) {
+            break;
+        }
+        if (bytes.size() + static_cast<size_t>(n) > maxBytes) {
+            ::close(fd);
+            throw EPlatformError(tooLargeMessage);
+        }
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+void SaveWholeFile(const std::string& name, const std::string& bytes)
+{
+    const auto fail = [&name]() { throw EPlatformError(PlatformMessages::CannotCreate(name)); };
+    if (name.empty()) {
+        fail();
+    }
+    const std::string target = ResolveTarget(name);
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && (!S_ISREG(existing.st_mode) || IsReadOnly(existing) || ::access(target.c_str(), W_OK) != 0)) {
+        fail();
+    }
+
+    const auto slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temp = folder + "." + base + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        fail();
+    }
+    mode_t mode = 0;
+    if (exists) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (exists && ::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+        // Keeping the owner only works for the superuser or the owner itself; the file then
+        // belongs to whoever saved it, as any editor's save would leave it.
+    }
+    const bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(temp.c_str(), target.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        fail();
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// File-system stand-ins. Names are the file system's own strings (UTF-8), relative to the
+// current folder unless absolute.
+
+// True when a file (not a folder) of that name exists.
+bool NameExists(const std::string& name);
+
+// The names (without folder) of the ordinary files in `folder` that match any of the
+// ";"-separated patterns of `mask` ("*" and "?" wildcards, ASCII case ignored). Folders and
+// hidden files (names starting with ".") are left out. Sorted ignoring ASCII case.
+std::vector<std::string> ListFilesByMask(const std::string& folder, const std::string& mask);
+
+// True when `name` matches one of the ";"-separated patterns of `mask`.
+bool MatchesMask(const std::string& name, const std::string& mask);
+
+// Reads the whole file. Raises "ファイル %s は開けません" when it cannot be opened or read
+// (a folder counts as a file that cannot be opened). A file longer than maxBytes raises
+// EPlatformError(tooLargeMessage) before anything large is allocated.
+std::string ReadWholeFile(const std::string& name, std::uint64_t maxBytes = UINT64_MAX,
+                          const std::string& tooLargeMessage = {});
+
+// Creates or replaces the file with exactly these bytes. The bytes are written to a new file
+// beside the target and renamed over it only when all of them are on disk, so a failed or
+// interrupted save leaves the file that was there byte for byte as it was. The target keeps
+// its permissions; a symbolic link is kept and the file it names is replaced. A target that
+// cannot be created, or that is read-only, raises "ファイル %s を作成できません".
+void SaveWholeFile(const std::string& name, const std::string& bytes);
+
+// Test hook: when set, the save's writing step fails after this many bytes as a full disk
+// would (ENOSPC). Negative means no injected failure.
+void SetSaveFailureAfterBytes(std::int64_t bytes);

@@ -1,0 +1,63 @@
+#include "platform/RandomGenerator.h"
+
+#include <chrono>
+
+namespace {
+
+std::uint64_t SplitMix64(std::uint64_t& x)
+{
+    std::uint64_t z = (x += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+std::uint64_t Rotl(std::uint64_t x, int k)
+{
+    return (x << k) | (x >> (64 - k));
+}
+
+}  // namespace
+
+void RandomGenerator::Seed(std::uint64_t seed)
+{
+    std::uint64_t x = seed;
+    for (auto& word : m_state) {
+        word = SplitMix64(x);
+    }
+}
+
+void RandomGenerator::SeedFromClock()
+{
+    using namespace std::chrono;
+    const auto sinceEpoch = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    Seed(static_cast<std::uint64_t>(sinceEpoch % (24LL * 60 * 60 * 1000)));
+}
+
+std::uint64_t RandomGenerator::NextBits()
+{
+    const std::uint64_t result = Rotl(m_state[1] * 5, 7) * 9;
+    const std::uint64_t t = m_state[1] << 17;
+    m_state[2] ^= m_state[0];
+    m_state[3] ^= m_state[1];
+    m_state[1] ^= m_state[2];
+    m_state[0] ^= m_state[3];
+    m_state[2] ^= t;
+    m_state[3] = Rotl(m_state[3], 45);
+    return result;
+}
+
+int RandomGenerator::Next(int n)
+{
+    if (n <= 1) {
+        return 0;
+    }
+    const auto bound = static_cast<std::uint64_t>(n);
+    // Reject the top partial block so every value in [0, n) is equally likely.
+    const std::uint64_t limit = UINT64_MAX - (UINT64_MAX % bound);
+    std::uint64_t bits = 0;
+    do {
+        bits = NextBits();
+    } while (bits >= limit);
+    return static_cast<int>(bits % bound);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/RandomGenerator.h"
+
+#include <array>
+#include <string>
+
+// Rows of the character table: darkness in whole percent, 0 (lightest) to 100.
+inline constexpr int kTableRows = 101;
+// Direction classes, the columns of the table: 0 even, 1 left, 2 right, 3 top, 4 bottom,
+// 5 top-left, 6 top-right, 7 bottom-left, 8 bottom-right.
+inline constexpr int kDirectionClasses = 9;
+
+using KanjiRow = std::array<std::string, kDirectionClasses>;
+
+// The character table: each cell holds Shift-JIS characters, 2 bytes each, one after
+// another. Rows 0 to MaxRow come from the set file loaded last; later rows keep what they
+// held before.
+struct CharacterTable {
+    std::array<KanjiRow, kTableRows> KanjiTable {};
+    std::array<int, kTableRows> KanjiLevels {};
+    // Index of the last row the last loaded set file supplied: its line count - 1; -1 after
+    // an empty file; 0 before any load.
+    int MaxRow = 0;
+};
+
+// The part of `text` before (mode '-') or after (mode '+') the first occurrence of `sep`.
+// When sep does not occur, '-' gives "" and '+' the whole text.
+std::string SplitAtFirst(const std::string& text, const std::string& sep, char mode);
+
+// Loads the set file into rows 0 .. n-1 and sets MaxRow = n - 1 (n: its line count).
+// Raises "ファイル %s は開けません" (table unchanged); a file of more than 101 lines is
+// refused as a whole (table unchanged); a line whose level is not an integer raises
+// "'%s' は整数ではありません" after the rows before it are loaded and MaxRow is set.
+void LoadSetFile(CharacterTable& table, const std::string& fileName);
+
+// One line of a set file: the level in decimal, then "," and the cell for each class 0..8.
+std::string FormatTableRow(int level, const KanjiRow& cells);
+
+// Writes rows 0..lastRow of the table, each with its level, as a set file.
+// Raises "ファイル %s を作成できません".
+void SaveSetFile(const CharacterTable& table, int lastRow, const std::string& fileName, bool rowIndexAsLevel);
+
+// One character of cell (row, direction), walking on to the next class (8 is followed by
+// 0) while the cell is empty. Draws a random number only when the cell holds more than one
+// character. A row whose nine cells are all empty lends the nearest row that has a
+// character (the lighter one first when two are equally near); an empty table raises
+// "漢字セットに文字がありません".
+std::string PickChar(const CharacterTable& table, int row, int direction, RandomGenerator& random);
+
+inline constexpr const char* kEmptyTableMessage = "漢字セットに文字がありません";
+// %s: the file name.
+inline constexpr const char* kTooManyRowsMessage = "漢字セット %s は 101 行を超えているため読み込めません";
