@@ -1,1 +1,13 @@
-int main() { return 0; }
+// Tessarune: pictures into Japanese character art.
+
+#include "app/Unit1.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TForm1 form;
+    form.show();
+    return app.exec();
+}

@@ -1,0 +1,552 @@
+#include "app/Controls.h"
+
+#include "app/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/FontSubstitution.h"
+#include "platform/IntText.h"
+#include "platform/ShiftJis.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <filesystem>
+#include <unistd.h>
+
+QString ToQString(const std::string& utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+std::string ToUtf8(const QString& text)
+{
+    return text.toStdString();
+}
+
+QFont JapaneseFont(const char* requestedName, int pixelHeight)
+{
+    QFont font(ToQString(SubstituteFontFamily(requestedName)));
+    font.setPixelSize(pixelHeight);
+    return font;
+}
+
+// ---- TEdit
+
+TEdit::TEdit(QWidget* parent, BoxText kind, const std::string& initialText)
+    : m_widget(new QLineEdit(parent)), m_kind(kind), m_text(initialText)
+{
+    ShowText();
+    QObject::connect(m_widget, &QLineEdit::textEdited, m_widget, [this]() {
+        if (m_settingByCode) {
+            return;
+        }
+        const std::string text = FromWidget();
+        if (text != m_text) {
+            m_text = text;
+            RunEvent([this]() {
+                if (OnChange) {
+                    OnChange();
+                }
+            });
+        }
+    });
+}
+
+std::string TEdit::FromWidget() const
+{
+    const std::string utf8 = ToUtf8(m_widget->text());
+    return m_kind == BoxText::ShiftJis ? Utf8ToSjis(utf8) : utf8;
+}
+
+void TEdit::ShowText()
+{
+    m_settingByCode = true;
+    m_widget->setText(ToQString(m_kind == BoxText::ShiftJis ? SjisToUtf8(m_text) : m_text));
+    m_settingByCode = false;
+}
+
+void TEdit::SetText(const std::string& text)
+{
+    if (text == m_text) {
+        return;
+    }
+    m_text = text;
+    ShowText();
+    if (OnChange) {
+        OnChange();
+    }
+}
+
+void TEdit::PasteOverAll()
+{
+    const QString clip = QGuiApplication::clipboard()->text();
+    if (clip.isEmpty()) {
+        return;
+    }
+    m_settingByCode = true;
+    m_widget->selectAll();
+    m_widget->paste();
+    m_settingByCode = false;
+    const std::string text = FromWidget();
+    if (text != m_text) {
+        m_text = text;
+        if (OnChange) {
+            OnChange();
+        }
+    }
+}
+
+void TEdit::SetEnabled(bool enabled)
+{
+    m_widget->setEnabled(enabled);
+}
+
+bool TEdit::Enabled() const
+{
+    return m_widget->isEnabled();
+}
+
+// ---- TSpinEdit
+
+namespace {
+
+// Forwards the editor's Up/Down keys and its loss of focus to the spin box.
+class SpinKeyFilter : public QObject {
+public:
+    SpinKeyFilter(QObject* parent, TSpinEdit* spin) : QObject(parent), m_spin(spin) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Up || key == Qt::Key_Down) {
+                RunEvent([this, key]() { m_spin->StepBy(key == Qt::Key_Up ? 1 : -1); });
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            RunEvent([this]() { m_spin->Leave(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TSpinEdit* m_spin;
+};
+
+}  // namespace
+
+TSpinEdit::TSpinEdit(QWidget* parent, int minValue, int maxValue, int value)
+    : m_container(new QWidget(parent)),
+      m_edit(new QLineEdit(m_container)),
+      m_up(new QToolButton(m_container)),
+      m_down(new QToolButton(m_container)),
+      m_min(minValue),
+      m_max(maxValue),
+      m_text(IntToStr(value))
+{
+    auto* layout = new QHBoxLayout(m_container);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* arrows = new QVBoxLayout();
+    arrows->setSpacing(0);
+    m_up->setArrowType(Qt::UpArrow);
+    m_down->setArrowType(Qt::DownArrow);
+    m_up->setFixedWidth(16);
+    m_down->setFixedWidth(16);
+    arrows->addWidget(m_up);
+    arrows->addWidget(m_down);
+    layout->addWidget(m_edit, 1);
+    layout->addLayout(arrows);
+    m_edit->setText(ToQString(m_text));
+    m_edit->installEventFilter(new SpinKeyFilter(m_edit, this));
+    QObject::connect(m_edit, &QLineEdit::textEdited, m_edit, [this]() { UserEdited(); });
+    QObject::connect(m_up, &QToolButton::clicked, m_up, [this]() { RunEvent([this]() { StepBy(1); }); });
+    QObject::connect(m_down, &QToolButton::clicked, m_down, [this]() { RunEvent([this]() { StepBy(-1); }); });
+}
+
+void TSpinEdit::UserEdited()
+{
+    if (m_settingByCode) {
+        return;
+    }
+    const std::string text = ToUtf8(m_edit->text());
+    if (text != m_text) {
+        m_text = text;
+        RunEvent([this]() {
+            if (OnChange) {
+                OnChange();
+            }
+        });
+    }
+}
+
+int TSpinEdit::Value() const
+{
+    int value = 0;
+    return TryStrToInt(m_text, value) ? value : m_min;
+}
+
+void TSpinEdit::SetValue(int value)
+{
+    if (m_min != m_max) {
+        if (value < m_min) {
+            value = m_min;
+        } else if (value > m_max) {
+            value = m_max;
+        }
+    }
+    SetText(IntToStr(value));
+}
+
+void TSpinEdit::SetText(const std::string& text)
+{
+    if (text == m_text) {
+        return;
+    }
+    m_text = text;
+    m_settingByCode = true;
+    m_edit->setText(ToQString(text));
+    m_settingByCode = false;
+    if (OnChange) {
+        OnChange();
+    }
+}
+
+void TSpinEdit::SetEnabled(bool enabled)
+{
+    m_container->setEnabled(enabled);
+}
+
+bool TSpinEdit::Enabled() const
+{
+    return m_container->isEnabled();
+}
+
+void TSpinEdit::StepBy(int delta)
+{
+    SetValue(Value() + delta);
+}
+
+void TSpinEdit::Leave()
+{
+    const int value = Value();
+    if (m_min != m_max && (value < m_min || value > m_max)) {
+        SetValue(value);
+    }
+}
+
+// ---- TFileListBox
+
+TFileListBox::TFileListBox(QWidget* parent, const std::string& mask, TEdit* fileEdit, bool readNow)
+    : m_widget(new QListWidget(parent)),
+      m_mask(mask),
+      m_folder(std::filesystem::current_path().string()),
+      m_fileEdit(fileEdit)
+{
+    QObject::connect(m_widget, &QListWidget::currentRowChanged, m_widget, [this](int) {
+        if (!m_settingByCode) {
+            RunEvent([this]() { Changed(); });
+        }
+    });
+    if (readNow) {
+        Read();
+    }
+}
+
+void TFileListBox::Read()
+{
+    m_items = ListFilesByMask(m_folder, m_mask);
+    m_read = true;
+    m_settingByCode = true;
+    m_widget->clear();
+    for (const auto& item : m_items) {
+        m_widget->addItem(ToQString(item));
+    }
+    m_widget->setCurrentRow(-1);
+    m_settingByCode = false;
+}
+
+const std::vector<std::string>& TFileListBox::Items()
+{
+    if (!m_read) {
+        Read();
+    }
+    return m_items;
+}
+
+int TFileListBox::ItemIndex() const
+{
+    return m_widget->currentRow();
+}
+
+void TFileListBox::SetItemIndex(int index)
+{
+    if (index < -1 || index >= static_cast<int>(m_items.size()) || index == ItemIndex()) {
+        return;
+    }
+    m_settingByCode = true;
+    m_widget->setCurrentRow(index);
+    m_settingByCode = false;
+    Changed();
+}
+
+void TFileListBox::Changed()
+{
+    if (m_fileEdit == nullptr) {
+        return;
+    }
+    const int index = ItemIndex();
+    m_fileEdit->SetText(index >= 0 ? m_items[static_cast<size_t>(index)] : m_mask);
+}
+
+void TFileListBox::Update()
+{
+    // Nothing in the program changes folders, but re-reading returns to the list's folder
+    // as the platform's list does.
+    if (::chdir(m_folder.c_str()) != 0) {
+        // The folder is gone: the list reads as empty below.
+    }
+    Read();
+    Changed();
+}
+
+// ---- TRadioGroup
+
+TRadioGroup::TRadioGroup(QWidget* parent, const char* caption, const std::vector<const char*>& items, int index)
+    : m_box(new QGroupBox(ToQString(caption), parent))
+{
+    auto* layout = new QVBoxLayout(m_box);
+    for (const char* item : items) {
+        auto* button = new QRadioButton(ToQString(item), m_box);
+        button->setAutoExclusive(false);
+        layout->addWidget(button);
+        const int buttonIndex = static_cast<int>(m_buttons.size());
+        QObject::connect(button, &QRadioButton::clicked, button, [this, buttonIndex]() { SetItemIndex(buttonIndex); });
+        m_buttons.push_back(button);
+    }
+    SetItemIndex(index);
+}
+
+void TRadioGroup::SetItemIndex(int index)
+{
+    const int count = static_cast<int>(m_buttons.size());
+    if (index < -1) {
+        index = -1;
+    } else if (index > count - 1) {
+        index = count - 1;
+    }
+    m_index = index;
+    for (int i = 0; i < count; ++i) {
+        m_buttons[static_cast<size_t>(i)]->setChecked(i == index);
+    }
+}
+
+// ---- TPanel
+
+TPanel::TPanel(QWidget* parent, const std::string& caption, bool bevel) : m_label(new QLabel(parent))
+{
+    m_label->setAlignment(Qt::AlignCenter);
+    if (bevel) {
+        m_label->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    }
+    SetCaption(caption);
+}
+
+void TPanel::SetCaption(const std::string& caption)
+{
+    m_caption = caption;
+    m_label->setText(ToQString(caption));
+}
+
+// ---- TComboBox
+
+TComboBox::TComboBox(QWidget* parent, const std::string& text) : m_widget(new QComboBox(parent))
+{
+    m_widget->setEditable(true);
+    m_widget->setInsertPolicy(QComboBox::NoInsert);
+    SetText(text);
+}
+
+std::string TComboBox::Text() const
+{
+    return ToUtf8(m_widget->currentText());
+}
+
+void TComboBox::SetText(const std::string& text)
+{
+    m_widget->setEditText(ToQString(text));
+}
+
+void TComboBox::AddItem(const std::string& item)
+{
+    const QString text = m_widget->currentText();
+    m_widget->addItem(ToQString(item));
+    m_widget->setEditText(text);
+}
+
+void TComboBox::ClearItems()
+{
+    const QString text = m_widget->currentText();
+    m_widget->clear();
+    m_widget->setEditText(text);
+}
+
+std::vector<std::string> TComboBox::Items() const
+{
+    std::vector<std::string> items;
+    for (int i = 0; i < m_widget->count(); ++i) {
+        items.push_back(ToUtf8(m_widget->itemText(i)));
+    }
+    return items;
+}
+
+// ---- TTabSet
+
+TTabSet::TTabSet(QWidget* parent, const std::vector<const char*>& tabs) : m_bar(new QTabBar(parent))
+{
+    m_bar->setShape(QTabBar::RoundedSouth);
+    m_bar->setExpanding(false);
+    for (const char* tab : tabs) {
+        m_bar->addTab(ToQString(tab));
+    }
+    QObject::connect(m_bar, &QTabBar::currentChanged, m_bar, [this](int) {
+        if (!m_settingByCode) {
+            RunEvent([this]() {
+                if (OnChange) {
+                    OnChange();
+                }
+            });
+        }
+    });
+}
+
+int TTabSet::TabIndex() const
+{
+    return m_bar->currentIndex();
+}
+
+void TTabSet::SetTabIndex(int index)
+{
+    if (index == TabIndex() || index < -1 || index >= m_bar->count()) {
+        return;
+    }
+    m_settingByCode = true;
+    m_bar->setCurrentIndex(index);
+    m_settingByCode = false;
+    if (OnChange) {
+        OnChange();
+    }
+}
+
+// ---- TMemo
+
+TMemo::TMemo(QWidget* parent, const char* fontName, int pointSize)
+    : m_widget(new QPlainTextEdit(parent)), m_fontName(fontName)
+{
+    m_widget->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_widget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_widget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont font(ToQString(SubstituteFontFamily(fontName)));
+    font.setPointSize(pointSize);
+    m_widget->setFont(font);
+    // Typing only marks the text as edited; it is taken back when a handler next reads it,
+    // so typing in a large document costs nothing extra.
+    QObject::connect(m_widget->document(), &QTextDocument::contentsChanged, m_widget, [this]() {
+        if (!m_showing) {
+            m_userEdited = true;
+        }
+    });
+}
+
+void TMemo::TakeUserEdits()
+{
+    if (!m_userEdited) {
+        return;
+    }
+    m_userEdited = false;
+    m_document.SetText(Utf8ToSjis(ToUtf8(m_widget->toPlainText())));
+}
+
+Document& TMemo::Lines()
+{
+    TakeUserEdits();
+    if (!m_refreshPending) {
+        m_refreshPending = true;
+        QTimer::singleShot(0, m_widget, [this]() { RefreshView(); });
+    }
+    return m_document;
+}
+
+const Document& TMemo::ConstLines()
+{
+    TakeUserEdits();
+    return m_document;
+}
+
+void TMemo::RefreshView()
+{
+    m_refreshPending = false;
+    TakeUserEdits();
+    m_showing = true;
+    m_widget->setPlainText(ToQString(SjisToUtf8(m_document.Text())));
+    m_showing = false;
+}
+
+int TMemo::FontSize() const
+{
+    return m_widget->font().pointSize();
+}
+
+void TMemo::SetFontSize(int points)
+{
+    QFont font = m_widget->font();
+    font.setPointSize(points);
+    m_widget->setFont(font);
+}
+
+void TMemo::SetVisible(bool visible)
+{
+    m_widget->setVisible(visible);
+}
+
+bool TMemo::Visible() const
+{
+    return !m_widget->isHidden();
+}
+
+// ---- TImage
+
+TImage::TImage(QWidget* parent, int width, int height) : m_label(new QLabel(parent)), m_width(width), m_height(height)
+{
+    m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_label->resize(width, height);
+}
+
+void TImage::SetSize(int width, int height)
+{
+    m_width = width;
+    m_height = height;
+    m_label->resize(width, height);
+}
+
+void TImage::SetPicture(const QImage& picture, bool autoSize)
+{
+    m_picture = picture;
+    m_label->setPixmap(QPixmap::fromImage(picture));
+    if (autoSize && picture.width() > 0 && picture.height() > 0) {
+        SetSize(picture.width(), picture.height());
+    }
+}

@@ -1,0 +1,234 @@
+#pragma once
+
+// Stand-ins for the window library's controls, each a thin owner of a Qt widget with the
+// platform behaviour the handlers rely on:
+// - setting a text by code runs the change handler once, synchronously, and only when the
+//   text differs; errors then travel on to the handler that set it;
+// - a change made by the user runs the handler as its own event (RunEvent), so an error
+//   ends up in the error box and never inside Qt.
+
+#include "document/Document.h"
+
+#include <QFont>
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QRadioButton;
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+class QWidget;
+
+QString ToQString(const std::string& utf8);
+std::string ToUtf8(const QString& text);
+
+// A font asked for by its Japanese name ("ＭＳ Ｐゴシック") at a character height in pixels;
+// the family is the substitute that draws it.
+QFont JapaneseFont(const char* requestedName, int pixelHeight);
+
+// What the bytes of a text box are: Shift-JIS text (entry boxes, cells), or a file name in
+// the file system's own encoding (UTF-8), which is never forced through Shift-JIS.
+enum class BoxText { ShiftJis, FileName };
+
+class TEdit {
+public:
+    TEdit(QWidget* parent, BoxText kind, const std::string& initialText);
+    QLineEdit* Widget() const { return m_widget; }
+    const std::string& Text() const { return m_text; }
+    void SetText(const std::string& text);
+    // Selects the whole text and pastes the clipboard's text over it, as the user's paste
+    // does; nothing changes when the clipboard holds no text.
+    void PasteOverAll();
+    void SetEnabled(bool enabled);
+    bool Enabled() const;
+    std::function<void()> OnChange;
+
+private:
+    std::string FromWidget() const;
+    void ShowText();
+    QLineEdit* m_widget;
+    BoxText m_kind;
+    std::string m_text;
+    bool m_settingByCode = false;
+};
+
+// The integer spin box: its text is the truth; reading a text that is not an integer gives
+// the minimum; writing limits to the bounds except when minimum equals maximum; setting a
+// bound never touches the value; the arrows write the value read plus or minus 1; leaving
+// the box writes a typed value again, and so limits it.
+class TSpinEdit {
+public:
+    TSpinEdit(QWidget* parent, int minValue, int maxValue, int value);
+    QWidget* Widget() const { return m_container; }
+    QLineEdit* Editor() const { return m_edit; }
+    int Value() const;
+    void SetValue(int value);
+    int MinValue() const { return m_min; }
+    int MaxValue() const { return m_max; }
+    void SetMinValue(int value) { m_min = value; }
+    void SetMaxValue(int value) { m_max = value; }
+    const std::string& Text() const { return m_text; }
+    void SetText(const std::string& text);
+    void SetEnabled(bool enabled);
+    bool Enabled() const;
+    // The user's arrow button or Up/Down key (each its own event in the window).
+    void StepBy(int delta);
+    // The box loses the focus.
+    void Leave();
+    std::function<void()> OnChange;
+
+private:
+    void UserEdited();
+    QWidget* m_container;
+    QLineEdit* m_edit;
+    QToolButton* m_up;
+    QToolButton* m_down;
+    int m_min;
+    int m_max;
+    std::string m_text;
+    bool m_settingByCode = false;
+};
+
+// A file list over the folder that was current when it was created. Choosing an entry writes
+// its name into the linked name box; when no entry is chosen the box receives the mask.
+class TFileListBox {
+public:
+    // readNow: read the folder at once (a visible list) or when the items are first asked for.
+    TFileListBox(QWidget* parent, const std::string& mask, TEdit* fileEdit, bool readNow);
+    QListWidget* Widget() const { return m_widget; }
+    const std::string& Mask() const { return m_mask; }
+    const std::vector<std::string>& Items();
+    int ItemIndex() const;
+    // Chooses an entry (-1: none) as the user's click does, and updates the name box.
+    void SetItemIndex(int index);
+    // Re-reads the folder: makes it current again, lists it, chooses nothing.
+    void Update();
+
+private:
+    void Read();
+    void Changed();
+    QListWidget* m_widget;
+    std::string m_mask;
+    std::string m_folder;
+    TEdit* m_fileEdit;
+    std::vector<std::string> m_items;
+    bool m_read = false;
+    bool m_settingByCode = false;
+};
+
+// A choice group: the index is any integer clamped to -1 .. item count - 1; -1 selects none.
+class TRadioGroup {
+public:
+    TRadioGroup(QWidget* parent, const char* caption, const std::vector<const char*>& items, int index);
+    QGroupBox* Widget() const { return m_box; }
+    int ItemIndex() const { return m_index; }
+    void SetItemIndex(int index);
+
+private:
+    QGroupBox* m_box;
+    std::vector<QRadioButton*> m_buttons;
+    int m_index = -1;
+};
+
+// A display panel with a caption (UTF-8).
+class TPanel {
+public:
+    TPanel(QWidget* parent, const std::string& caption, bool bevel = true);
+    QLabel* Widget() const { return m_label; }
+    std::string Caption() const { return m_caption; }
+    void SetCaption(const std::string& caption);
+
+private:
+    QLabel* m_label;
+    std::string m_caption;
+};
+
+// The editable combo box of the settings page: its text and an unsorted drop-down list.
+class TComboBox {
+public:
+    TComboBox(QWidget* parent, const std::string& text);
+    QComboBox* Widget() const { return m_widget; }
+    std::string Text() const;
+    void SetText(const std::string& text);
+    void AddItem(const std::string& item);
+    void ClearItems();
+    std::vector<std::string> Items() const;
+
+private:
+    QComboBox* m_widget;
+};
+
+// The tab strip: selecting a different tab runs OnChange (by code: directly).
+class TTabSet {
+public:
+    TTabSet(QWidget* parent, const std::vector<const char*>& tabs);
+    QTabBar* Widget() const { return m_bar; }
+    int TabIndex() const;
+    void SetTabIndex(int index);
+    std::function<void()> OnChange;
+
+private:
+    QTabBar* m_bar;
+    bool m_settingByCode = false;
+};
+
+// The multi-line text area that holds the document. The Document is the truth whenever a
+// handler reads it: the user's edits are taken back (as code page 932, "?" for what it
+// cannot hold) before any handler sees the lines, and changes made through Lines() reach the
+// screen once the running event has ended.
+class TMemo {
+public:
+    TMemo(QWidget* parent, const char* fontName, int pointSize);
+    QPlainTextEdit* Widget() const { return m_widget; }
+    // The document for reading and changing.
+    Document& Lines();
+    // The document for reading only.
+    const Document& ConstLines();
+    // The font name the text area asks for ("ＭＳ ゴシック"), and its size in points.
+    const std::string& FontName() const { return m_fontName; }
+    int FontSize() const;
+    void SetFontSize(int points);
+    void SetVisible(bool visible);
+    bool Visible() const;
+    // Shows the document's current text now (normally done after the event).
+    void RefreshView();
+
+private:
+    void TakeUserEdits();
+    QPlainTextEdit* m_widget;
+    std::string m_fontName;
+    Document m_document;
+    bool m_userEdited = false;
+    bool m_refreshPending = false;
+    bool m_showing = false;
+};
+
+// A picture view: a label sized to its picture (when the picture is above 0 x 0).
+class TImage {
+public:
+    TImage(QWidget* parent, int width, int height);
+    QLabel* Widget() const { return m_label; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    void SetSize(int width, int height);
+    // Shows the picture, resizing the view to it when autoSize is set.
+    void SetPicture(const QImage& picture, bool autoSize);
+    const QImage& Picture() const { return m_picture; }
+
+private:
+    QLabel* m_label;
+    QImage m_picture;
+    int m_width;
+    int m_height;
+};

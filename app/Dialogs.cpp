@@ -1,0 +1,81 @@
+#include "app/Dialogs.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QString FromUtf8(const std::string& s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+class MessageBoxDialogs final : public DialogService {
+public:
+    void Information(const std::string& text) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, FromUtf8(ApplicationTitle()), FromUtf8(text), QMessageBox::NoButton,
+                        QApplication::activeWindow());
+        box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        box.exec();
+    }
+
+    bool Confirm(const std::string& text, const std::string& title) override
+    {
+        QMessageBox box(QMessageBox::Question, FromUtf8(title), FromUtf8(text), QMessageBox::NoButton,
+                        QApplication::activeWindow());
+        QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        QPushButton* cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+        box.setDefaultButton(ok);
+        box.setEscapeButton(cancel);
+        box.exec();
+        return box.clickedButton() == ok;
+    }
+
+    void Error(const std::string& text) override
+    {
+        QMessageBox box(QMessageBox::Critical, FromUtf8(ApplicationTitle()), FromUtf8(ErrorBoxText(text)),
+                        QMessageBox::NoButton, QApplication::activeWindow());
+        box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        box.exec();
+    }
+};
+
+MessageBoxDialogs g_messageBoxes;
+DialogService* g_dialogs = &g_messageBoxes;
+
+}  // namespace
+
+DialogService& Dialogs()
+{
+    return *g_dialogs;
+}
+
+void SetDialogs(DialogService* service)
+{
+    g_dialogs = service != nullptr ? service : &g_messageBoxes;
+}
+
+std::string ApplicationTitle()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString();
+}
+
+std::string ErrorBoxText(const std::string& message)
+{
+    if (message.empty()) {
+        return message;
+    }
+    const QString text = FromUtf8(message);
+    const QChar last = text.back();
+    const char32_t lastCode =
+        last.isLowSurrogate() && text.size() > 1 ? QChar::surrogateToUcs4(text[text.size() - 2], last) : last.unicode();
+    return lastCode > U'.' ? message + "." : message;
+}
+
+void ReportEventError(const std::string& message)
+{
+    Dialogs().Error(message);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+
+// The program's message boxes go through this one interface, so tests can install a
+// recorder that answers and remembers instead of a modal box. Texts are UTF-8.
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+    // An information box with one "OK" button, captioned with the application title.
+    virtual void Information(const std::string& text) = 0;
+    // The confirmation box: question icon, "OK" and "キャンセル"; true when OK was chosen.
+    virtual bool Confirm(const std::string& text, const std::string& title) = 0;
+    // The standard error box: application title, stop icon, one OK button. `text` is the
+    // error's message as raised; the box adds the closing "." by the platform's rule.
+    virtual void Error(const std::string& text) = 0;
+};
+
+// The service in use; QMessageBox boxes unless a test installed another one.
+DialogService& Dialogs();
+// Installs a service (nullptr restores the QMessageBox one). The caller keeps ownership.
+void SetDialogs(DialogService* service);
+
+// The application title: the executable's file name without its extension.
+std::string ApplicationTitle();
+
+// The error box's text: the message with "." added when its last character sorts after ".".
+std::string ErrorBoxText(const std::string& message);
+
+// Runs one user-triggered event: an error raised in it ends the event there and is shown in
+// the standard error box; what ran before keeps its effect. Nothing escapes into Qt.
+template <typename Handler>
+void RunEvent(Handler&& handler);
+
+void ReportEventError(const std::string& message);
+
+#include <exception>
+
+template <typename Handler>
+void RunEvent(Handler&& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        ReportEventError(error.what());
+    } catch (...) {
+        ReportEventError("不明なエラー");
+    }
+}

@@ -1,0 +1,279 @@
+#include "app/Unit1.h"
+
+#include "app/Dialogs.h"
+#include "platform/FontSubstitution.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kClientWidth = 570;
+constexpr int kClientHeight = 400;
+constexpr int kTabStripHeight = 21;
+constexpr int kLeftColumnWidth = 169;
+
+QPushButton* MakeButton(QWidget* parent, const char* caption, int x, int y, int w, int h)
+{
+    auto* button = new QPushButton(ToQString(caption), parent);
+    button->setGeometry(x, y, w, h);
+    return button;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* caption, int x, int y)
+{
+    auto* label = new QLabel(ToQString(caption), parent);
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+// Makes a panel the left column of a page: a fixed width, a list above a bottom panel.
+void MakeLeftColumn(TPanel& column, TPanel& bottom, int bottomHeight)
+{
+    column.Widget()->setFixedWidth(kLeftColumnWidth);
+    column.Widget()->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    auto* layout = new QVBoxLayout(column.Widget());
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(0);
+    bottom.Widget()->setFixedHeight(bottomHeight);
+}
+
+}  // namespace
+
+void OnClick(QPushButton* button, std::function<void()> handler)
+{
+    QObject::connect(button, &QPushButton::clicked, button, [handler = std::move(handler)]() { RunEvent(handler); });
+}
+
+TForm1::TForm1(const std::string& executablePath) : m_executablePath(executablePath)
+{
+    if (m_executablePath.empty()) {
+        m_executablePath = ToUtf8(QCoreApplication::applicationFilePath());
+    }
+    for (const auto& substitute : kFontSubstitutes) {
+        QFont::insertSubstitution(ToQString(substitute.requested), ToQString(substitute.family));
+    }
+    setWindowTitle(QStringLiteral("Tessarune"));
+    setFont(JapaneseFont(kMsPGothic, 16));
+    resize(kClientWidth, kClientHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+    CreateControls();
+    ConnectHandlers();
+    RunEvent([this]() { FormCreate(); });
+}
+
+TForm1::~TForm1() = default;
+
+std::string TForm1::AccessCode() const
+{
+    return AccessCodeLine.empty() ? std::string(kDefaultAccessCode) : AccessCodeLine;
+}
+
+void TForm1::CreateControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    Notebook1 = new QStackedWidget(this);
+    layout->addWidget(Notebook1, 1);
+    TabSet1 = std::make_unique<TTabSet>(this, std::vector<const char*> {"Ascii変換", "文字データ", "漢字分類", "設定"});
+    TabSet1->Widget()->setFont(JapaneseFont(kMsPGothic, 12));
+    TabSet1->Widget()->setFixedHeight(kTabStripHeight + 4);
+    layout->addWidget(TabSet1->Widget());
+
+    const char* pageNames[] = {"Main", "MojiData", "Kanji_set", "ini", "else"};
+    QWidget* pages[5] = {};
+    for (int i = 0; i < 5; ++i) {
+        pages[i] = new QWidget(Notebook1);
+        pages[i]->setObjectName(QString::fromLatin1(pageNames[i]));
+        Notebook1->addWidget(pages[i]);
+    }
+    CreateMainPage(pages[0]);
+    CreateDocumentPage(pages[1]);
+    CreateTableEditorPage(pages[2]);
+    CreateSettingsPage(pages[3]);
+    CreateTableBuildingPage(pages[4]);
+    // The page selected in the form is the settings page; the start-up sequence turns to
+    // page 0, so a start-up that fails opens on the settings page.
+    Notebook1->setCurrentIndex(3);
+}
+
+void TForm1::CreateMainPage(QWidget* page)
+{
+    auto* layout = new QHBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    Panel1 = std::make_unique<TPanel>(page, "");
+    Panel16 = std::make_unique<TPanel>(Panel1->Widget(), "", false);
+    MakeLeftColumn(*Panel1, *Panel16, 97);
+    QWidget* column = Panel1->Widget();
+    QWidget* bottom = Panel16->Widget();
+
+    Edit2 = std::make_unique<TEdit>(bottom, BoxText::FileName, kPictureMask);
+    Edit2->Widget()->setGeometry(8, 4, 153, 24);
+    FileListBox1 = std::make_unique<TFileListBox>(column, kPictureMask, Edit2.get(), true);
+    FileListBox1->Widget()->setFont(JapaneseFont(kMsPGothic, 12));
+    SpinEdit2 = std::make_unique<TSpinEdit>(bottom, 1, 100, 1);
+    SpinEdit2->Widget()->setGeometry(8, 34, 65, 24);
+    Panel6 = std::make_unique<TPanel>(bottom, "");
+    Panel6->Widget()->setGeometry(80, 34, 81, 24);
+    Button2 = MakeButton(bottom, "変換(&W)", 8, 66, 73, 25);
+    Button5 = MakeButton(bottom, "終了(&X)", 88, 66, 73, 25);
+    column->layout()->addWidget(FileListBox1->Widget());
+    column->layout()->addWidget(bottom);
+    layout->addWidget(column);
+
+    ScrollBox1 = new QScrollArea(page);
+    Image1 = std::make_unique<TImage>(nullptr, 169, 161);
+    ScrollBox1->setWidget(Image1->Widget());
+    ScrollBox1->setWidgetResizable(false);
+    ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(ScrollBox1, 1);
+}
+
+void TForm1::CreateDocumentPage(QWidget* page)
+{
+    auto* layout = new QHBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    Panel8 = std::make_unique<TPanel>(page, "");
+    Panel15 = std::make_unique<TPanel>(Panel8->Widget(), "", false);
+    MakeLeftColumn(*Panel8, *Panel15, 145);
+    QWidget* column = Panel8->Widget();
+    QWidget* bottom = Panel15->Widget();
+
+    Edit5 = std::make_unique<TEdit>(bottom, BoxText::FileName, kDocumentMask);
+    Edit5->Widget()->setGeometry(8, 4, 153, 24);
+    Edit5->Widget()->setFocusPolicy(Qt::ClickFocus);
+    FileListBox2 = std::make_unique<TFileListBox>(column, kDocumentMask, Edit5.get(), true);
+    FileListBox2->Widget()->setFont(JapaneseFont(kMsPGothic, 12));
+    ProgressBar1 = new QProgressBar(bottom);
+    ProgressBar1->setGeometry(8, 30, 153, 16);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    Panel17 = std::make_unique<TPanel>(bottom, "Panel17");
+    Panel17->Widget()->setGeometry(8, 48, 153, 17);
+    Panel17->Widget()->setFont(JapaneseFont(kMsPGothic, 13));
+    Panel14 = std::make_unique<TPanel>(bottom, "");
+    Panel14->Widget()->setGeometry(8, 68, 89, 21);
+    Panel14->Widget()->setFont(JapaneseFont(kMsPGothic, 13));
+    Label6 = MakeLabel(bottom, "Font", 104, 73);
+    Label6->setFont(JapaneseFont(kMsPGothic, 13));
+    Button14 = MakeButton(bottom, "12", 132, 68, 25, 21);
+    Button14->setFocusPolicy(Qt::ClickFocus);
+    Button13 = MakeButton(bottom, "更新(&R)", 8, 92, 73, 23);
+    Button9 = MakeButton(bottom, "戻る(&B)", 88, 92, 73, 23);
+    Button10 = MakeButton(bottom, "保存(&S)", 8, 118, 73, 23);
+    Button11 = MakeButton(bottom, "印刷(&P)", 88, 118, 73, 23);
+    column->layout()->addWidget(FileListBox2->Widget());
+    column->layout()->addWidget(bottom);
+    layout->addWidget(column);
+
+    Memo1 = std::make_unique<TMemo>(page, kMsGothic, 12);
+    layout->addWidget(Memo1->Widget(), 1);
+    PopupMenu1 = new QMenu(Memo1->Widget());
+    F1 = PopupMenu1->addAction(QStringLiteral("前残す(&F)"));
+    R1 = PopupMenu1->addAction(QStringLiteral("後残す(&R)"));
+    Save1 = PopupMenu1->addAction(QStringLiteral("保存(&S)"));
+    A1 = PopupMenu1->addAction(QStringLiteral("新規保存(&A)"));
+    Memo1->Widget()->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(Memo1->Widget(), &QWidget::customContextMenuRequested, Memo1->Widget(),
+                     [this](const QPoint& at) { PopupMenu1->popup(Memo1->Widget()->mapToGlobal(at)); });
+}
+
+void TForm1::CreateTableEditorPage(QWidget* page)
+{
+    Panel3 = std::make_unique<TPanel>(page, "");
+    Panel3->Widget()->setGeometry(0, 0, kClientWidth, 41);
+    Panel3->Widget()->setFont(JapaneseFont(kMsGothic, 21));
+    QWidget* top = Panel3->Widget();
+    Label1 = MakeLabel(top, "濃度", 8, 10);
+    Panel2 = std::make_unique<TPanel>(top, "");
+    Panel2->Widget()->setGeometry(60, 8, 60, 25);
+    Label2 = MakeLabel(top, "偏り", 136, 10);
+    Panel4 = std::make_unique<TPanel>(top, "");
+    Panel4->Widget()->setGeometry(188, 8, 60, 25);
+    Edit3 = std::make_unique<TEdit>(top, BoxText::ShiftJis, "Edit3");
+    Edit3->Widget()->setGeometry(260, 8, 300, 27);
+
+    Edit4 = std::make_unique<TEdit>(page, BoxText::ShiftJis, "Edit4");
+    Edit4->Widget()->setGeometry(8, 48, 364, 26);
+    Edit4->Widget()->setFont(JapaneseFont(kMsGothic, 16));
+    Image2 = std::make_unique<TImage>(page, 180, 55);
+    Image2->Widget()->move(8, 84);
+    Edit1 = std::make_unique<TEdit>(page, BoxText::ShiftJis, "Edit1");
+    Edit1->Widget()->setGeometry(8, 150, 60, 31);
+    Edit1->Widget()->setFont(JapaneseFont(kMsPGothic, 21));
+    Edit1->SetEnabled(false);
+    SpinEdit1 = std::make_unique<TSpinEdit>(page, 1, 100, 1);
+    SpinEdit1->Widget()->setGeometry(76, 154, 57, 24);
+    Label3 = MakeLabel(page, "個めの漢字", 140, 158);
+    Button15 = MakeButton(page, "貼付(&P)", 8, 192, 75, 25);
+    Button6 = MakeButton(page, "追加(&A)", 92, 192, 75, 25);
+    Button8 = MakeButton(page, "保存(&S)", 176, 192, 75, 25);
+    Image4 = std::make_unique<TImage>(page, 177, 169);
+    Image4->Widget()->move(384, 48);
+    Button1 = MakeButton(page, "Button1", 8, 230, 75, 25);
+    Button1->hide();
+    Panel5 = std::make_unique<TPanel>(page, "Panel5");
+    Panel5->Widget()->setGeometry(92, 230, 75, 25);
+    Panel5->Widget()->hide();
+}
+
+void TForm1::CreateSettingsPage(QWidget* page)
+{
+    Panel12 = std::make_unique<TPanel>(page, "プログラムの設定");
+    Panel12->Widget()->setGeometry(8, 8, 185, 25);
+    Label5 = MakeLabel(page, "使用する漢字セット", 16, 48);
+    ComboBox1 = std::make_unique<TComboBox>(page, "ComboBox1");
+    ComboBox1->Widget()->setGeometry(16, 68, 240, 26);
+    RadioGroup1 = std::make_unique<TRadioGroup>(page, "文字データの保存", std::vector<const char*> {"保存しない", "保存する"}, 0);
+    RadioGroup1->Widget()->setGeometry(16, 104, 185, 81);
+    RadioGroup2 = std::make_unique<TRadioGroup>(page, "文字数の調整", std::vector<const char*> {"自動調整", "しない"}, 0);
+    RadioGroup2->Widget()->setGeometry(216, 104, 185, 81);
+    Button7 = MakeButton(page, "設定の更新", 16, 200, 113, 27);
+    Panel13 = std::make_unique<TPanel>(page, "");
+    Panel13->Widget()->setGeometry(300, 8, 260, 25);
+    Panel11 = std::make_unique<TPanel>(page, "");
+    Panel11->Widget()->setGeometry(0, 348, kClientWidth, 25);
+    FileListBox3 = std::make_unique<TFileListBox>(page, "*.dll", nullptr, false);
+    FileListBox3->Widget()->hide();
+}
+
+void TForm1::CreateTableBuildingPage(QWidget* page)
+{
+    Panel9 = std::make_unique<TPanel>(page, "新たな「漢字の濃淡ファイル」作成");
+    Panel9->Widget()->setGeometry(8, 8, 370, 25);
+    Label4 = MakeLabel(page, "FileName", 16, 46);
+    Edit7 = std::make_unique<TEdit>(page, BoxText::FileName, "Edit7");
+    Edit7->Widget()->setGeometry(96, 42, 200, 26);
+    Button16 = MakeButton(page, "現在のファイルのクリア", 16, 76, 200, 27);
+    Edit6 = std::make_unique<TEdit>(page, BoxText::ShiftJis, "Edit6");
+    Edit6->Widget()->setGeometry(16, 110, 540, 26);
+    Button17 = MakeButton(page, "分類", 16, 144, 75, 27);
+    Button18 = MakeButton(page, "保存", 100, 144, 75, 27);
+    Panel10 = std::make_unique<TPanel>(page, "「半角ファイル」作成");
+    Panel10->Widget()->setGeometry(8, 190, 370, 25);
+    Button3 = MakeButton(page, "英数記号", 16, 222, 90, 27);
+    Button4 = MakeButton(page, "片仮名", 116, 222, 90, 27);
+}

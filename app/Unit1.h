@@ -1,0 +1,151 @@
+#pragma once
+
+// The main window: every command of the program is an event handler of TForm1. Each page's
+// handlers are defined in its subsystem's folder (the document page's in document/, ...);
+// this header declares them all, with the controls and the process-wide state.
+
+#include "app/Controls.h"
+#include "platform/RandomGenerator.h"
+#include "table/CharacterTable.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class QScrollArea;
+class QStackedWidget;
+class QProgressBar;
+class QPushButton;
+class QMenu;
+class QAction;
+class QLabel;
+
+class TForm1 : public QWidget {
+public:
+    // executablePath: the program file whose name, with ".ini", names the settings file
+    // (the running executable when empty). The start-up sequence runs here; an error in it
+    // is shown in the error box and the rest of the sequence is skipped.
+    explicit TForm1(const std::string& executablePath = {});
+    ~TForm1() override;
+
+    // ---- Process-wide state
+    CharacterTable Table;            // KanjiTable, KanjiLevels, MaxRow
+    std::string SetFileName;         // set file in use, relative to the current folder
+    std::string IniFileName;         // settings file beside the executable
+    int GlyphCellSize = 0;           // pixels; 0 until the measuring cell is prepared
+    RandomGenerator Random;
+    // The settings file's line 4 as read: the access code of the table-building page; an
+    // empty line means the built-in "Quintbel".
+    std::string AccessCodeLine;
+    std::string AccessCode() const;
+
+    // ---- Application shell
+    void FormCreate();
+    void TabSet1Click();
+    void Button5Click();
+    void Action5Execute();
+    void Action6Execute();
+    void Button7Click();
+
+    // ---- Page book and tab strip
+    QStackedWidget* Notebook1 = nullptr;
+    std::unique_ptr<TTabSet> TabSet1;
+
+    // ---- Page 0 "Main": picture list and conversion
+    std::unique_ptr<TPanel> Panel1;
+    std::unique_ptr<TEdit> Edit2;
+    std::unique_ptr<TFileListBox> FileListBox1;
+    std::unique_ptr<TPanel> Panel16;
+    std::unique_ptr<TSpinEdit> SpinEdit2;
+    std::unique_ptr<TPanel> Panel6;
+    QPushButton* Button2 = nullptr;
+    QPushButton* Button5 = nullptr;
+    QScrollArea* ScrollBox1 = nullptr;
+    std::unique_ptr<TImage> Image1;
+
+    // ---- Page 1 "MojiData": the document
+    std::unique_ptr<TPanel> Panel8;
+    std::unique_ptr<TEdit> Edit5;
+    std::unique_ptr<TFileListBox> FileListBox2;
+    std::unique_ptr<TPanel> Panel15;
+    QProgressBar* ProgressBar1 = nullptr;
+    std::unique_ptr<TPanel> Panel17;
+    std::unique_ptr<TPanel> Panel14;
+    QLabel* Label6 = nullptr;
+    QPushButton* Button14 = nullptr;
+    QPushButton* Button13 = nullptr;
+    QPushButton* Button9 = nullptr;
+    QPushButton* Button10 = nullptr;
+    QPushButton* Button11 = nullptr;
+    std::unique_ptr<TMemo> Memo1;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* F1 = nullptr;
+    QAction* R1 = nullptr;
+    QAction* Save1 = nullptr;
+    QAction* A1 = nullptr;
+
+    // ---- Page 2 "Kanji_set": the table editor
+    std::unique_ptr<TPanel> Panel3;
+    QLabel* Label1 = nullptr;
+    std::unique_ptr<TPanel> Panel2;
+    QLabel* Label2 = nullptr;
+    std::unique_ptr<TPanel> Panel4;
+    std::unique_ptr<TEdit> Edit3;
+    std::unique_ptr<TEdit> Edit4;
+    std::unique_ptr<TImage> Image2;
+    std::unique_ptr<TEdit> Edit1;
+    std::unique_ptr<TSpinEdit> SpinEdit1;
+    QLabel* Label3 = nullptr;
+    QPushButton* Button15 = nullptr;
+    QPushButton* Button6 = nullptr;
+    QPushButton* Button8 = nullptr;
+    std::unique_ptr<TImage> Image4;
+    QPushButton* Button1 = nullptr;
+    std::unique_ptr<TPanel> Panel5;
+
+    // ---- Page 3 "ini": settings
+    std::unique_ptr<TPanel> Panel12;
+    QLabel* Label5 = nullptr;
+    std::unique_ptr<TComboBox> ComboBox1;
+    std::unique_ptr<TRadioGroup> RadioGroup1;
+    std::unique_ptr<TRadioGroup> RadioGroup2;
+    QPushButton* Button7 = nullptr;
+    std::unique_ptr<TPanel> Panel13;
+    std::unique_ptr<TPanel> Panel11;
+    std::unique_ptr<TFileListBox> FileListBox3;
+
+    // ---- Page 4 "else": table building
+    std::unique_ptr<TPanel> Panel9;
+    QLabel* Label4 = nullptr;
+    std::unique_ptr<TEdit> Edit7;
+    QPushButton* Button16 = nullptr;
+    std::unique_ptr<TEdit> Edit6;
+    QPushButton* Button17 = nullptr;
+    QPushButton* Button18 = nullptr;
+    std::unique_ptr<TPanel> Panel10;
+    QPushButton* Button3 = nullptr;
+    QPushButton* Button4 = nullptr;
+
+private:
+    void CreateControls();
+    void CreateMainPage(QWidget* page);
+    void CreateDocumentPage(QWidget* page);
+    void CreateTableEditorPage(QWidget* page);
+    void CreateSettingsPage(QWidget* page);
+    void CreateTableBuildingPage(QWidget* page);
+    void ConnectHandlers();
+    // Each page connects its own handlers (defined beside the page's code).
+    void ConnectPageHandlers();
+    // Start-up step: the measuring cell of the table editor page.
+    void PrepareMeasuringCell();
+    std::string m_executablePath;
+};
+
+// Connects a button's click to a handler run as its own event.
+void OnClick(QPushButton* button, std::function<void()> handler);
+
+inline constexpr const char* kVersionLine = "2010/01/10★Velkoria";
+inline constexpr const char* kDefaultAccessCode = "Quintbel";
+inline constexpr const char* kPictureMask = "*.bmp;*.jpg;*.jpeg";
+inline constexpr const char* kDocumentMask = "*.txt";
