@@ -178,23 +178,23 @@ std::vector<std::string> ListFilesByMask(const std::string& folder, const std::s
 
 std::string ReadWholeFile(const std::string& name, std::uint64_t maxBytes, const std::string& tooLargeMessage)
 {
-    const int fd = name.empty() ? -1 : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO or a device under that name cannot hang the program; only
+    // ordinary files are read.
+    const int fd = name.empty() ? -1 : ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         throw EPlatformError(PlatformMessages::CannotOpen(name));
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         throw EPlatformError(PlatformMessages::CannotOpen(name));
     }
-    if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
         ::close(fd);
         throw EPlatformError(tooLargeMessage);
     }
     std::string bytes;
-    if (S_ISREG(st.st_mode)) {
-        bytes.reserve(static_cast<size_t>(st.st_size));
-    }
+    bytes.reserve(static_cast<size_t>(st.st_size));
     char buffer[1 << 16];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);

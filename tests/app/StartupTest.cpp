@@ -1,0 +1,150 @@
+#include "app/Unit1.h"
+#include "support/RecordingDialogs.h"
+#include "support/TempFolder.h"
+
+#include <QStackedWidget>
+#include <QTabBar>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace {
+
+const std::string kDefaultSettings("MSG.dll\r\n0\r\n0\r\n\r\n\r\n");
+
+// A working folder with the program file in its "bin" folder, so the settings file is
+// bin/tessarune.ini while set files come from the working folder.
+class StartupTest : public ::testing::Test {
+protected:
+    StartupTest()
+    {
+        std::filesystem::create_directory("bin");
+        folder.Write("MSG.dll", "0,a,,,,,,,,\r\n1,b,,,,,,,,\r\n");
+    }
+    std::unique_ptr<TForm1> Start() { return std::make_unique<TForm1>(folder.Path() + "/bin/tessarune"); }
+    std::string Ini() const { return folder.Read("bin/tessarune.ini"); }
+    void WriteIni(const std::string& bytes) { folder.Write("bin/tessarune.ini", bytes); }
+
+    TempFolder folder;
+    RecordingDialogs dialogs;
+};
+
+}  // namespace
+
+TEST_F(StartupTest, FirstStartWritesTheDefaultSettingsAndOpensOnPageZero)
+{
+    auto form = Start();
+    EXPECT_EQ(Ini(), kDefaultSettings);
+    EXPECT_EQ(Ini().size(), 19u);
+    EXPECT_TRUE(dialogs.Boxes.empty()) << dialogs.Boxes.front();
+    EXPECT_EQ(form->ComboBox1->Text(), "MSG.dll");
+    EXPECT_EQ(form->RadioGroup1->ItemIndex(), 0);
+    EXPECT_EQ(form->RadioGroup2->ItemIndex(), 0);
+    EXPECT_EQ(form->Notebook1->currentIndex(), 0);
+    EXPECT_EQ(form->TabSet1->TabIndex(), 0);
+    EXPECT_EQ(form->Panel11->Caption(), folder.Path() + "/bin/tessarune.ini");
+    EXPECT_EQ(form->Panel13->Caption(), "2010/01/10★Velkoria");
+    EXPECT_EQ(form->Table.MaxRow, 1);
+    EXPECT_EQ(form->Table.KanjiTable[1][0], "b");
+    EXPECT_EQ(form->windowTitle().toStdString(), "Tessarune");
+    EXPECT_EQ(form->AccessCode(), "Quintbel");
+    EXPECT_EQ(form->ComboBox1->Items(), std::vector<std::string> {"MSG.dll"});
+}
+
+TEST_F(StartupTest, IndicesAreClampedAndWrittenBackByAnApply)
+{
+    WriteIni("MSG.dll\r\n5\r\n-7\r\ncode\r\nignored\r\nignored too\r\n");
+    auto form = Start();
+    EXPECT_EQ(form->RadioGroup1->ItemIndex(), 1);
+    EXPECT_EQ(form->RadioGroup2->ItemIndex(), -1);
+    EXPECT_EQ(form->AccessCode(), "code");
+    form->Button7Click();
+    EXPECT_EQ(Ini(), "MSG.dll\r\n1\r\n-1\r\ncode\r\n\r\n");
+    EXPECT_EQ(dialogs.Take(), std::vector<std::string> {"info: 設定を有効にしました。"});
+}
+
+TEST_F(StartupTest, ApplyingKeepsTheDocumentAndReturnsToPageZero)
+{
+    auto form = Start();
+    form->Memo1->Lines().Append("art");
+    form->TabSet1->SetTabIndex(3);
+    EXPECT_EQ(form->Notebook1->currentIndex(), 3);
+    folder.Write("late.dll", "0,z,,,,,,,,\r\n");
+    form->Button7Click();
+    form->Button7Click();
+    EXPECT_EQ(form->Memo1->ConstLines().Text(), "art\r\n");
+    EXPECT_EQ(form->Notebook1->currentIndex(), 0);
+    EXPECT_EQ(form->TabSet1->TabIndex(), 0);
+    // The set-file list is read once: a file added later is not offered, each one once.
+    EXPECT_EQ(form->ComboBox1->Items(), std::vector<std::string> {"MSG.dll"});
+    form->ComboBox1->SetText("late.dll");
+    form->Button7Click();
+    EXPECT_EQ(form->Table.MaxRow, 0);
+    EXPECT_EQ(form->Table.KanjiTable[0][0], "z");
+    EXPECT_EQ(form->Table.KanjiTable[1][0], "b");  // rows past the new last row stay
+}
+
+TEST_F(StartupTest, FailingSteps)
+{
+    struct Case {
+        const char* name;
+        std::string ini;  // "" : no settings file
+        bool fifo;
+        const char* message;
+        const char* setFileName;
+        const char* comboText;
+        int group1;
+        int maxRow;
+    };
+    const Case cases[] = {
+        {"settings file cannot be opened", "", true, "error: ファイル %INI% は開けません", "MSG.dll", "ComboBox1", 0, 0},
+        {"only the first line", "other.dll\r\n", false, "error: '' は整数ではありません", "other.dll", "other.dll", 0, 0},
+        {"line 3 not an integer", "MSG.dll\r\n1\r\nx\r\n", false, "error: 'x' は整数ではありません", "MSG.dll", "MSG.dll", 1, 0},
+        {"set file missing", "gone.dll\r\n0\r\n0\r\n", false, "error: ファイル gone.dll は開けません", "gone.dll", "gone.dll", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove("bin/tessarune.ini");
+        if (c.fifo) {
+            ASSERT_EQ(::mkfifo("bin/tessarune.ini", 0644), 0);
+        } else {
+            WriteIni(c.ini);
+        }
+        auto form = Start();
+        std::string expected = c.message;
+        const auto at = expected.find("%INI%");
+        if (at != std::string::npos) {
+            expected.replace(at, 5, form->IniFileName);
+        }
+        EXPECT_EQ(dialogs.Take(), std::vector<std::string> {expected});
+        EXPECT_EQ(form->SetFileName, c.setFileName);
+        EXPECT_EQ(form->ComboBox1->Text(), c.comboText);
+        EXPECT_EQ(form->RadioGroup1->ItemIndex(), c.group1);
+        EXPECT_EQ(form->Table.MaxRow, c.maxRow);
+        EXPECT_EQ(form->Table.KanjiTable[0][0], "");
+        EXPECT_EQ(form->GlyphCellSize, 0);
+        // The window opens on the settings page while the tab strip shows tab 0.
+        EXPECT_EQ(form->Notebook1->currentIndex(), 3);
+        EXPECT_EQ(form->TabSet1->TabIndex(), 0);
+        EXPECT_EQ(form->Edit4->Text(), "Edit4");
+        EXPECT_EQ(form->Panel11->Caption(), form->IniFileName);
+    }
+}
+
+TEST_F(StartupTest, AnApplyWithAnUnloadableSetFileStoresItAndKeepsTheTable)
+{
+    auto form = Start();
+    form->TabSet1->SetTabIndex(3);
+    form->ComboBox1->SetText("missing.dll");
+    RunEvent([&]() { form->Button7Click(); });
+    EXPECT_EQ(dialogs.Take(), (std::vector<std::string> {"info: 設定を有効にしました。",
+                                                          "error: ファイル missing.dll は開けません"}));
+    EXPECT_EQ(form->SetFileName, "missing.dll");
+    EXPECT_EQ(form->Table.KanjiTable[1][0], "b");
+    EXPECT_EQ(form->Notebook1->currentIndex(), 3);
+    EXPECT_EQ(Ini().substr(0, 13), "missing.dll\r\n");
+    auto next = Start();  // the next start fails the same way until a loadable name is applied
+    EXPECT_EQ(dialogs.Take(), std::vector<std::string> {"error: ファイル missing.dll は開けません"});
+}
