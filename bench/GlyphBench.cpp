@@ -56,6 +56,20 @@ int main()
     std::printf("count the square and a quadrant:   %8.3f us per pair (checksum %lld)\n",
                 1000.0 * MillisecondsSince(start) / rounds, sum);
 
+    // The same square read pixel by pixel, as the counting rule is stated, for comparison.
+    start = Clock::now();
+    long long naive = 0;
+    const int naiveRounds = 2000;
+    for (int i = 0; i < naiveRounds; ++i) {
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                naive += cell.IsBlack(x, y) ? 1 : 0;
+            }
+        }
+    }
+    std::printf("count the square pixel by pixel:   %8.3f us (checksum %lld)\n",
+                1000.0 * MillisecondsSince(start) / naiveRounds, naive);
+
     start = Clock::now();
     for (size_t i = 0; i < 2000 && 2 * i + 1 < characters.size(); ++i) {
         cell.DrawText(characters.substr(2 * i, 2));

@@ -30,6 +30,8 @@ struct GlyphMeasurement {
     int bottomLeft = 0;
     int bottomRight = 0;
     int direction = 0;
+
+    bool operator==(const GlyphMeasurement&) const = default;
 };
 
 // GlyphDirection with the values it decided from: draws the text; with half =
