@@ -1,6 +1,7 @@
 // tessarune-cli: the program's engine without a window.
 
 #include "cli/CliCommands.h"
+#include "cli/GlyphCommands.h"
 #include "platform/Files.h"
 #include "platform/PlatformError.h"
 
@@ -12,6 +13,8 @@ namespace {
 
 // Each subcommand adds itself here.
 const CliCommand kCommands[] = {
+    {"measure", "measure the density and direction class of each character of a text", RunMeasure},
+    {"build-table", "build a set file from sample text or from all of code page 932", RunBuildTable},
     {nullptr, nullptr, nullptr},
 };
 

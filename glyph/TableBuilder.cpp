@@ -1,0 +1,50 @@
+#include "glyph/TableBuilder.h"
+
+#include "glyph/GlyphMeasure.h"
+#include "platform/ShiftJis.h"
+
+void ClearKanjiTable(CharacterTable& table)
+{
+    for (auto& row : table.KanjiTable) {
+        for (auto& cell : row) {
+            cell.clear();
+        }
+    }
+}
+
+void ClassifyText(MeasuringCell& cell, int glyphCellSize, CharacterTable& table, const std::string& sjisText)
+{
+    for (size_t i = 0; i + 1 < sjisText.size(); i += 2) {
+        const std::string piece = sjisText.substr(i, 2);
+        const int density = GlyphDensity(cell, glyphCellSize, piece);
+        const int direction = GlyphDirection(cell, glyphCellSize, piece, table.MaxRow);
+        // A density is 0..100 and a class 0..8, the table's bounds.
+        table.KanjiTable[static_cast<size_t>(density)][static_cast<size_t>(direction)] += piece;
+    }
+}
+
+void SaveBuiltTable(const CharacterTable& table, const std::string& name)
+{
+    SaveSetFile(table, kBuiltTableLastRow, name + ".dll", true);
+}
+
+std::string DrawableCp932Characters(const MeasuringCell& cell)
+{
+    std::string characters;
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (!IsSjisLeadByte(static_cast<unsigned char>(lead))) {
+            continue;
+        }
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            if (trail == 0x7F) {
+                continue;
+            }
+            const std::string code {static_cast<char>(lead), static_cast<char>(trail)};
+            // An unmapped code comes back as "?" marks, a duplicate as its other code.
+            if (Utf8ToSjis(SjisToUtf8(code)) == code && cell.HasGlyphs(code)) {
+                characters += code;
+            }
+        }
+    }
+    return characters;
+}

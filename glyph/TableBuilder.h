@@ -1,0 +1,34 @@
+#pragma once
+
+#include "glyph/MeasuringCell.h"
+#include "table/CharacterTable.h"
+
+#include <string>
+
+// Building a whole character table from sample text: clear it, file every character under
+// the row equal to its density and the cell of its direction class, save rows 0..50.
+
+// The last row a built table's set file holds; a character of a higher density is filed in
+// memory but not saved.
+inline constexpr int kBuiltTableLastRow = 50;
+
+// Empties every cell of rows 0..100; KanjiLevels and MaxRow stay as the last load left them.
+void ClearKanjiTable(CharacterTable& table);
+
+// Files each two-byte piece of a Shift-JIS text: for piece i (bytes 2i-1 and 2i, from 1),
+// density := GlyphDensity(piece), class := GlyphDirection(piece) with the table's MaxRow, and
+// the piece is appended to KanjiTable[density][class]. A piece is filed as often as it occurs;
+// a single byte left at the end of a text of odd length is not filed. An error (MaxRow 0, no
+// font) stops the pass; the pieces filed before it stay filed.
+void ClassifyText(MeasuringCell& cell, int glyphCellSize, CharacterTable& table, const std::string& sjisText);
+
+// Writes rows 0..50, each with its row index as level, to the file `name` + ".dll" (an empty
+// name gives ".dll"). Raises "ファイル %s を作成できません"; the file that was there stays.
+void SaveBuiltTable(const CharacterTable& table, const std::string& name);
+
+// Every double-byte character of code page 932 that the cell's font draws with a glyph of its
+// own, in code order, one after another. A character with two codes (the NEC-selected IBM
+// extension rows 0xED and 0xEE, and the NEC and IBM duplicates of row 0x87 and 0xFA..0xFC)
+// is taken once, under the code that converting it to code page 932 gives, since text that
+// reaches the program from the clipboard, a file name or a terminal never holds the others.
+std::string DrawableCp932Characters(const MeasuringCell& cell);

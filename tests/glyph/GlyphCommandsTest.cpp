@@ -1,0 +1,164 @@
+#include "glyph/GlyphMeasure.h"
+#include "platform/Files.h"
+#include "platform/ShiftJis.h"
+#include "support/TempFolder.h"
+#include "table/CharacterTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+struct CliResult {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Quote(const std::string& s)
+{
+    std::string quoted = "'";
+    for (const char c : s) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+// Runs the command-line tool in the current folder.
+CliResult RunCli(const std::vector<std::string>& args)
+{
+    std::string command = Quote(TESSARUNE_CLI);
+    for (const auto& arg : args) {
+        command += ' ' + Quote(arg);
+    }
+    command += " > cli.out 2> cli.err";
+    const int status = std::system(command.c_str());
+    CliResult result;
+    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = ReadWholeFile("cli.out");
+    result.err = ReadWholeFile("cli.err");
+    return result;
+}
+
+// A set file of rows 0..lastRow with empty cells: MaxRow = lastRow once loaded.
+std::string EmptySetFile(int lastRow)
+{
+    std::string bytes;
+    for (int r = 0; r <= lastRow; ++r) {
+        bytes += std::to_string(r) + ",,,,,,,,,\r\n";
+    }
+    return bytes;
+}
+
+}  // namespace
+
+TEST(MeasureCommand, PrintsPieceDensityQuadrantsAndDirection)
+{
+    TempFolder folder;
+    folder.Write("MSG.dll", EmptySetFile(50));
+    const CliResult result = RunCli({"measure", "問　"});
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.out, "問 32 36 36 27 30 3\n"
+                          "　 0 0 0 0 0 0\n");
+
+    // A single byte left at the end is a piece of its own, drawn over what stood there.
+    folder.Write("other.dll", EmptySetFile(20));
+    const CliResult odd = RunCli({"measure", "--set", "other.dll", "Edit6"});
+    EXPECT_EQ(odd.code, 0) << odd.err;
+    EXPECT_EQ(odd.out.substr(0, 3), "Ed ");
+    EXPECT_NE(odd.out.find("\nit "), std::string::npos);
+    EXPECT_NE(odd.out.find("\n6 "), std::string::npos);
+}
+
+TEST(MeasureCommand, ErrorsAndBadArguments)
+{
+    TempFolder folder;
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* stderrHas;
+    };
+    folder.Write("one.dll", EmptySetFile(0));
+    const Case cases[] = {
+        {{"measure", "問"}, 1, "ファイル MSG.dll は開けません"},
+        {{"measure", "--set", "one.dll", "問"}, 1, "0 による浮動小数点数除算"},
+        {{"measure"}, 2, "usage: tessarune-cli measure"},
+        {{"measure", "a", "b"}, 2, "usage: tessarune-cli measure"},
+        {{"measure", "--bogus", "a"}, 2, "usage: tessarune-cli measure"},
+        {{"measure", "--set"}, 2, "usage: tessarune-cli measure"},
+        {{"build-table", "sample.txt"}, 2, "usage: tessarune-cli build-table"},
+        {{"build-table", "-o", "x.dll"}, 2, "usage: tessarune-cli build-table"},
+        {{"build-table", "--all-cp932", "-o", "x.dll", "sample.txt"}, 2, "usage: tessarune-cli build-table"},
+        {{"build-table", "-o", "x.dll", "missing.txt"}, 1, "ファイル missing.txt は開けません"},
+        // The first character filed is the inkless full-width space: 0 / 0.
+        {{"build-table", "--set", "one.dll", "--all-cp932", "-o", "x.dll"}, 1, "不正な浮動小数点数演算命令"},
+    };
+    for (const Case& c : cases) {
+        const CliResult result = RunCli(c.args);
+        EXPECT_EQ(result.code, c.code) << c.args.back();
+        EXPECT_NE(result.err.find(c.stderrHas), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_FALSE(NameExists("x.dll"));
+    for (const char* command : {"measure", "build-table"}) {
+        const CliResult help = RunCli({command, "--help"});
+        EXPECT_EQ(help.code, 0);
+        EXPECT_EQ(help.out.rfind(std::string("usage: tessarune-cli ") + command, 0), 0U) << help.out;
+    }
+}
+
+TEST(BuildTableCommand, FilesEachLineOfTheSampleAndWrites51Rows)
+{
+    TempFolder folder;
+    // 問 and 漢 both measure 32; 問 leans top (3), 漢 right (2). "A" is left over at the end
+    // of its line, the line ends are never filed, and ■ (55) is too dense to be written.
+    folder.Write("sample.txt", Utf8ToSjis("問\r\n■漢A\n問"));
+    folder.Write("levels.dll", "9,x,,,,,,,,\r\n");
+    const CliResult result = RunCli({"build-table", "-o", "built.dll", "sample.txt"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    std::string expected;
+    for (int r = 0; r <= 50; ++r) {
+        expected += std::to_string(r) + (r == 32 ? Utf8ToSjis(",,,漢,問問,,,,,") : std::string(",,,,,,,,,")) + "\r\n";
+    }
+    EXPECT_EQ(ReadWholeFile("built.dll"), expected);
+}
+
+TEST(DefaultSetFile, RegeneratesByteForByte)
+{
+    const std::string committed = ReadWholeFile(std::string(TESSARUNE_SOURCE_DIR) + "/data/MSG.dll");
+    TempFolder folder;
+    const CliResult result = RunCli({"build-table", "--all-cp932", "-o", "MSG.dll"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    EXPECT_TRUE(ReadWholeFile("MSG.dll") == committed) << "data/MSG.dll differs from a fresh build";
+}
+
+TEST(DefaultSetFile, EveryCharacterIsFoundWhereTheTableEditorLooks)
+{
+    CharacterTable table;
+    LoadSetFile(table, std::string(TESSARUNE_SOURCE_DIR) + "/data/MSG.dll");
+    ASSERT_EQ(table.MaxRow, 50);
+    MeasuringCell cell;
+    const int size = cell.Prepare();
+    int characters = 0;
+    for (int r = 0; r <= 50; ++r) {
+        ASSERT_EQ(table.KanjiLevels[static_cast<size_t>(r)], r);
+        for (int d = 0; d < kDirectionClasses; ++d) {
+            const std::string& cellText = table.KanjiTable[static_cast<size_t>(r)][static_cast<size_t>(d)];
+            ASSERT_EQ(cellText.size() % 2, 0U);
+            for (size_t i = 0; i < cellText.size(); i += 2) {
+                const std::string piece = cellText.substr(i, 2);
+                // The editor's order: direction, then density.
+                const int direction = GlyphDirection(cell, size, piece, table.MaxRow);
+                const int density = GlyphDensity(cell, size, piece);
+                ASSERT_EQ(density, r) << SjisToUtf8(piece);
+                ASSERT_EQ(direction, d) << SjisToUtf8(piece);
+                ++characters;
+            }
+        }
+    }
+    // Nearly all of code page 932's drawable characters are light enough to be written.
+    EXPECT_GT(characters, 7000);
+}
