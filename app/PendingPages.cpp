@@ -1,4 +1,7 @@
 #include "app/Unit1.h"
 
-void TForm1::ConnectPageHandlers() {}
-void TForm1::PrepareMeasuringCell() {}
+// Pages whose handlers are not connected yet.
+void TForm1::ConnectMainPage() {}
+void TForm1::ConnectDocumentPage() {}
+void TForm1::ConnectTableEditorPage() {}
+void TForm1::ConnectTableBuildingPage() {}

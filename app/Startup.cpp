@@ -34,7 +34,10 @@ void TForm1::ConnectHandlers()
     TabSet1->OnChange = [this]() { TabSet1Click(); };
     OnClick(Button5, [this]() { Button5Click(); });
     OnClick(Button7, [this]() { Button7Click(); });
-    ConnectPageHandlers();
+    ConnectMainPage();
+    ConnectDocumentPage();
+    ConnectTableEditorPage();
+    ConnectTableBuildingPage();
 }
 
 // The settings file and the set file pass through their own line buffers, never through the
@@ -65,7 +68,9 @@ void TForm1::FormCreate()
     Panel13->SetCaption(kVersionLine);
     LoadSetFile(Table, SetFileName);
     Random.SeedFromClock();
-    PrepareMeasuringCell();
+    GlyphCellSize = Cell.Prepare();
+    Image4->SetSize(GlyphCellSize + 1, GlyphCellSize + 1);
+    Image4->SetPicture(Cell.Image(), false);
     TabSet1->SetTabIndex(0);
     Notebook1->setCurrentIndex(0);
     Edit4->SetText(Utf8ToSjis("漢字を入力する場所"));

@@ -5,6 +5,7 @@
 // this header declares them all, with the controls and the process-wide state.
 
 #include "app/Controls.h"
+#include "glyph/MeasuringCell.h"
 #include "platform/RandomGenerator.h"
 #include "table/CharacterTable.h"
 
@@ -47,6 +48,55 @@ public:
     void Action5Execute();
     void Action6Execute();
     void Button7Click();
+
+    // ---- Page 0: picture and conversion (convert/ConvertPage.cpp)
+    void LoadSourceImage(const std::string& fileName);
+    void Edit2Change();
+    void UpdateBlockRange(int upperDivisor, int lowerDivisor);
+    void SetBlockRange(int minimum, int value, int maximum, int order);
+    void Action1Execute();
+    void SpinEdit2Change();
+    void Button2Click();
+    void Action2Execute();
+    void Action3Execute();
+    void Action4Execute();
+    std::string BlockChar(int x, int y, int n);
+
+    // ---- Page 1: the document (document/DocumentPage.cpp, TrimPage.cpp, ExportPage.cpp)
+    void Edit5Change();
+    void Button13Click();
+    void Button9Click();
+    void Button14Click();
+    void Save1Click();
+    void A1Click();
+    void RemoveBlankLines();
+    void F1Click();
+    void R1Click();
+    void Button10Click();
+    void Button11Click();
+
+    // ---- Page 2: the table editor (glyph/TableEditorPage.cpp)
+    MeasuringCell Cell;  // the bitmap shown in Image4
+    int LastMouseX = 0;  // pixels from the left edge of Image2
+    int GlyphDensity(const std::string& text);
+    int QuadrantDensity(int x0, int y0, int size);
+    int GlyphDirection(const std::string& text);
+    void Edit4Change();
+    void SpinEdit1Change();
+    void Edit1Change();
+    void Button1Click();
+    void Image2MouseMove(int x);
+    void Image2Click();
+    void Button6Click();
+    void Button8Click();
+    void Button15Click();
+
+    // ---- Page 4: table building (glyph/TableBuildingPage.cpp)
+    void Button16Click();
+    void Button17Click();
+    void Button18Click();
+    void Button3Click();
+    void Button4Click();
 
     // ---- Page book and tab strip
     QStackedWidget* Notebook1 = nullptr;
@@ -135,10 +185,11 @@ private:
     void CreateSettingsPage(QWidget* page);
     void CreateTableBuildingPage(QWidget* page);
     void ConnectHandlers();
-    // Each page connects its own handlers (defined beside the page's code).
-    void ConnectPageHandlers();
-    // Start-up step: the measuring cell of the table editor page.
-    void PrepareMeasuringCell();
+    // Each page connects its own controls to its handlers, beside the page's code.
+    void ConnectMainPage();
+    void ConnectDocumentPage();
+    void ConnectTableEditorPage();
+    void ConnectTableBuildingPage();
     std::string m_executablePath;
 };
 

@@ -50,6 +50,9 @@ TEST_F(StartupTest, FirstStartWritesTheDefaultSettingsAndOpensOnPageZero)
     EXPECT_EQ(form->Table.KanjiTable[1][0], "b");
     EXPECT_EQ(form->windowTitle().toStdString(), "Tessarune");
     EXPECT_EQ(form->AccessCode(), "Quintbel");
+    EXPECT_EQ(form->GlyphCellSize, 133);
+    EXPECT_EQ(form->Image4->Width(), 134);
+    EXPECT_EQ(form->Image4->Height(), 134);
     EXPECT_EQ(form->ComboBox1->Items(), std::vector<std::string> {"MSG.dll"});
 }
 
