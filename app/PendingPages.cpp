@@ -2,6 +2,5 @@
 
 // Pages whose handlers are not connected yet.
 void TForm1::ConnectMainPage() {}
-void TForm1::ConnectDocumentPage() {}
 void TForm1::ConnectTableEditorPage() {}
 void TForm1::ConnectTableBuildingPage() {}

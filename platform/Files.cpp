@@ -224,6 +224,12 @@ void SaveWholeFile(const std::string& name, const std::string& bytes)
     if (name.empty()) {
         fail();
     }
+    // Wildcards and the other characters a file name may not hold on the platform the files
+    // travel to and from: a name built from a file mask is refused rather than created.
+    const auto lastSeparator = name.find_last_of('/');
+    if (name.find_first_of("*?\"<>|", lastSeparator == std::string::npos ? 0 : lastSeparator + 1) != std::string::npos) {
+        fail();
+    }
     const std::string target = ResolveTarget(name);
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;

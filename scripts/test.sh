@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds and runs every test twice: a normal build, and a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer. Exits non-zero when any test fails.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/install-deps.sh" --test
+
+status=0
+run_suite() {
+    local dir=$1
+    shift
+    echo "== $dir"
+    cmake -S "$top" -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir"
+    (cd "$dir" && ctest --output-on-failure --timeout 600) || status=1
+}
+
+run_suite "$top/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+run_suite "$top/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARUNE_SANITIZE=ON
+
+if [ "$status" -ne 0 ]; then
+    echo "Some tests failed."
+fi
+exit "$status"
