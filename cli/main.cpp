@@ -12,6 +12,8 @@ namespace {
 
 // Each subcommand adds itself here.
 const CliCommand kCommands[] = {
+    {"trim", "keep the front or the back of an art text file", RunTrim},
+    {"render", "render an art text file as a 1280 x 960 JPEG picture", RunRender},
     {nullptr, nullptr, nullptr},
 };
 
