@@ -14,7 +14,7 @@ namespace {
 const char* const kSampleChar = "問";
 const char* const kSignature = "★Velkoria";
 
-// Slightly above 1/42, exactly as the picture's layout has always used it.
+// 0.023809524 as written, slightly above 1/42; the margin is computed in extended precision.
 constexpr long double kMarginFactor = 0.023809524L;
 
 }  // namespace

@@ -11,7 +11,7 @@ class QPainter;
 // (IPAGothic for "ＭＳ ゴシック", IPAPMincho for "ＭＳ Ｐ明朝").
 //
 // A font height is a cell height (ascent plus descent). It is drawn at the largest pixel size
-// whose cell is not taller, as the Windows font mapper picks an em size for a cell height,
+// whose cell is not taller, as the platform's font mapper picks an em size for a cell height,
 // and TextHeight reports that pixel size's cell as QFontMetrics measures it. The cell height
 // at each pixel size is computed from the font's vertical metrics, checked against
 // QFontMetrics once per family, so fitting a font to a printer page's cell (thousands of
