@@ -40,7 +40,7 @@ if [[ ! -f "$ppd" ]]; then
     exit 1
 fi
 
-work=$(mktemp -d /tmp/tessarune-print.XXXXXX)
+work=$(mktemp -d -t tessarune-print.XXXXXX)
 chmod 711 "$work"
 cupsdPid=
 madeConf=
