@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Colours as 0x00RRGGBB.
+inline constexpr std::uint32_t kArtBlack = 0x000000;
+inline constexpr std::uint32_t kArtWhite = 0xFFFFFF;
+
+// A font as the art is drawn with it. The height is the full height of the font's character
+// cell in pixels (ascent plus descent), not its em size; 0 selects the surface's default
+// height.
+struct ArtFont {
+    std::string name;  // the name the program asks for, UTF-8 ("ＭＳ ゴシック")
+    int height = 0;
+    std::uint32_t color = kArtBlack;
+
+    bool operator==(const ArtFont&) const = default;
+};
+
+// The drawing surface the art is rendered on: a bitmap for the JPEG export or a printer
+// page. Coordinates are pixels of the surface, texts UTF-8.
+class ArtCanvas {
+public:
+    virtual ~ArtCanvas() = default;
+
+    // Draws the text with the top-left corner of its character cell at (x, y), on an opaque
+    // white background the size of the cell.
+    virtual void DrawText(int x, int y, const std::string& text, const ArtFont& font) = 0;
+    // Height of the text's cell and width of its advance, in the given font.
+    virtual int TextHeight(const std::string& text, const ArtFont& font) = 0;
+    virtual int TextWidth(const std::string& text, const ArtFont& font) = 0;
+    // Fills the pixels from (left, top) up to, not including, (right, bottom).
+    virtual void FillRect(int left, int top, int right, int bottom, std::uint32_t color) = 0;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "document/ArtCanvas.h"
+#include "document/Document.h"
+
+#include <string>
+
+// Drawing a document as a picture: every double-byte character in its own square cell of a
+// grid centred on the surface, with a caption under the grid's right end. All sizes are
+// pixels of the surface (bitmap pixels or printer device pixels).
+
+// Where the grid lies on a surface of width x height for a document of cols x rows.
+struct ArtGeometry {
+    int margin = 0;         // m = Round(min(W, H) x 0.023809524)
+    int captionHeight = 0;  // m div 2
+    int cell = 0;           // side of one square cell; 0 when the grid has more cells than pixels
+    int left = 0;           // x0
+    int top = 0;            // y0
+
+    bool operator==(const ArtGeometry&) const = default;
+};
+
+// rows must be at least 1.
+ArtGeometry ComputeArtGeometry(int cols, int rows, int width, int height);
+
+// Columns = byte length of line 0 div 2 (an odd last byte does not count); rows = line count.
+int ArtColumns(const Document& doc);
+int ArtRows(const Document& doc);
+
+// The name the caption and the print job carry: the document name box's text, or the picture
+// name box's text as soon as the document's contains "*" (its mask, no document chosen).
+std::string ArtSourceName(const std::string& documentName, const std::string& pictureName);
+
+// "File:" + name + " Size:" + cols + "*" + rows + " ★Velkoria", UTF-8.
+std::string ArtCaption(const std::string& name, int cols, int rows);
+
+// The font height (cell height) for a grid cell of the given side: one less than the first
+// height, counting from 2, at which "問" is taller than the cell. 0 (the surface's default
+// height) when "問" at height 1 already fills the cell, which includes cell 0.
+int FitFontHeight(ArtCanvas& canvas, const std::string& fontName, int cell);
+
+// Draws the document on a surface of width x height: on a bitmap (toPrinter false) first
+// paints it white; then the grid in gridFontName, black, each cell's two bytes at its
+// top-left corner, and the caption for sourceName in "ＭＳ Ｐ明朝" at the caption height with
+// its right end at the grid's right edge and its top at the grid's bottom. A document
+// without lines draws nothing beyond the white.
+void RenderArt(ArtCanvas& canvas, int width, int height, bool toPrinter, const Document& doc,
+               const std::string& gridFontName, const std::string& sourceName);

@@ -1,0 +1,119 @@
+#include "document/JpegExport.h"
+
+#include "document/ArtRender.h"
+#include "document/PainterArtCanvas.h"
+#include "platform/FileNames.h"
+#include "platform/Files.h"
+#include "platform/PlatformError.h"
+
+#include <QPainter>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+
+namespace {
+
+constexpr int kQuality = 90;
+// The bitmap has no resolution of its own; the default font height assumes the screen's.
+constexpr int kBitmapDotsPerInch = 96;
+
+struct JpegErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+// libjpeg's fatal errors come back here; control returns to CompressImage's setjmp, so no
+// C++ exception ever unwinds through libjpeg.
+[[noreturn]] void OnJpegError(j_common_ptr cinfo)
+{
+    std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
+}
+
+void OnJpegMessage(j_common_ptr /*cinfo*/) {}
+
+// Runs the whole compression; false when libjpeg failed. Everything the caller frees after a
+// failure lives in the caller's frame, so nothing here is read after the long jump.
+bool CompressImage(jpeg_compress_struct& cinfo, const QImage& rgb, unsigned char** data, unsigned long* size)
+{
+    if (setjmp(reinterpret_cast<JpegErrorManager*>(cinfo.err)->jump) != 0) {
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, data, size);
+    cinfo.image_width = static_cast<JDIMENSION>(rgb.width());
+    cinfo.image_height = static_cast<JDIMENSION>(rgb.height());
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, kQuality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(static_cast<int>(cinfo.next_scanline)));
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    return true;
+}
+
+}  // namespace
+
+QSize ArtPictureSize(int cols, int rows)
+{
+    return cols < rows ? QSize(960, 1280) : QSize(1280, 960);
+}
+
+QImage RenderArtPicture(const Document& doc, const std::string& gridFontName, const std::string& sourceName)
+{
+    const QSize size = ArtPictureSize(ArtColumns(doc), ArtRows(doc));
+    QImage image(size, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PainterArtCanvas canvas(painter, kBitmapDotsPerInch);
+    RenderArt(canvas, size.width(), size.height(), false, doc, gridFontName, sourceName);
+    painter.end();
+    return image;
+}
+
+std::string EncodeJpeg(const QImage& image)
+{
+    const QImage rgb = image.format() == QImage::Format_RGB888 ? image : image.convertToFormat(QImage::Format_RGB888);
+    jpeg_compress_struct cinfo{};
+    JpegErrorManager errors{};
+    cinfo.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = OnJpegError;
+    errors.base.output_message = OnJpegMessage;
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    const bool done = CompressImage(cinfo, rgb, &data, &size);
+    const int code = errors.base.msg_code;
+    std::string bytes;
+    if (done) {
+        bytes.assign(reinterpret_cast<const char*>(data), size);
+    }
+    jpeg_destroy_compress(&cinfo);
+    std::free(data);
+    if (!done) {
+        throw EPlatformError(FormatMessage("JPEG エラー #%d", std::to_string(code)));
+    }
+    return bytes;
+}
+
+std::string ArtExportFileName(const std::string& namePanelText)
+{
+    return ChangeFileExt(namePanelText, "_P.Jpg");
+}
+
+std::string ExportArtJpeg(const Document& doc, const std::string& gridFontName,
+                          const std::string& namePanelText, const std::string& sourceName)
+{
+    if (doc.LineCount() == 0) {
+        return {};
+    }
+    const std::string bytes = EncodeJpeg(RenderArtPicture(doc, gridFontName, sourceName));
+    const std::string name = ArtExportFileName(namePanelText);
+    SaveWholeFile(name, bytes);
+    return name;
+}

@@ -1,0 +1,237 @@
+#include "document/ArtRender.h"
+#include "platform/FontSubstitution.h"
+#include "platform/ShiftJis.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
+
+namespace {
+
+const std::string kMon = "\x96\xe2";  // 問 in Shift-JIS
+
+// Remembers every drawing call. Text heights and widths follow simple rules so that the
+// expected positions can be worked out by hand: a cell height h measures `heightOf(h)`
+// (exactly h unless a test says otherwise), and a text is 5 pixels a byte wide.
+class RecordingCanvas : public ArtCanvas {
+public:
+    struct Text {
+        int x;
+        int y;
+        std::string text;
+        ArtFont font;
+    };
+    struct Fill {
+        int left, top, right, bottom;
+        std::uint32_t color;
+        bool operator==(const Fill&) const = default;
+    };
+
+    void DrawText(int x, int y, const std::string& text, const ArtFont& font) override
+    {
+        texts.push_back({x, y, text, font});
+    }
+    int TextHeight(const std::string& text, const ArtFont& font) override
+    {
+        EXPECT_EQ(text, "問");
+        measured.push_back(font.height);
+        return heightOf(font.height);
+    }
+    int TextWidth(const std::string& text, const ArtFont& /*font*/) override
+    {
+        return 5 * static_cast<int>(text.size());
+    }
+    void FillRect(int left, int top, int right, int bottom, std::uint32_t color) override
+    {
+        fills.push_back({left, top, right, bottom, color});
+    }
+
+    int (*heightOf)(int) = [](int h) { return h; };
+    std::vector<Text> texts;
+    std::vector<Fill> fills;
+    std::vector<int> measured;
+};
+
+Document Grid(int cols, int rows)
+{
+    Document doc;
+    std::string line;
+    for (int c = 0; c < cols; ++c) {
+        line += kMon;
+    }
+    for (int r = 0; r < rows; ++r) {
+        doc.Append(line);
+    }
+    return doc;
+}
+
+Document FromText(const std::string& text)
+{
+    Document doc;
+    doc.SetText(text);
+    return doc;
+}
+
+// The caption is drawn last; everything before it is the grid.
+std::vector<RecordingCanvas::Text> GridTexts(const RecordingCanvas& canvas)
+{
+    return {canvas.texts.begin(), canvas.texts.end() - 1};
+}
+
+}  // namespace
+
+TEST(ArtRender, GeometryOfTheExport)
+{
+    const struct {
+        int cols, rows, width, height;
+        int margin, captionHeight, cell, left, top;
+        int captionRight, captionTop;
+    } cases[] = {
+        {40, 30, 1280, 960, 23, 11, 30, 40, 30, 1240, 930},
+        {30, 40, 960, 1280, 23, 11, 30, 30, 40, 930, 1240},
+        {50, 50, 1280, 960, 23, 11, 18, 190, 30, 1090, 930},
+        {100, 20, 1280, 960, 23, 11, 12, 40, 360, 1240, 600},
+        {1, 1, 1280, 960, 23, 11, 914, 183, 23, 1097, 937},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cols) + " x " + std::to_string(c.rows));
+        EXPECT_EQ(ComputeArtGeometry(c.cols, c.rows, c.width, c.height),
+                  (ArtGeometry{c.margin, c.captionHeight, c.cell, c.left, c.top}));
+
+        RecordingCanvas canvas;
+        RenderArt(canvas, c.width, c.height, false, Grid(c.cols, c.rows), kMsGothic, "art.txt");
+        ASSERT_EQ(canvas.fills.size(), 1u);
+        EXPECT_EQ(canvas.fills[0], (RecordingCanvas::Fill{0, 0, c.width - 1, c.height - 1, kArtWhite}));
+
+        const auto grid = GridTexts(canvas);
+        ASSERT_EQ(grid.size(), static_cast<size_t>(c.cols * c.rows));
+        const ArtFont gridFont{kMsGothic, c.cell, kArtBlack};  // "問" measures its cell height here
+        for (int i = 0; i < c.cols * c.rows; ++i) {
+            const int row = i / c.cols;
+            const int col = i % c.cols;
+            ASSERT_EQ(grid[i].x, c.left + col * c.cell) << i;
+            ASSERT_EQ(grid[i].y, c.top + row * c.cell) << i;
+            ASSERT_EQ(grid[i].text, "問");
+            ASSERT_EQ(grid[i].font, gridFont);
+        }
+
+        const auto& caption = canvas.texts.back();
+        const std::string text = "File:art.txt Size:" + std::to_string(c.cols) + "*" + std::to_string(c.rows) + " ★Velkoria";
+        EXPECT_EQ(caption.text, text);
+        EXPECT_EQ(caption.font, (ArtFont{kMsPMincho, c.captionHeight, kArtBlack}));
+        EXPECT_EQ(caption.x + 5 * static_cast<int>(text.size()), c.captionRight);
+        EXPECT_EQ(caption.y, c.captionTop);
+    }
+}
+
+TEST(ArtRender, PrinterPageIsNotPaintedAndItsWidthCanDecide)
+{
+    RecordingCanvas canvas;
+    RenderArt(canvas, 4960, 7015, true, Grid(30, 40), kMsGothic, "art.txt");
+    EXPECT_TRUE(canvas.fills.empty());
+    // m = Round(4960 x 0.023809524) = 118; aw = 4724, ah = 6779; 4724/6779 < 30/40, so the
+    // width decides: s = 4724 div 30 = 157.
+    EXPECT_EQ(canvas.texts.front().x, (4960 - 30 * 157) / 2);
+    EXPECT_EQ(canvas.texts.front().y, (7015 - 40 * 157) / 2);
+}
+
+TEST(ArtRender, OnlyTheFirstLinesColumnsAreDrawnEachFromItsOwnTwoBytes)
+{
+    RecordingCanvas canvas;
+    // The first line has two characters and an odd byte; the second is wider, the third
+    // narrower, the fourth ends in a lone lead byte.
+    const Document doc = FromText(kMon + "\x88\x9f\x96" + "\r\n" + kMon + kMon + kMon + "\r\n" + kMon + "\r\n" +
+                                  "\x88\x9f\x96\r\n");
+    RenderArt(canvas, 1280, 960, false, doc, kMsGothic, "art.txt");
+    const auto grid = GridTexts(canvas);
+    const ArtGeometry g = ComputeArtGeometry(2, 4, 1280, 960);
+    std::vector<std::tuple<int, int, std::string>> drawn;
+    for (const auto& t : grid) {
+        drawn.emplace_back((t.x - g.left) / g.cell, (t.y - g.top) / g.cell, t.text);
+    }
+    const std::vector<std::tuple<int, int, std::string>> expected = {
+        {0, 0, "問"}, {1, 0, "亜"},            // the first line's odd last byte is not drawn
+        {0, 1, "問"}, {1, 1, "問"},            // the third character is beyond cols
+        {0, 2, "問"},                          // a missing cell stays empty
+        {0, 3, "亜"}, {1, 3, SjisToUtf8("\x96")},  // an odd last byte alone
+    };
+    EXPECT_EQ(drawn, expected);
+    EXPECT_EQ(canvas.texts.back().text, "File:art.txt Size:2*4 ★Velkoria");
+}
+
+TEST(ArtRender, DegenerateGrids)
+{
+    {
+        // An empty first line: cols = 0, no cells at all, s = ah div rows, and the caption
+        // ends at the horizontal centre.
+        RecordingCanvas canvas;
+        RenderArt(canvas, 1280, 960, false, FromText("\r\n" + kMon + kMon + "\r\n"), kMsGothic, "x.txt");
+        ASSERT_EQ(canvas.texts.size(), 1u);
+        const auto& caption = canvas.texts.back();
+        EXPECT_EQ(caption.x + 5 * static_cast<int>(caption.text.size()), 640);
+        EXPECT_EQ(caption.y, 23 + 2 * (914 / 2));
+        EXPECT_EQ(caption.text, "File:x.txt Size:0*2 ★Velkoria");
+    }
+    for (const auto& [cols, rows] : {std::pair{1, 1000}, std::pair{2000, 1}}) {
+        // More rows than ah or more columns than aw pixels: s = 0, every character at
+        // (x0, y0) in the default height (font height 0).
+        RecordingCanvas canvas;
+        RenderArt(canvas, 1280, 960, false, Grid(cols, rows), kMsGothic, "x.txt");
+        const auto grid = GridTexts(canvas);
+        ASSERT_EQ(grid.size(), static_cast<size_t>(cols * rows));
+        for (const auto& t : grid) {
+            ASSERT_EQ(t.x, 640);
+            ASSERT_EQ(t.y, 480);
+            ASSERT_EQ(t.font.height, 0);
+        }
+        EXPECT_EQ(canvas.texts.back().y, 480);
+    }
+    {
+        // A caption wider than x0 + cols x s starts left of the surface.
+        RecordingCanvas canvas;
+        RenderArt(canvas, 100, 100, false, Grid(1, 1), kMsGothic, "art.txt");
+        const auto& caption = canvas.texts.back();
+        EXPECT_EQ(caption.x, 2 + 96 - 5 * static_cast<int>(caption.text.size()));
+        EXPECT_LT(caption.x, 0);
+        EXPECT_EQ(caption.font.height, 1);
+    }
+    {
+        // No lines: only the white.
+        RecordingCanvas canvas;
+        RenderArt(canvas, 1280, 960, false, Document(), kMsGothic, "x.txt");
+        EXPECT_EQ(canvas.fills.size(), 1u);
+        EXPECT_TRUE(canvas.texts.empty());
+    }
+}
+
+TEST(ArtRender, FitFontHeightStepsOnePixelUntilTheSampleIsTallerThanTheCell)
+{
+    // A font whose cell grows faster than its height: 1->2, 2->3, 3->4, 4->6, 5->7, 6->8.
+    const struct {
+        int cell;
+        int height;
+        std::vector<int> measured;
+    } cases[] = {
+        {0, 0, {1}},
+        {1, 0, {1}},
+        {2, 0, {1}},  // the sample at height 1 already fills the cell
+        {3, 2, {1, 2, 3}},
+        {5, 3, {1, 2, 3, 4}},
+        {6, 4, {1, 2, 3, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        RecordingCanvas canvas;
+        canvas.heightOf = [](int h) { return h + (h + 2) / 3; };
+        EXPECT_EQ(FitFontHeight(canvas, kMsGothic, c.cell), c.height) << c.cell;
+        EXPECT_EQ(canvas.measured, c.measured) << c.cell;
+    }
+}
+
+TEST(ArtRender, SourceNameAndCaption)
+{
+    EXPECT_EQ(ArtSourceName("art01.txt", "cat.bmp"), "art01.txt");
+    EXPECT_EQ(ArtSourceName("*.txt", "cat.bmp"), "cat.bmp");
+    EXPECT_EQ(ArtSourceName("*.txt", "*.bmp;*.jpg;*.jpeg"), "*.bmp;*.jpg;*.jpeg");
+    EXPECT_EQ(ArtCaption("*.bmp;*.jpg;*.jpeg", 40, 30), "File:*.bmp;*.jpg;*.jpeg Size:40*30 ★Velkoria");
+}

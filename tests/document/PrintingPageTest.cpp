@@ -1,0 +1,199 @@
+#include "document/PrintingPage.h"
+#include "platform/FontSubstitution.h"
+#include "platform/PlatformError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QPrinterInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// An art whose first row is "問" in every column and whose other rows are full-width spaces,
+// so the direction of the one inked row shows how the page was turned.
+Document FirstRowArt(int cols, int rows)
+{
+    Document doc;
+    for (int r = 0; r < rows; ++r) {
+        std::string line;
+        for (int c = 0; c < cols; ++c) {
+            line += r == 0 ? "\x96\xe2" : "\x81\x40";
+        }
+        doc.Append(line);
+    }
+    return doc;
+}
+
+QByteArray RunTool(const QString& program, const QStringList& args)
+{
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
+    }
+    return process.readAllStandardOutput();
+}
+
+}  // namespace
+
+TEST(PrintingPage, MissingPrinterIsReportedBeforeAnyJobUnlessTheDocumentIsEmpty)
+{
+    try {
+        PrintArtOn(QPrinterInfo(), FirstRowArt(2, 1), kMsGothic, "art.txt");
+        FAIL() << "printed without a printer";
+    } catch (const EPlatformError& e) {
+        EXPECT_STREQ(e.what(), "デフォルト プリンタが存在しません");
+    }
+    EXPECT_NO_THROW(PrintArtOn(QPrinterInfo(), Document(), kMsGothic, "art.txt"));
+}
+
+// Runs against the private CUPS spooler that tests/print/print_spool_test.sh starts: its
+// request folder (kept job files and control files) in TESSARUNE_PRINT_SPOOL, the PDF
+// files its cups-pdf queue makes in TESSARUNE_PRINT_OUTPUT.
+class PrintingPageSpool : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_spool = qEnvironmentVariable("TESSARUNE_PRINT_SPOOL");
+        m_output = qEnvironmentVariable("TESSARUNE_PRINT_OUTPUT");
+        if (m_spool.isEmpty() || m_output.isEmpty()) {
+            GTEST_SKIP() << "runs only under tests/print/print_spool_test.sh";
+        }
+    }
+
+    // The highest job id the spooler has given, from its control files c00001, c00002, ...
+    int LastJobId() const
+    {
+        int last = 0;
+        for (const QString& name : QDir(m_spool).entryList({"c?????"}, QDir::Files)) {
+            last = std::max(last, name.mid(1).toInt());
+        }
+        return last;
+    }
+
+    // The spooler writes a job's control file just after taking it; waits up to 5 seconds for
+    // a job beyond `before` to show.
+    int LastJobIdAfter(int before) const
+    {
+        for (int i = 0; i < 50 && LastJobId() <= before; ++i) {
+            QThread::msleep(100);
+        }
+        return LastJobId();
+    }
+
+    // cups-pdf writes its file before the job ends; only an empty queue means it is done.
+    static void WaitForEmptyQueue()
+    {
+        for (int i = 0; i < 600; ++i) {
+            if (RunTool("lpstat", {"-o"}).trimmed().isEmpty()) {
+                return;
+            }
+            QThread::msleep(100);
+        }
+        FAIL() << "the print queue did not empty within a minute";
+    }
+
+    QString SpoolFile(const char* kind, int job, const char* suffix = "") const
+    {
+        return m_spool + "/" + kind + QString::number(job).rightJustified(5, '0') + suffix;
+    }
+
+    QString ProducedFile(int job) const
+    {
+        const QStringList found = QDir(m_output).entryList({"*job_" + QString::number(job) + ".pdf"}, QDir::Files);
+        return found.size() == 1 ? m_output + "/" + found.front() : QString();
+    }
+
+    static int PageCount(const QString& pdf)
+    {
+        for (const QByteArray& line : RunTool("pdfinfo", {pdf}).split('\n')) {
+            if (line.startsWith("Pages:")) {
+                return line.mid(6).trimmed().toInt();
+            }
+        }
+        return -1;
+    }
+
+    // True when the art's inked first row runs along the longer side of the page: the page
+    // was printed landscape, whichever way the paper itself lies.
+    static bool FirstRowAlongLongSide(const QString& pdf)
+    {
+        QTemporaryDir folder;
+        RunTool("pdftoppm", {"-r", "36", "-gray", "-png", "-singlefile", pdf, folder.path() + "/page"});
+        const QImage page(folder.path() + "/page.png");
+        EXPECT_FALSE(page.isNull()) << pdf.toStdString();
+        int inkedRows = 0;
+        int inkedColumns = 0;
+        std::vector<bool> columnInked(static_cast<size_t>(page.width()));
+        for (int y = 0; y < page.height(); ++y) {
+            bool rowInked = false;
+            for (int x = 0; x < page.width(); ++x) {
+                if (qGray(page.pixel(x, y)) < 160) {
+                    rowInked = true;
+                    columnInked[static_cast<size_t>(x)] = true;
+                }
+            }
+            inkedRows += rowInked ? 1 : 0;
+        }
+        inkedColumns = static_cast<int>(std::count(columnInked.begin(), columnInked.end(), true));
+        EXPECT_GT(inkedRows + inkedColumns, 0) << "blank page " << pdf.toStdString();
+        const bool rowRunsAcross = inkedColumns > inkedRows;
+        return rowRunsAcross == (page.width() > page.height());
+    }
+
+    QString m_spool;
+    QString m_output;
+};
+
+TEST_F(PrintingPageSpool, EachPrintIsOneJobOfOnePageTitledAfterTheSourceInTheDocumentsOrientation)
+{
+    const struct {
+        int cols;
+        int rows;
+        const char* name;
+        bool landscape;
+    } cases[] = {
+        {40, 30, "wide.txt", true},
+        {30, 40, "tall.txt", false},
+        {20, 20, "square.txt", false},  // a square art prints portrait
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = LastJobId();
+        PrintArt(FirstRowArt(c.cols, c.rows), kMsGothic, c.name);
+        WaitForEmptyQueue();
+        const int job = LastJobIdAfter(before);
+        ASSERT_EQ(job, before + 1) << "one print, one job";
+
+        // What the spooler received: Qt's PDF, kept by PreserveJobFiles, with real text.
+        const QString received = SpoolFile("d", job, "-001");
+        ASSERT_TRUE(QFile::exists(received));
+        EXPECT_EQ(PageCount(received), 1);
+        EXPECT_EQ(FirstRowAlongLongSide(received), c.landscape);
+        const QString text = QString::fromUtf8(RunTool("pdftotext", {received, "-"}));
+        const QString size = QString("Size:%1*%2").arg(c.cols).arg(c.rows);
+        EXPECT_TRUE(text.contains(QString("File:") + c.name)) << text.toStdString();
+        EXPECT_TRUE(text.contains(size)) << text.toStdString();
+        EXPECT_TRUE(text.contains("★Velkoria")) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString("問").repeated(c.cols))) << text.toStdString();
+
+        // The job's title as the spooler holds it, in the job's control file.
+        QFile control(SpoolFile("c", job));
+        ASSERT_TRUE(control.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(control.readAll().contains(QByteArray(c.name) + "★Velkoria"));
+
+        // What the queue made of it: one page, turned as the document asks.
+        const QString produced = ProducedFile(job);
+        ASSERT_FALSE(produced.isEmpty()) << "no output for job " << job;
+        EXPECT_EQ(PageCount(produced), 1);
+        EXPECT_EQ(FirstRowAlongLongSide(produced), c.landscape);
+    }
+}

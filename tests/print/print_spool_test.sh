@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Prints art documents through a real CUPS spooler and checks what it received and made.
+#
+# usage: tests/print/print_spool_test.sh APP_TESTS
+#   APP_TESTS  the built app_tests program
+#
+# Installs cups, printer-driver-cups-pdf and poppler-utils when they are missing, starts a
+# private cupsd (its own configuration, spool and socket in a temporary folder, so a CUPS
+# already running on the machine is neither used nor disturbed), adds a cups-pdf queue as
+# its default printer, runs the PrintingPageSpool tests of APP_TESTS against it, then stops
+# the cupsd and removes everything it made. Exits non-zero when a check fails. Needs root,
+# as cupsd and the cups-pdf backend do.
+set -euo pipefail
+
+if [[ $# -ne 1 || ! -x "$1" ]]; then
+    echo "usage: $0 APP_TESTS" >&2
+    exit 2
+fi
+appTests=$(realpath "$1")
+queue=TessaruneSpoolTest
+# cups-pdf reads the settings of a queue whose device is cups-pdf:/NAME from
+# /etc/cups/cups-pdf-NAME.conf; this one sends its files into the temporary folder.
+instance=tessarune-spool-test
+instanceConf=/etc/cups/cups-pdf-$instance.conf
+
+if [[ $(id -u) -ne 0 ]]; then
+    echo "print spool test: needs root (cupsd and the cups-pdf backend run as root)" >&2
+    exit 1
+fi
+
+if ! command -v cupsd >/dev/null || ! command -v lpadmin >/dev/null ||
+   [[ ! -x /usr/lib/cups/backend/cups-pdf ]] || ! command -v pdfinfo >/dev/null; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get install -y --no-install-recommends cups printer-driver-cups-pdf poppler-utils >/dev/null ||
+        { apt-get update >/dev/null && apt-get install -y --no-install-recommends cups printer-driver-cups-pdf poppler-utils >/dev/null; }
+fi
+ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
+if [[ ! -f "$ppd" ]]; then
+    echo "print spool test: no cups-pdf PPD found" >&2
+    exit 1
+fi
+
+work=$(mktemp -d -t tessarune-print.XXXXXX)
+chmod 711 "$work"
+cupsdPid=
+madeConf=
+cleanup() {
+    if [[ -n "$cupsdPid" ]]; then
+        kill "$cupsdPid" 2>/dev/null || true
+        wait "$cupsdPid" 2>/dev/null || true
+    fi
+    if [[ -n "$madeConf" ]]; then
+        rm -f "$instanceConf"
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -p "$work/etc/ppd" "$work/spool/tmp" "$work/cache" "$work/state" "$work/log" "$work/out"
+if [[ -e "$instanceConf" ]]; then
+    echo "print spool test: $instanceConf exists; is another run going on?" >&2
+    exit 1
+fi
+madeConf=1
+printf 'Out %s\nAnonDirName %s\nSpool %s\nLog %s\n' "$work/out" "$work/out" "$work/cups-pdf" "$work/log" >"$instanceConf"
+cat >"$work/etc/cups-files.conf" <<CONF
+ServerRoot $work/etc
+RequestRoot $work/spool
+TempDir $work/spool/tmp
+CacheDir $work/cache
+StateDir $work/state
+ErrorLog $work/log/error_log
+AccessLog $work/log/access_log
+PageLog $work/log/page_log
+Printcap $work/state/printcap
+User lp
+Group lp
+SystemGroup root
+CONF
+cat >"$work/etc/cupsd.conf" <<CONF
+LogLevel info
+Listen $work/cups.sock
+Browsing No
+WebInterface No
+PreserveJobFiles Yes
+PreserveJobHistory Yes
+# Write each job's control file at once, not up to 30 seconds later.
+DirtyCleanInterval 0
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+CONF
+chmod 644 "$work/etc/cupsd.conf" "$work/etc/cups-files.conf"
+
+cupsd -f -c "$work/etc/cupsd.conf" -s "$work/etc/cups-files.conf" &
+cupsdPid=$!
+export CUPS_SERVER="$work/cups.sock"
+for _ in $(seq 100); do
+    [[ -S "$CUPS_SERVER" ]] && lpstat -r >/dev/null 2>&1 && break
+    sleep 0.1
+done
+if ! lpstat -r >/dev/null 2>&1; then
+    echo "print spool test: cupsd did not start" >&2
+    cat "$work/log/error_log" >&2 || true
+    exit 1
+fi
+# lpadmin warns that PPD files are deprecated; only its failure matters here.
+if ! added=$(lpadmin -p "$queue" -E -v "cups-pdf:/$instance" -P "$ppd" 2>&1) || ! lpadmin -d "$queue"; then
+    echo "print spool test: cannot add the queue: $added" >&2
+    exit 1
+fi
+
+status=0
+TESSARUNE_PRINT_SPOOL="$work/spool" TESSARUNE_PRINT_OUTPUT="$work/out" QT_QPA_PLATFORM=offscreen \
+    "$appTests" --gtest_filter='PrintingPageSpool.*' || status=$?
+if [[ $status -ne 0 ]]; then
+    echo "print spool test: failed; the spooler's log follows" >&2
+    tail -n 50 "$work/log/error_log" >&2 || true
+fi
+exit $status
