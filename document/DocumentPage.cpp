@@ -79,4 +79,8 @@ void TForm1::ConnectDocumentPage()
     OnClick(Button14, [this]() { Button14Click(); });
     QObject::connect(Save1, &QAction::triggered, Save1, [this]() { RunEvent([this]() { Save1Click(); }); });
     QObject::connect(A1, &QAction::triggered, A1, [this]() { RunEvent([this]() { A1Click(); }); });
+    QObject::connect(F1, &QAction::triggered, F1, [this]() { RunEvent([this]() { F1Click(); }); });
+    QObject::connect(R1, &QAction::triggered, R1, [this]() { RunEvent([this]() { R1Click(); }); });
+    OnClick(Button10, [this]() { Button10Click(); });
+    OnClick(Button11, [this]() { Button11Click(); });
 }

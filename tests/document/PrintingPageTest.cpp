@@ -1,4 +1,7 @@
+#include "app/Unit1.h"
 #include "document/PrintingPage.h"
+#include "support/RecordingDialogs.h"
+#include "support/TempFolder.h"
 #include "platform/FontSubstitution.h"
 #include "platform/PlatformError.h"
 
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -165,10 +169,20 @@ TEST_F(PrintingPageSpool, EachPrintIsOneJobOfOnePageTitledAfterTheSourceInTheDoc
         {30, 40, "tall.txt", false},
         {20, 20, "square.txt", false},  // a square art prints portrait
     };
+    // Printed through the window's "印刷(&P)", its confirmation answered OK.
+    TempFolder folder;
+    std::filesystem::create_directory("bin");
+    folder.Write("MSG.dll", "0,\x96\xe2,,,,,,,,\r\n");
+    RecordingDialogs dialogs;
+    TForm1 form(folder.Path() + "/bin/tessarune");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const int before = LastJobId();
-        PrintArt(FirstRowArt(c.cols, c.rows), kMsGothic, c.name);
+        form.Edit5->SetText(c.name);  // names no file: only the source name changes
+        form.Memo1->Lines() = FirstRowArt(c.cols, c.rows);
+        dialogs.Take();
+        form.Button11Click();
+        EXPECT_EQ(dialogs.Take(), std::vector<std::string> {"confirm: 確認: 印刷しますか？"});
         WaitForEmptyQueue();
         const int job = LastJobIdAfter(before);
         ASSERT_EQ(job, before + 1) << "one print, one job";
