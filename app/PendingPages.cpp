@@ -2,5 +2,3 @@
 
 // Pages whose handlers are not connected yet.
 void TForm1::ConnectMainPage() {}
-void TForm1::ConnectTableEditorPage() {}
-void TForm1::ConnectTableBuildingPage() {}
