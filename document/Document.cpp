@@ -53,6 +53,7 @@ void Document::Replace(int i, const std::string& s)
         return;
     }
     m_lines[static_cast<size_t>(i)] = s;
+    DropUnendedEmptyLastLine();
 }
 
 void Document::Delete(int i)
@@ -80,6 +81,18 @@ void Document::Append(const std::string& s)
     const bool breakAfter = m_lines.empty() || m_endsWithBreak;
     m_lines.push_back(s);
     m_endsWithBreak = breakAfter;
+    DropUnendedEmptyLastLine();
+}
+
+// An empty last line without a line end is no line: the text ends with the CR LF before it
+// ("a" + CR LF + "" is "a" CR LF, one line). Keeping it would count a line that the text,
+// saved and opened again, does not have.
+void Document::DropUnendedEmptyLastLine()
+{
+    if (!m_lines.empty() && !m_endsWithBreak && m_lines.back().empty()) {
+        m_lines.pop_back();
+        m_endsWithBreak = !m_lines.empty();
+    }
 }
 
 void Document::Clear()

@@ -54,6 +54,8 @@ public:
     bool operator==(const Document& other) const = default;
 
 private:
+    void DropUnendedEmptyLastLine();
+
     std::vector<std::string> m_lines;
     bool m_endsWithBreak = false;  // the text ends with CR LF (only when there are lines)
 };

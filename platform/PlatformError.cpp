@@ -8,7 +8,15 @@ std::string FormatMessage(const std::string& pattern, const std::string& argumen
     if (at == std::string::npos || at + 1 >= pattern.size()) {
         return pattern;
     }
-    return pattern.substr(0, at) + argument + pattern.substr(at + 2);
+    // The message reaches the error box as a C string, so a NUL byte in a text read from a
+    // file would cut it off there; it shows as "?" instead.
+    std::string shown = argument;
+    for (char& c : shown) {
+        if (c == '\0') {
+            c = '?';
+        }
+    }
+    return pattern.substr(0, at) + shown + pattern.substr(at + 2);
 }
 
 namespace PlatformMessages {

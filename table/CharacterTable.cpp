@@ -17,11 +17,10 @@ std::string SplitAtFirst(const std::string& text, const std::string& sep, char m
     return from >= text.size() ? std::string() : text.substr(from);
 }
 
-void LoadSetFile(CharacterTable& table, const std::string& fileName)
+namespace {
+
+void LoadSetLines(CharacterTable& table, const Document& buffer, const std::string& fileName)
 {
-    // The file passes through its own line buffer, never through the user's document.
-    Document buffer;
-    buffer.LoadFromFile(fileName);
     const int n = buffer.LineCount();
     if (n > kTableRows) {
         throw EPlatformError(FormatMessage(kTooManyRowsMessage, fileName));
@@ -38,6 +37,23 @@ void LoadSetFile(CharacterTable& table, const std::string& fileName)
         }
         row[8] = t;
     }
+}
+
+}  // namespace
+
+void LoadSetFile(CharacterTable& table, const std::string& fileName)
+{
+    // The file passes through its own line buffer, never through the user's document.
+    Document buffer;
+    buffer.LoadFromFile(fileName);
+    LoadSetLines(table, buffer, fileName);
+}
+
+void LoadSetFileBytes(CharacterTable& table, const std::string& bytes, const std::string& fileName)
+{
+    Document buffer;
+    buffer.SetText(bytes);
+    LoadSetLines(table, buffer, fileName);
 }
 
 std::string FormatTableRow(int level, const KanjiRow& cells)

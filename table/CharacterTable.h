@@ -17,7 +17,8 @@ using KanjiRow = std::array<std::string, kDirectionClasses>;
 // another. Rows 0 to MaxRow come from the set file loaded last; later rows keep what they
 // held before.
 struct CharacterTable {
-    std::array<KanjiRow, kTableRows> KanjiTable {};
+    // Cells start empty without an initializer; "{}" here crashes clang 14 in C++20 mode.
+    std::array<KanjiRow, kTableRows> KanjiTable;
     std::array<int, kTableRows> KanjiLevels {};
     // Index of the last row the last loaded set file supplied: its line count - 1; -1 after
     // an empty file; 0 before any load.
@@ -33,6 +34,9 @@ std::string SplitAtFirst(const std::string& text, const std::string& sep, char m
 // refused as a whole (table unchanged); a line whose level is not an integer raises
 // "'%s' は整数ではありません" after the rows before it are loaded and MaxRow is set.
 void LoadSetFile(CharacterTable& table, const std::string& fileName);
+// The same load over a set file's bytes already in memory; fileName only names the file in
+// the messages.
+void LoadSetFileBytes(CharacterTable& table, const std::string& bytes, const std::string& fileName);
 
 // One line of a set file: the level in decimal, then "," and the cell for each class 0..8.
 std::string FormatTableRow(int level, const KanjiRow& cells);

@@ -78,6 +78,35 @@ TEST(Document, ReplaceDeleteAppendClear)
     EXPECT_EQ(middle.ByteLength(), 0u);
 }
 
+// An empty line added or written as the last line of a text without a final line end only
+// adds the CR LF; the document then has the lines its text has when opened again.
+TEST(Document, EmptyLastLineWithoutLineEndIsNoLine)
+{
+    const struct {
+        const char* text;
+        int replaced;  // -1: append "" instead
+        const char* after;
+        int lines;
+    } cases[] = {
+        {"a", -1, "a\r\n", 1},
+        {"a\r\nb", -1, "a\r\nb\r\n", 2},
+        {"a\r\nb", 1, "a\r\n", 1},
+        {"b", 0, "", 0},
+        {"a\r\nb\r\n", 1, "a\r\n\r\n", 2},
+    };
+    for (const auto& c : cases) {
+        Document doc = FromText(c.text);
+        if (c.replaced < 0) {
+            doc.Append("");
+        } else {
+            doc.Replace(c.replaced, "");
+        }
+        EXPECT_EQ(doc.Text(), c.after) << c.text;
+        EXPECT_EQ(doc.LineCount(), c.lines) << c.text;
+        EXPECT_EQ(doc, FromText(doc.Text())) << c.text;
+    }
+}
+
 TEST(Document, LoadAndSaveByteForByte)
 {
     TempFolder folder;

@@ -28,6 +28,9 @@ TEST(PlatformError, MessagesInTheProgramsWords)
     EXPECT_EQ(PlatformMessages::NotAnInteger("\x8a\xbf"), "'漢' は整数ではありません");
     EXPECT_EQ(PlatformMessages::CannotOpen("MSG.dll"), "ファイル MSG.dll は開けません");
     EXPECT_EQ(PlatformMessages::CannotCreate("a.txt"), "ファイル a.txt を作成できません");
+    // The error box shows the message as a C string: a NUL read from a file must not end it.
+    const EPlatformError withNul(PlatformMessages::NotAnInteger(std::string("1\0x", 3)));
+    EXPECT_STREQ(withNul.what(), "'1?x' は整数ではありません");
 }
 
 TEST(IntText, StrictConversion)

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets of fuzz/ with clang (libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer) in build-fuzz/, writes their seed corpora, replays the saved
+# findings of fuzz/regressions/<target>/ and then fuzzes each target for SECONDS_PER_TARGET
+# seconds (default 20), each input bounded in time and memory. Exits non-zero on a finding;
+# the input that caused it is left in build-fuzz/findings/<target>/.
+#
+# usage: scripts/fuzz.sh [SECONDS_PER_TARGET]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-20}
+build="$top/build-fuzz"
+targets=()
+for src in "$top"/fuzz/*Fuzz.cpp; do
+    targets+=("$(basename "$src" .cpp)")
+done
+
+CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTESSARUNE_FUZZ=ON -DTESSARUNE_TESTS=OFF >/dev/null
+ninja -C "$build" -j2 make-fuzz-seeds "${targets[@]}"
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+"$build/make-fuzz-seeds" "$build/seeds"
+
+status=0
+for target in "${targets[@]}"; do
+    corpus="$build/corpus/$target"
+    findings="$build/findings/$target"
+    mkdir -p "$corpus" "$findings"
+    regressions="$top/fuzz/regressions/$target"
+    inputs=("$corpus" "$build/seeds/$target")
+    if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then
+        echo "== $target: saved findings"
+        "$build/$target" -rss_limit_mb=2048 -timeout=10 "$regressions"/* || status=1
+        inputs+=("$regressions")
+    fi
+    echo "== $target: $seconds s"
+    # -max_len lets a document or set-file line pass the 4096 bytes that line reading keeps.
+    if ! "$build/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=2048 -timeout=10 \
+        -max_len=16384 -print_final_stats=1 -artifact_prefix="$findings/" "${inputs[@]}" \
+        2>"$build/$target.log"; then
+        tail -n 60 "$build/$target.log"
+        status=1
+    fi
+    grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb' "$build/$target.log" | sed "s/^/$target /" || true
+done
+
+if [ "$status" -ne 0 ]; then
+    echo "The fuzz run found a fault; see build-fuzz/findings/."
+fi
+exit "$status"
