@@ -19,24 +19,29 @@ std::string SplitAtFirst(const std::string& text, const std::string& sep, char m
 
 namespace {
 
+// The rows are read into a copy that replaces the table only when every line has been read,
+// so a damaged file never leaves a table that is half the old set and half the new one (which
+// the table editor's save would then write over the new file).
 void LoadSetLines(CharacterTable& table, const Document& buffer, const std::string& fileName)
 {
     const int n = buffer.LineCount();
     if (n > kTableRows) {
         throw EPlatformError(FormatMessage(kTooManyRowsMessage, fileName));
     }
-    table.MaxRow = n - 1;
+    CharacterTable loaded = table;
+    loaded.MaxRow = n - 1;
     for (int i = 0; i < n; ++i) {
         std::string t = buffer.Line(i);
-        table.KanjiLevels[static_cast<size_t>(i)] = StrToInt(SplitAtFirst(t, ",", '-'));
+        loaded.KanjiLevels[static_cast<size_t>(i)] = StrToInt(SplitAtFirst(t, ",", '-'));
         t = SplitAtFirst(t, ",", '+');
-        KanjiRow& row = table.KanjiTable[static_cast<size_t>(i)];
+        KanjiRow& row = loaded.KanjiTable[static_cast<size_t>(i)];
         for (size_t d = 0; d < 8; ++d) {
             row[d] = SplitAtFirst(t, ",", '-');
             t = SplitAtFirst(t, ",", '+');
         }
         row[8] = t;
     }
+    table = std::move(loaded);
 }
 
 }  // namespace

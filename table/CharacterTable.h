@@ -30,9 +30,9 @@ struct CharacterTable {
 std::string SplitAtFirst(const std::string& text, const std::string& sep, char mode);
 
 // Loads the set file into rows 0 .. n-1 and sets MaxRow = n - 1 (n: its line count).
-// Raises "ファイル %s は開けません" (table unchanged); a file of more than 101 lines is
-// refused as a whole (table unchanged); a line whose level is not an integer raises
-// "'%s' は整数ではありません" after the rows before it are loaded and MaxRow is set.
+// Raises "ファイル %s は開けません"; a file of more than 101 lines is refused as a whole;
+// a line whose level is not an integer raises "'%s' は整数ではありません". After any error
+// the table, levels and MaxRow are all as they were before the call.
 void LoadSetFile(CharacterTable& table, const std::string& fileName);
 // The same load over a set file's bytes already in memory; fileName only names the file in
 // the messages.

@@ -69,7 +69,7 @@ TEST(LoadSetFile, LineEndsAndEmptyFiles)
     EXPECT_EQ(crlf.MaxRow, lf.MaxRow);
 }
 
-TEST(LoadSetFile, FailuresKeepWhatTheRulesSay)
+TEST(LoadSetFile, FailuresKeepTheTableAsItWas)
 {
     TempFolder folder;
     CharacterTable table = LoadFrom(folder, "7,x,,,,,,,,\r\n");
@@ -77,7 +77,8 @@ TEST(LoadSetFile, FailuresKeepWhatTheRulesSay)
     EXPECT_EQ(table.MaxRow, 0);
     EXPECT_EQ(table.KanjiLevels[0], 7);
 
-    // Two CR LF at the end: the empty line is a row whose level is the empty text.
+    // Two CR LF at the end: the empty line is a row whose level is the empty text. The rows
+    // before it are not taken either, so the table is never half of each file.
     folder.Write("two.dll", "1,a,,,,,,,,\r\n2,b,,,,,,,,\r\n\r\n");
     try {
         LoadSetFile(table, "two.dll");
@@ -85,8 +86,10 @@ TEST(LoadSetFile, FailuresKeepWhatTheRulesSay)
     } catch (const EPlatformError& e) {
         EXPECT_STREQ(e.what(), "'' は整数ではありません");
     }
-    EXPECT_EQ(table.MaxRow, 2);
-    EXPECT_EQ(table.KanjiTable[1][0], "b");
+    EXPECT_EQ(table.MaxRow, 0);
+    EXPECT_EQ(table.KanjiLevels[0], 7);
+    EXPECT_EQ(table.KanjiTable[0][0], "x");
+    EXPECT_EQ(table.KanjiTable[1][0], "");
 
     std::string tooLong;
     for (int i = 0; i < 102; ++i) {

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct BoundedResult {
+    int exitCode = -1;      // -1 when the process did not exit by itself
+    int signal = 0;         // the signal that ended it, 0 when it exited
+    bool timedOut = false;  // killed by the hang guard
+    std::string out;
+    std::string err;
+};
+
+// Runs a program (argv[0] a path) in the current folder with its address space limited to
+// memoryBytes (left unlimited in a sanitizer build, whose shadow memory needs far more
+// address space than the program uses) and kills it when it runs longer than
+// hangGuardSeconds, a generous guard against a hang and no measure of speed. Standard input is
+// empty.
+BoundedResult RunBounded(const std::vector<std::string>& argv, std::uint64_t memoryBytes, int hangGuardSeconds);
