@@ -12,6 +12,7 @@ namespace {
 
 // Each subcommand adds itself here.
 const CliCommand kCommands[] = {
+    {"convert", "turn a picture into character art", RunConvert},
     {nullptr, nullptr, nullptr},
 };
 
