@@ -33,6 +33,20 @@ struct ErrorManager {
 // Warnings (recoverable corrupt data) and trace messages are not shown anywhere.
 void OutputMessage(j_common_ptr) {}
 
+// Corrupt data that libjpeg recovers from only warns, and the picture is decoded as far as
+// it goes, except when the compressed data ends before the picture does: libjpeg would fill
+// the rest with grey, so a header claiming a size its data cannot back would pass for a
+// picture, whatever its size. That warning is an error here.
+void EmitMessage(j_common_ptr cinfo, int level)
+{
+    if (level < 0) {
+        if (cinfo->err->msg_code == JWRN_HIT_MARKER) {
+            ErrorExit(cinfo);
+        }
+        ++cinfo->err->num_warnings;
+    }
+}
+
 constexpr std::size_t kInputBufferBytes = 64 * 1024;
 
 // Reads the file in 64 KiB pieces. The end of the file before the decoder is done is an
@@ -187,6 +201,11 @@ int JpegInputEndsEarlyCode()
     return JERR_INPUT_EOF;
 }
 
+int JpegDataEndsEarlyCode()
+{
+    return JWRN_HIT_MARKER;
+}
+
 int JpegTooBigCode()
 {
     return JERR_IMAGE_TOO_BIG;
@@ -204,6 +223,7 @@ void DecodeJpegRows(const std::string& fileName, JpegRowSink& sink)
     resources.cinfo.err = jpeg_std_error(&errors.pub);
     errors.pub.error_exit = ErrorExit;
     errors.pub.output_message = OutputMessage;
+    errors.pub.emit_message = EmitMessage;
 
     auto source = std::make_unique<FileSource>();
     source->pub.init_source = InitSource;

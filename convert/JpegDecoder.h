@@ -14,13 +14,15 @@
 //
 // Failures raise the platform error and never end the process:
 // - the file cannot be opened: "ファイル %s は開けません";
-// - anything libjpeg refuses, including a file that ends before the picture does:
-//   "JPEG エラー #%d" with libjpeg's message code;
+// - anything libjpeg refuses: "JPEG エラー #%d" with libjpeg's message code; so is a file
+//   that ends before the picture does, and compressed data that ends (at a marker) before
+//   the picture does, which libjpeg itself only warns about and fills with grey;
 // - a picture of more than SourcePicture::kMaxPixels pixels: "JPEG エラー #%d" with the code
 //   of libjpeg's "image too big" message, raised after the header and before the pixels are
 //   allocated.
-// Corrupt data that libjpeg recovers from (a damaged segment, an unknown marker) only warns;
-// the picture is decoded as far as libjpeg can, as other viewers show it.
+// Other corrupt data that libjpeg recovers from (stray bytes before a marker, a bad restart
+// marker) only warns; the picture is decoded as libjpeg recovers it, as other viewers show
+// it.
 QImage DecodeJpegFile(const std::string& fileName);
 
 // Receives a JPEG picture row by row as it is decoded, so that the picture need not be held
@@ -41,6 +43,8 @@ void DecodeJpegRows(const std::string& fileName, JpegRowSink& sink);
 // "JPEG エラー #%d" for a libjpeg message code.
 std::string JpegErrorMessage(int messageCode);
 
-// libjpeg's message codes this program reports on its own.
+// libjpeg's message codes for the failures this program adds: the file ends early, the
+// compressed data ends early, the picture is over the pixel limit.
 int JpegInputEndsEarlyCode();
+int JpegDataEndsEarlyCode();
 int JpegTooBigCode();
