@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // PixelTone of the colour with these 8-bit channels, computed without rounding in extended
-// precision for all but about one colour in sixty, and always with PixelTone's result (the
+// precision for all but a few colours in a hundred, and always with PixelTone's result (the
 // tests compare every one of the 2^24 colours).
 //
 // Exactly, PixelTone's sum is s = (35 B + 180 G + 85 R) / 100 = m / 20 with
@@ -27,14 +27,25 @@ public:
         return OfHalf(red, green, blue, plus);
     }
 
-private:
-    // s is exactly k + 0.5 with k = plus / 20 - 1, and k + 1 is a multiple of 3.
-    static int OfHalf(unsigned red, unsigned green, unsigned blue, unsigned plus);
+    // The tone of a colour whose sum is exactly k + 0.5 with k = plus / 20 - 1 and k + 1 a
+    // multiple of 3: k / 3 when the extended-precision sum comes out below the half,
+    // (k + 1) / 3 above it, and the even one of k and k + 1, divided by 3, on it.
+    static int OfHalf(unsigned red, unsigned green, unsigned blue, unsigned plus)
+    {
+        const long double s = (kProducts.blue[blue] + kProducts.green[green]) + kProducts.red[red];
+        const int k = static_cast<int>(plus / 20) - 1;
+        const long double half = static_cast<long double>(k) + 0.5L;
+        const bool up = s > half || (s == half && k % 2 != 0);
+        return (up ? k + 1 : k) / 3;
+    }
 
+private:
+    // PixelTone's three products for every channel value: B * 0.35, G * 1.8, R * 0.85.
     struct Products {
         std::array<long double, 256> blue;
         std::array<long double, 256> green;
         std::array<long double, 256> red;
     };
-    static const Products& ChannelProducts();
+    static Products MakeProducts();
+    static const Products kProducts;
 };

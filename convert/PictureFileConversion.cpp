@@ -6,7 +6,12 @@
 #include "convert/SourceImageLoader.h"
 #include "convert/ToneRows.h"
 
+#include "platform/PlatformError.h"
+
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -71,6 +76,53 @@ private:
     std::unique_ptr<ToneRowConverter> m_converter;
 };
 
+// An uncompressed 24- or 32-bit bitmap, read a row at a time from its file in the order the
+// conversion wants (top first) and only as far as the grid reaches.
+int ConvertPlainBitmap(const std::string& path, const PlainBitmapLayout& layout, std::optional<int> blockSize,
+                       const CharacterTable& table, RandomGenerator& random, const LineSink& appendLine,
+                       const GridSink& onGrid)
+{
+    const int used = BlockSizeFor(blockSize, layout.width, layout.height, onGrid);
+    if (used <= 0) {
+        return used;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw EPlatformError(PlatformMessages::CannotOpen(path));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer {fd};
+    ToneRowConverter converter(layout.width, layout.height, used, table, random, appendLine);
+    const auto rowBytes = static_cast<std::size_t>(converter.UsedWidth()) * static_cast<std::size_t>(layout.bytesPerPixel);
+    std::vector<std::uint8_t> row(rowBytes);
+    std::vector<std::uint8_t> tones(static_cast<std::size_t>(converter.UsedWidth()));
+    for (int y = 0; converter.WantsRows(); ++y) {
+        const int fileRow = layout.topDown ? y : layout.height - 1 - y;
+        const auto offset = static_cast<off_t>(layout.dataStart + static_cast<std::uint64_t>(fileRow) * layout.rowBytes);
+        std::size_t done = 0;
+        while (done < rowBytes) {
+            const ssize_t n = ::pread(fd, row.data() + done, rowBytes - done, offset + static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                throw EPlatformError(kInvalidBitmapMessage);  // the file shrank since it was checked
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        if (layout.bytesPerPixel == 3) {
+            BgrRowTones(row.data(), converter.UsedWidth(), tones.data());
+        } else {
+            BgraRowTones(row.data(), converter.UsedWidth(), tones.data());
+        }
+        converter.AddRow(tones.data());
+    }
+    converter.Finish();
+    return used;
+}
+
 }  // namespace
 
 int ConvertPictureFile(const std::string& path, const std::string& ruleName, std::optional<int> blockSize,
@@ -81,6 +133,10 @@ int ConvertPictureFile(const std::string& path, const std::string& ruleName, std
         ConvertingSink sink(blockSize, table, random, appendLine, onGrid);
         DecodeJpegRows(path, sink);
         return sink.Finish();
+    }
+    PlainBitmapLayout layout;
+    if (ReaderFor(ruleName) == PictureReader::Bitmap && FindPlainBitmapLayout(path, layout)) {
+        return ConvertPlainBitmap(path, layout, blockSize, table, random, appendLine, onGrid);
     }
     const SourcePicture picture = LoadSourceImage(path, ruleName);
     const int used = BlockSizeFor(blockSize, picture.Width(), picture.Height(), onGrid);

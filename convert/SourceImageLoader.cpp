@@ -294,6 +294,46 @@ bool TakesJpegDecoder(const std::string& fileName)
     return afterFirstDot == "jpg" || afterFirstDot == "jpeg";
 }
 
+PictureReader ReaderFor(const std::string& fileName)
+{
+    if (TakesJpegDecoder(fileName)) {
+        return PictureReader::JpegDecoder;
+    }
+    const std::string kind = AsciiLower(LastExtension(fileName));
+    if (kind == "bmp") {
+        return PictureReader::Bitmap;
+    }
+    if (kind == "jpg" || kind == "jpeg") {
+        return PictureReader::ShownJpeg;
+    }
+    if (kind == "ico") {
+        return PictureReader::Icon;
+    }
+    if (kind == "emf" || kind == "wmf") {
+        return PictureReader::Metafile;
+    }
+    return PictureReader::Unknown;
+}
+
+bool FindPlainBitmapLayout(const std::string& path, PlainBitmapLayout& layout)
+{
+    const FileHead head = ReadHead(path);
+    BitmapHeader header;
+    if (!BitmapIsSound(path, head, header)) {
+        throw EPlatformError(kInvalidBitmapMessage);
+    }
+    if (header.compression != 0 || (header.bitsPerPixel != 24 && header.bitsPerPixel != 32)) {
+        return false;
+    }
+    layout.width = static_cast<int>(header.width);
+    layout.height = static_cast<int>(header.height);
+    layout.topDown = static_cast<std::int32_t>(U32(head, 22)) < 0;
+    layout.bytesPerPixel = static_cast<int>(header.bitsPerPixel / 8);
+    layout.dataStart = header.dataStart;
+    layout.rowBytes = ((static_cast<std::uint64_t>(header.width) * header.bitsPerPixel + 31) / 32) * 4;
+    return true;
+}
+
 SourcePicture LoadSourceImage(const std::string& fileName)
 {
     return LoadSourceImage(fileName, fileName);
@@ -301,22 +341,19 @@ SourcePicture LoadSourceImage(const std::string& fileName)
 
 SourcePicture LoadSourceImage(const std::string& path, const std::string& ruleName)
 {
-    if (TakesJpegDecoder(ruleName)) {
+    switch (ReaderFor(ruleName)) {
+    case PictureReader::JpegDecoder:
         return SourcePicture(ReadJpeg(path), PictureKind::Bitmap);
-    }
-    const std::string extension = LastExtension(ruleName);
-    const std::string kind = AsciiLower(extension);
-    if (kind == "bmp") {
+    case PictureReader::Bitmap:
         return SourcePicture(ReadBitmap(path), PictureKind::Bitmap);
-    }
-    if (kind == "jpg" || kind == "jpeg") {
+    case PictureReader::ShownJpeg:
         return SourcePicture(ReadJpeg(path), PictureKind::Jpeg);
-    }
-    if (kind == "ico") {
+    case PictureReader::Icon:
         return SourcePicture(ReadIcon(path), PictureKind::Icon);
-    }
-    if (kind == "emf" || kind == "wmf") {
+    case PictureReader::Metafile:
         return SourcePicture(ReadMetafile(path), PictureKind::Metafile);
+    case PictureReader::Unknown:
+        break;
     }
-    throw EPlatformError(FormatMessage(kUnknownExtensionMessage, extension));
+    throw EPlatformError(FormatMessage(kUnknownExtensionMessage, LastExtension(ruleName)));
 }

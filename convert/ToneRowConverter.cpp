@@ -26,6 +26,13 @@ ToneRowConverter::ToneRowConverter(int width, int height, int blockSize, const C
         for (int s = 0; s <= 1020; ++s) {
             m_rowOfSum[static_cast<std::size_t>(s)] = BlockRow(s, table.MaxRow);
         }
+        // Pixels per quadrant; the quadrants are not weighted by their sizes.
+        const auto h = static_cast<std::uint64_t>(m_blockSize / 2);
+        const auto rest = static_cast<std::uint64_t>(m_blockSize) - h;
+        m_meanTL = TruncatedMean(h * h);
+        m_meanTR = TruncatedMean(rest * h);
+        m_meanBL = TruncatedMean(h * rest);
+        m_meanBR = TruncatedMean(rest * rest);
         m_upper.assign(static_cast<std::size_t>(m_usedWidth), 0);
         m_lower.assign(static_cast<std::size_t>(m_usedWidth), 0);
     }
@@ -82,11 +89,6 @@ void ToneRowConverter::EmitBand()
     }
     const int n = m_blockSize;
     const int h = n / 2;
-    // Pixels per quadrant; the quadrants are not weighted by size.
-    const auto countTL = static_cast<std::uint64_t>(h) * static_cast<std::uint64_t>(h);
-    const auto countTR = static_cast<std::uint64_t>(n - h) * static_cast<std::uint64_t>(h);
-    const auto countBL = countTR;
-    const auto countBR = static_cast<std::uint64_t>(n - h) * static_cast<std::uint64_t>(n - h);
     for (int c = 0; c < m_columns; ++c) {
         const std::size_t left = static_cast<std::size_t>(c) * static_cast<std::size_t>(n);
         const std::size_t middle = left + static_cast<std::size_t>(h);
@@ -103,10 +105,10 @@ void ToneRowConverter::EmitBand()
             sumTR += m_upper[x];
             sumBR += m_lower[x];
         }
-        const int tl = static_cast<int>(sumTL / countTL);
-        const int tr = static_cast<int>(sumTR / countTR);
-        const int bl = static_cast<int>(sumBL / countBL);
-        const int br = static_cast<int>(sumBR / countBR);
+        const int tl = m_meanTL.Of(sumTL);
+        const int tr = m_meanTR.Of(sumTR);
+        const int bl = m_meanBL.Of(sumBL);
+        const int br = m_meanBR.Of(sumBR);
         const int s = tl + tr + bl + br;
         const int direction = m_classifier->Classify(256 - tl, 256 - tr, 256 - bl, 256 - br, 256 - (s / 4));
         m_cells[static_cast<std::size_t>(c)] = m_picker.CellFor(m_rowOfSum[static_cast<std::size_t>(s)], direction);

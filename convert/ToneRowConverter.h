@@ -42,6 +42,29 @@ public:
     void Finish();
 
 private:
+    // sum div count for a quadrant's tone sum: a multiplication by a reciprocal exact for
+    // sums below 2^32 (every block of up to 8192 pixels a side), a division above.
+    class TruncatedMean {
+    public:
+        TruncatedMean() = default;
+        explicit TruncatedMean(std::uint64_t count) : m_count(count), m_reciprocal(UINT64_MAX / count + 1) {}
+        int Of(std::uint64_t sum) const
+        {
+            if (m_count == 1) {
+                return static_cast<int>(sum);
+            }
+            if (sum >> 32 == 0) {
+                __extension__ using Uint128 = unsigned __int128;
+                return static_cast<int>((static_cast<Uint128>(sum) * m_reciprocal) >> 64);
+            }
+            return static_cast<int>(sum / m_count);
+        }
+
+    private:
+        std::uint64_t m_count = 1;
+        std::uint64_t m_reciprocal = 0;
+    };
+
     void EmitSingleRow(const std::uint8_t* tones);
     void EmitBand();
 
@@ -58,6 +81,10 @@ private:
     std::array<int, 256> m_rowOfTone {};
     std::array<int, 1021> m_rowOfSum {};
     std::array<const CellPicker::Cell*, 256> m_cellOfTone {};
+    TruncatedMean m_meanTL;
+    TruncatedMean m_meanTR;
+    TruncatedMean m_meanBL;
+    TruncatedMean m_meanBR;
     std::vector<std::uint32_t> m_upper;  // column sums of the band's upper h rows
     std::vector<std::uint32_t> m_lower;  // and of its lower N - h rows
     std::vector<const CellPicker::Cell*> m_cells;

@@ -16,7 +16,7 @@ namespace {
 // tone = (7 B + 36 G + 17 R + 10) div 60, the division as (x * 17477) >> 20 done as a high
 // 16-bit product and a shift by 4. Returns a bit per pixel whose sum lands on a half that
 // may round either way (tone * 60 = x); those bits' tones are settled by the caller.
-__attribute__((target("ssse3"))) int SixteenTones(__m128i red, __m128i green, __m128i blue, std::uint8_t* tones)
+__attribute__((target("ssse3"), always_inline)) inline int SixteenTones(__m128i red, __m128i green, __m128i blue, std::uint8_t* tones)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i k7 = _mm_set1_epi16(7);
@@ -41,10 +41,13 @@ __attribute__((target("ssse3"))) int SixteenTones(__m128i red, __m128i green, __
     return _mm_movemask_epi8(_mm_packs_epi16(halves[0], halves[1]));
 }
 
-__attribute__((target("ssse3"))) int RgbTonesSsse3(const std::uint8_t* rgb, int count, std::uint8_t* tones,
-                                                   int* halfBits)
+// Three bytes a pixel; the first is red, or blue when Bgr.
+template <bool Bgr>
+__attribute__((target("ssse3"))) int ThreeByteTonesSsse3(const std::uint8_t* rgb, int count, std::uint8_t* tones,
+                                                         int* halfBits)
 {
-    // Byte positions of each channel of 16 pixels spread over three 16-byte loads.
+    // Byte positions of the first, second and third byte of 16 pixels over three 16-byte
+    // loads.
     const __m128i r0 = _mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
     const __m128i r1 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1);
     const __m128i r2 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13);
@@ -60,13 +63,13 @@ __attribute__((target("ssse3"))) int RgbTonesSsse3(const std::uint8_t* rgb, int 
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb + 16));
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb + 32));
-        const __m128i red = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, r0), _mm_shuffle_epi8(b, r1)),
-                                          _mm_shuffle_epi8(c, r2));
+        const __m128i first = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, r0), _mm_shuffle_epi8(b, r1)),
+                                            _mm_shuffle_epi8(c, r2));
         const __m128i green = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, g0), _mm_shuffle_epi8(b, g1)),
                                             _mm_shuffle_epi8(c, g2));
-        const __m128i blue = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, b0), _mm_shuffle_epi8(b, b1)),
+        const __m128i third = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, b0), _mm_shuffle_epi8(b, b1)),
                                            _mm_shuffle_epi8(c, b2));
-        halfBits[groups++] = SixteenTones(red, green, blue, tones + x);
+        halfBits[groups++] = Bgr ? SixteenTones(third, green, first, tones + x) : SixteenTones(first, green, third, tones + x);
     }
     return x;
 }
@@ -154,9 +157,18 @@ void RowTones(const std::uint8_t* pixels, int count, std::uint8_t* tones, [[mayb
 void RgbRowTones(const std::uint8_t* rgb, int count, std::uint8_t* tones)
 {
 #ifdef TESSARUNE_X86_SIMD
-    RowTones<3, 0, 1, 2>(rgb, count, tones, RgbTonesSsse3);
+    RowTones<3, 0, 1, 2>(rgb, count, tones, ThreeByteTonesSsse3<false>);
 #else
     RowTones<3, 0, 1, 2>(rgb, count, tones, nullptr);
+#endif
+}
+
+void BgrRowTones(const std::uint8_t* bgr, int count, std::uint8_t* tones)
+{
+#ifdef TESSARUNE_X86_SIMD
+    RowTones<3, 2, 1, 0>(bgr, count, tones, ThreeByteTonesSsse3<true>);
+#else
+    RowTones<3, 2, 1, 0>(bgr, count, tones, nullptr);
 #endif
 }
 

@@ -9,6 +9,9 @@
 // A row of 8-bit RGB pixels: red, green, blue bytes (QImage::Format_RGB888).
 void RgbRowTones(const std::uint8_t* rgb, int count, std::uint8_t* tones);
 
+// A row of 8-bit BGR pixels: blue, green, red bytes (a 24-bit bitmap's rows in its file).
+void BgrRowTones(const std::uint8_t* bgr, int count, std::uint8_t* tones);
+
 // A row of 32-bit pixels stored blue, green, red, alpha (QImage::Format_RGB32 and
 // Format_ARGB32 in memory); alpha is not part of the colour.
 void BgraRowTones(const std::uint8_t* bgra, int count, std::uint8_t* tones);

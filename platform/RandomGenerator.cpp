@@ -34,17 +34,27 @@ void RandomGenerator::SeedFromClock()
     Seed(static_cast<std::uint64_t>(sinceEpoch % (24LL * 60 * 60 * 1000)));
 }
 
-inline std::uint64_t RandomGenerator::NextBits()
+namespace {
+
+// One step of xoshiro256** over a state held wherever the caller keeps it.
+inline std::uint64_t XoshiroStep(std::uint64_t* state)
 {
-    const std::uint64_t result = Rotl(m_state[1] * 5, 7) * 9;
-    const std::uint64_t t = m_state[1] << 17;
-    m_state[2] ^= m_state[0];
-    m_state[3] ^= m_state[1];
-    m_state[1] ^= m_state[2];
-    m_state[0] ^= m_state[3];
-    m_state[2] ^= t;
-    m_state[3] = Rotl(m_state[3], 45);
+    const std::uint64_t result = Rotl(state[1] * 5, 7) * 9;
+    const std::uint64_t t = state[1] << 17;
+    state[2] ^= state[0];
+    state[3] ^= state[1];
+    state[1] ^= state[2];
+    state[0] ^= state[3];
+    state[2] ^= t;
+    state[3] = Rotl(state[3], 45);
     return result;
+}
+
+}  // namespace
+
+std::uint64_t RandomGenerator::NextBits()
+{
+    return XoshiroStep(m_state);
 }
 
 int RandomGenerator::Next(int n)
@@ -103,6 +113,9 @@ int RandomGenerator::Next(const PreparedBound& bound)
 
 void RandomGenerator::NextEach(const PreparedBound* const* bounds, std::size_t count, int* results)
 {
+    // The state in locals: the bounds could, as far as the compiler knows, share memory with
+    // the member, which would keep it from holding the state in registers.
+    std::uint64_t state[4] = {m_state[0], m_state[1], m_state[2], m_state[3]};
     for (std::size_t i = 0; i < count; ++i) {
         const PreparedBound& bound = *bounds[i];
         if (bound.n <= 1) {
@@ -111,9 +124,12 @@ void RandomGenerator::NextEach(const PreparedBound* const* bounds, std::size_t c
         }
         std::uint64_t bits = 0;
         do {
-            bits = NextBits();
+            bits = XoshiroStep(state);
         } while (bits >= bound.limit);
         const Uint128 magic = (static_cast<Uint128>(bound.magicHigh) << 64) | bound.magicLow;
         results[i] = static_cast<int>(RemainderByMagic(bits, magic, bound.n));
+    }
+    for (int k = 0; k < 4; ++k) {
+        m_state[k] = state[k];
     }
 }

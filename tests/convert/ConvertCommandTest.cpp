@@ -80,8 +80,21 @@ TEST(ConvertCommand, WritesTheDocumentTheWindowMakes)
     folder.Write("MSG.dll", SetFileBytes());
     const std::vector<std::uint8_t> rgb = MakeRgbPixels(61, 43, 8);
     folder.Write("photo.jpg", EncodeJpeg(61, 43, rgb, {}));
+    // Bitmaps read a row at a time from the file (24 and 32 bits, either row order) and
+    // ones only Qt's reader reads (palette), all against LoadSourceImage's picture.
     folder.Write("photo.bmp", EncodeBmp24(61, 43, rgb));
-    for (const char* picture : {"photo.jpg", "photo.bmp"}) {
+    folder.Write("topdown.bmp", EncodeBmp24(61, 43, rgb, true));
+    folder.Write("wide.bmp", EncodeBmp32V5(61, 43, rgb));
+    std::vector<std::uint8_t> indices(61 * 43);
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        indices[i] = rgb[3 * i];
+    }
+    std::vector<std::uint32_t> palette;
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        palette.push_back((i << 16) | ((255 - i) << 8) | (i * 7 % 256));
+    }
+    folder.Write("palette.bmp", EncodeBmp8(61, 43, indices, palette));
+    for (const char* picture : {"photo.jpg", "photo.bmp", "topdown.bmp", "wide.bmp", "palette.bmp"}) {
         for (const int block : {1, 2, 3, 8, 0, -2}) {
             const CliRun run = RunCli("convert --seed 42 --block " + std::to_string(block) + " " + picture);
             ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -143,6 +156,11 @@ TEST(ConvertCommand, ErrorsAndWrongArguments)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("JPEG エラー #"), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists("art.txt")) << "nothing is written when the conversion fails";
+    folder.Write("cut.bmp", EncodeBmp24(20, 20, MakeRgbPixels(20, 20, 3)).substr(0, 700));
+    run = RunCli("convert --block 2 cut.bmp");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("ビットマップイメージが不正です"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
     run = RunCli("convert missing.jpg");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("ファイル missing.jpg は開けません"), std::string::npos) << run.err;

@@ -126,6 +126,33 @@ std::string EncodeBmp24(int width, int height, const std::vector<std::uint8_t>& 
     return out;
 }
 
+std::string EncodeBmp32V5(int width, int height, const std::vector<std::uint8_t>& rgb)
+{
+    const std::uint32_t pixelBytes = static_cast<std::uint32_t>(width) * 4 * static_cast<std::uint32_t>(height);
+    std::string out = "BM";
+    PutLe(out, 14 + 124 + pixelBytes, 4);
+    PutLe(out, 0, 4);
+    PutLe(out, 14 + 124, 4);
+    PutLe(out, 124, 4);
+    PutLe(out, static_cast<std::uint32_t>(width), 4);
+    PutLe(out, static_cast<std::uint32_t>(height), 4);
+    PutLe(out, 1, 2);
+    PutLe(out, 32, 2);
+    PutLe(out, 0, 4);  // no compression
+    PutLe(out, pixelBytes, 4);
+    out.resize(14 + 124, '\0');
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+            out += static_cast<char>(rgb[at + 2]);
+            out += static_cast<char>(rgb[at + 1]);
+            out += static_cast<char>(rgb[at]);
+            out += static_cast<char>(x * 37 + y);
+        }
+    }
+    return out;
+}
+
 std::string EncodeBmp8(int width, int height, const std::vector<std::uint8_t>& indices,
                        const std::vector<std::uint32_t>& paletteRgb)
 {

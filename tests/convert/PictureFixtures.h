@@ -25,8 +25,12 @@ struct JpegOptions {
 // Encodes with libjpeg. `samples` holds 3 bytes a pixel (RGB), or 4 for CMYK.
 std::string EncodeJpeg(int width, int height, const std::vector<std::uint8_t>& samples, const JpegOptions& options);
 
-// A bottom-up BMP: 24 bits a pixel from RGB bytes, or 8 bits with a palette.
+// A BMP of 24 bits a pixel from RGB bytes (bottom-up unless topDown), or 8 bits with a
+// palette.
 std::string EncodeBmp24(int width, int height, const std::vector<std::uint8_t>& rgb, bool topDown = false);
+// 32 bits a pixel with an unused fourth byte that varies, behind a 124-byte (version 5)
+// information header.
+std::string EncodeBmp32V5(int width, int height, const std::vector<std::uint8_t>& rgb);
 std::string EncodeBmp8(int width, int height, const std::vector<std::uint8_t>& indices,
                        const std::vector<std::uint32_t>& paletteRgb);
 

@@ -90,16 +90,26 @@ TEST(ToneRows, RowsOfEveryLengthMatchPixelTone)
             bgra[static_cast<std::size_t>(4 * x + 3)] = static_cast<std::uint8_t>(random() % 256);
             expected[static_cast<std::size_t>(x)] = PixelTone(Color(r, g, b));
         }
+        std::vector<std::uint8_t> bgr(rgb.size());
+        for (std::size_t i = 0; i < rgb.size(); i += 3) {
+            bgr[i] = rgb[i + 2];
+            bgr[i + 1] = rgb[i + 1];
+            bgr[i + 2] = rgb[i];
+        }
         std::vector<std::uint8_t> fromRgb(static_cast<std::size_t>(count) + 1, 0xEE);
+        std::vector<std::uint8_t> fromBgr(static_cast<std::size_t>(count) + 1, 0xEE);
         std::vector<std::uint8_t> fromBgra(static_cast<std::size_t>(count) + 1, 0xEE);
         RgbRowTones(rgb.data(), count, fromRgb.data());
+        BgrRowTones(bgr.data(), count, fromBgr.data());
         BgraRowTones(bgra.data(), count, fromBgra.data());
         for (int x = 0; x < count; ++x) {
             ASSERT_EQ(fromRgb[static_cast<std::size_t>(x)], expected[static_cast<std::size_t>(x)]) << count << " @" << x;
+            ASSERT_EQ(fromBgr[static_cast<std::size_t>(x)], expected[static_cast<std::size_t>(x)]) << count << " @" << x;
             ASSERT_EQ(fromBgra[static_cast<std::size_t>(x)], expected[static_cast<std::size_t>(x)]) << count << " @" << x;
         }
-        EXPECT_EQ(fromRgb[static_cast<std::size_t>(count)], 0xEE) << "wrote past the row";
-        EXPECT_EQ(fromBgra[static_cast<std::size_t>(count)], 0xEE) << "wrote past the row";
+        for (const auto* row : {&fromRgb, &fromBgr, &fromBgra}) {
+            EXPECT_EQ((*row)[static_cast<std::size_t>(count)], 0xEE) << "wrote past the row";
+        }
     }
 }
 
