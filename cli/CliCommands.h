@@ -15,6 +15,8 @@ struct CliCommand {
 // Writes bytes to a file through the safe save, or to standard output when `out` is empty.
 void WriteOutput(const std::string& out, const std::string& bytes);
 
+// tessarune-cli convert: a picture into character art (cli/ConvertCommand.cpp).
+int RunConvert(const std::vector<std::string>& args);
 // tessarune-cli trim front|back [-o OUT] FILE
 int RunTrim(const std::vector<std::string>& args);
 // tessarune-cli render [--name NAME] [-o OUT] FILE

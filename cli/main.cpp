@@ -13,6 +13,7 @@ namespace {
 
 // Each subcommand adds itself here.
 const CliCommand kCommands[] = {
+    {"convert", "turn a picture into character art", RunConvert},
     {"measure", "measure the density and direction class of each character of a text", RunMeasure},
     {"build-table", "build a set file from sample text or from all of code page 932", RunBuildTable},
     {"trim", "keep the front or the back of an art text file", RunTrim},

@@ -21,7 +21,8 @@ protected:
     StartupTest()
     {
         std::filesystem::create_directory("bin");
-        folder.Write("MSG.dll", "0,a,,,,,,,,\r\n1,b,,,,,,,,\r\n");
+        // Row 2's level is the density of "漢", which start-up measures, so no box appears.
+        folder.Write("MSG.dll", "0,a,,,,,,,,\r\n1,b,,,,,,,,\r\n32,c,,,,,,,,\r\n");
     }
     std::unique_ptr<TForm1> Start() { return std::make_unique<TForm1>(folder.Path() + "/bin/tessarune"); }
     std::string Ini() const { return folder.Read("bin/tessarune.ini"); }
@@ -46,7 +47,7 @@ TEST_F(StartupTest, FirstStartWritesTheDefaultSettingsAndOpensOnPageZero)
     EXPECT_EQ(form->TabSet1->TabIndex(), 0);
     EXPECT_EQ(form->Panel11->Caption(), folder.Path() + "/bin/tessarune.ini");
     EXPECT_EQ(form->Panel13->Caption(), "2010/01/10★Velkoria");
-    EXPECT_EQ(form->Table.MaxRow, 1);
+    EXPECT_EQ(form->Table.MaxRow, 2);
     EXPECT_EQ(form->Table.KanjiTable[1][0], "b");
     EXPECT_EQ(form->windowTitle().toStdString(), "Tessarune");
     EXPECT_EQ(form->AccessCode(), "Quintbel");

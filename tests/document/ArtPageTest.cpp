@@ -17,7 +17,8 @@ protected:
     ArtPageTest()
     {
         std::filesystem::create_directory("bin");
-        folder.Write("MSG.dll", "0,\x88\xea,,,,,,,,\r\n");
+        // Level 32 is the density of "漢", which start-up measures: no box appears.
+        folder.Write("MSG.dll", "0,\x88\xea,,,,,,,,\r\n1,\x88\xea,,,,,,,,\r\n32,\x88\xea,,,,,,,,\r\n");
         form = std::make_unique<TForm1>(folder.Path() + "/bin/tessarune");
     }
 

@@ -23,7 +23,8 @@ protected:
     DocumentPageTest()
     {
         std::filesystem::create_directory("bin");
-        folder.Write("MSG.dll", "0," + kIchi + ",,,,,,,,\r\n1," + kNi + ",,,,,,,,\r\n");
+        // Level 32 is the density of "漢", which start-up measures: no box appears.
+        folder.Write("MSG.dll", "0," + kIchi + ",,,,,,,,\r\n1," + kNi + ",,,,,,,,\r\n32," + kNi + ",,,,,,,,\r\n");
         folder.Write("art.txt", kIchi + kNi + "\r\n" + kNi + kIchi + "\r\n");
         folder.Write("empty.txt", "");
         folder.Write("odd.txt", "abcde\r\nx\r\n");

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "convert/SourcePicture.h"
+#include "convert/ToneRowConverter.h"
+#include "document/Document.h"
+#include "platform/RandomGenerator.h"
+#include "table/CharacterTable.h"
+
+#include <string>
+
+// The conversion of a picture into character art: one double-byte character per N x N
+// block, one document line (2 x columns bytes) per grid row, appended to the document.
+// Columns = width div N, rows = height div N; the pixels left over at the right and at the
+// bottom belong to no cell. Characters are picked cell by cell from left to right and row
+// by row from top to bottom, so the random draws happen in that order.
+//
+// Every mode raises, at the first pixel it would read, "ビットマップを持っている時のみイメージ
+// の変更が可能です" when the picture is not a bitmap; the modes for N >= 2 raise the
+// classifier's "0 による浮動小数点数除算" at the first block when maxRow is 0; PickChar's
+// errors come at the cell that needs them. Lines completed before an error stay in the
+// document. A grid with no columns appends one empty line per grid row and reads nothing.
+
+// The window's Convert step: N = 1, N = 2 or N >= 3 mode; N <= 0 appends nothing.
+void ConvertPicture(const SourcePicture& picture, int blockSize, const CharacterTable& table, RandomGenerator& random,
+                    Document& document);
+
+// The same conversion, handing each line to `appendLine` instead of a document (the command
+// line writes the art out without holding it twice).
+void ConvertPicture(const SourcePicture& picture, int blockSize, const CharacterTable& table, RandomGenerator& random,
+                    const LineSink& appendLine);
+
+// One pixel per character, direction class 0; row = MaxRow - Round(t x MaxRow / 256).
+void ConvertPixelByPixel(const SourcePicture& picture, const CharacterTable& table, RandomGenerator& random,
+                         Document& document);
+
+// 2 x 2 pixels per character: each quadrant is one pixel; the same characters as BlockChar
+// with N = 2.
+void ConvertPixelSquares(const SourcePicture& picture, const CharacterTable& table, RandomGenerator& random,
+                         Document& document);
+
+// N x N pixels per character for N >= 3, each cell as BlockChar gives it (N = 2 gives the
+// squares of two pixels; a smaller N appends nothing).
+void ConvertBlocks(const SourcePicture& picture, int blockSize, const CharacterTable& table, RandomGenerator& random,
+                   Document& document);
+
+// The character for the block of side n whose top-left pixel is (x, y): its quadrant tones
+// TL, TR, BL, BR (RegionTone each, quadrant sides n div 2 and n - n div 2), the direction
+// class of the darknesses 256 - TL .. 256 - BR with overall darkness 256 - (S div 4), and the
+// row MaxRow - Round(S x MaxRow / 256 / 4), S = TL + TR + BL + BR. Reads the pixels one by
+// one; the modes above give the same characters faster.
+std::string BlockChar(const SourcePicture& picture, int x, int y, int n, const CharacterTable& table,
+                      RandomGenerator& random);
+
+// Table row of one pixel's tone: MaxRow - Round(t x MaxRow / 256), the product an integer,
+// the division real (extended precision), Round ties to even.
+int ToneRow(int tone, int maxRow);
+
+// Table row of a block whose four quadrant tones add up to toneSum:
+// MaxRow - Round(S x MaxRow / 256 / 4), an integer product and two real divisions.
+int BlockRow(int toneSum, int maxRow);

@@ -1,0 +1,250 @@
+#include "convert/JpegDecoder.h"
+
+#include "convert/LargeImage.h"
+#include "convert/SourcePicture.h"
+#include "platform/PlatformError.h"
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+// jpeglib.h needs size_t and FILE declared first.
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace {
+
+// libjpeg reports fatal errors by calling error_exit, which must not return. It jumps back
+// to the setjmp in DecodeWithLibjpeg; no C++ exception ever passes through libjpeg's frames.
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void ErrorExit(j_common_ptr cinfo)
+{
+    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+
+// Warnings (recoverable corrupt data) and trace messages are not shown anywhere.
+void OutputMessage(j_common_ptr) {}
+
+// Corrupt data that libjpeg recovers from only warns, and the picture is decoded as far as
+// it goes, except when the compressed data ends before the picture does: libjpeg would fill
+// the rest with grey, so a header claiming a size its data cannot back would pass for a
+// picture, whatever its size. That warning is an error here.
+void EmitMessage(j_common_ptr cinfo, int level)
+{
+    if (level < 0) {
+        if (cinfo->err->msg_code == JWRN_HIT_MARKER) {
+            ErrorExit(cinfo);
+        }
+        ++cinfo->err->num_warnings;
+    }
+}
+
+constexpr std::size_t kInputBufferBytes = 64 * 1024;
+
+// Reads the file in 64 KiB pieces. The end of the file before the decoder is done is an
+// error here, not the fake end-of-image marker that libjpeg's own sources insert with a
+// warning: a cut-off file must not pass for a picture whose lower part is grey.
+struct FileSource {
+    jpeg_source_mgr pub;
+    std::FILE* file;
+    JOCTET buffer[kInputBufferBytes];
+};
+
+void InitSource(j_decompress_ptr) {}
+
+boolean FillInputBuffer(j_decompress_ptr cinfo)
+{
+    auto* source = reinterpret_cast<FileSource*>(cinfo->src);
+    const std::size_t n = std::fread(source->buffer, 1, kInputBufferBytes, source->file);
+    if (n == 0) {
+        ERREXIT(cinfo, JERR_INPUT_EOF);
+    }
+    source->pub.next_input_byte = source->buffer;
+    source->pub.bytes_in_buffer = n;
+    return TRUE;
+}
+
+void SkipInputData(j_decompress_ptr cinfo, long count)
+{
+    if (count <= 0) {
+        return;
+    }
+    auto* source = reinterpret_cast<FileSource*>(cinfo->src);
+    auto remaining = static_cast<std::size_t>(count);
+    while (remaining > source->pub.bytes_in_buffer) {
+        remaining -= source->pub.bytes_in_buffer;
+        FillInputBuffer(cinfo);
+    }
+    source->pub.next_input_byte += remaining;
+    source->pub.bytes_in_buffer -= remaining;
+}
+
+void TermSource(j_decompress_ptr) {}
+
+// Four samples per pixel -> RGB. Adobe applications write CMYK inverted (255 = no ink) and
+// mark the file with their APP14 marker; without it the samples are plain ink amounts.
+void CmykRowToRgb(const JSAMPLE* cmyk, uchar* rgb, JDIMENSION width, bool inverted)
+{
+    for (JDIMENSION x = 0; x < width; ++x) {
+        unsigned c = cmyk[0];
+        unsigned m = cmyk[1];
+        unsigned y = cmyk[2];
+        unsigned k = cmyk[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        // Now each value is the light let through (255 = none absorbed).
+        rgb[0] = static_cast<uchar>((c * k + 127) / 255);
+        rgb[1] = static_cast<uchar>((m * k + 127) / 255);
+        rgb[2] = static_cast<uchar>((y * k + 127) / 255);
+        cmyk += 4;
+        rgb += 3;
+    }
+}
+
+// All the libjpeg calls live here, between the setjmp and the end of the function, and no
+// object with a destructor is created in this frame, so the jump back is well defined. The
+// sink is called from this frame, never from inside libjpeg, so its errors unwind through
+// C++ frames only. Returns libjpeg's message code, 0 when the picture was decoded.
+int DecodeWithLibjpeg(jpeg_decompress_struct* cinfo, ErrorManager* errors, FileSource* source, JpegRowSink* sink,
+                      std::vector<JSAMPLE>* cmykRow)
+{
+    if (setjmp(errors->jump) != 0) {
+        return errors->pub.msg_code;
+    }
+    jpeg_create_decompress(cinfo);
+    cinfo->src = &source->pub;
+    jpeg_read_header(cinfo, TRUE);
+    if (static_cast<std::int64_t>(cinfo->image_width) * static_cast<std::int64_t>(cinfo->image_height) >
+        SourcePicture::kMaxPixels) {
+        return JERR_IMAGE_TOO_BIG;
+    }
+    const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+    cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_start_decompress(cinfo);
+
+    const JDIMENSION width = cinfo->output_width;
+    sink->Begin(static_cast<int>(width), static_cast<int>(cinfo->output_height));
+    if (cmyk) {
+        cmykRow->resize(static_cast<std::size_t>(width) * 4);
+    }
+    const bool inverted = cinfo->saw_Adobe_marker != 0;
+    while (cinfo->output_scanline < cinfo->output_height) {
+        const int y = static_cast<int>(cinfo->output_scanline);
+        std::uint8_t* line = sink->RowBuffer(y);
+        if (cmyk) {
+            JSAMPROW row = cmykRow->data();
+            jpeg_read_scanlines(cinfo, &row, 1);
+            CmykRowToRgb(cmykRow->data(), line, width, inverted);
+        } else {
+            JSAMPROW row = line;
+            jpeg_read_scanlines(cinfo, &row, 1);
+        }
+        sink->RowDone(y);
+    }
+    // The rest of the file (normally only the end-of-image marker) is not needed, so it is
+    // not read: a picture whose data is complete decodes even when that marker is missing.
+    return 0;
+}
+
+// Destroys the decompressor and closes the file however the decoding ends.
+struct DecodeResources {
+    jpeg_decompress_struct cinfo {};
+    std::FILE* file = nullptr;
+    ~DecodeResources()
+    {
+        jpeg_destroy_decompress(&cinfo);
+        if (file != nullptr) {
+            std::fclose(file);
+        }
+    }
+};
+
+// Decodes into one QImage of RGB888 rows, written in place.
+class ImageSink : public JpegRowSink {
+public:
+    void Begin(int width, int height) override
+    {
+        m_image = AllocateLargeImage(width, height, QImage::Format_RGB888);
+        if (m_image.isNull()) {
+            throw EPlatformError(JpegErrorMessage(JERR_OUT_OF_MEMORY));
+        }
+    }
+    std::uint8_t* RowBuffer(int y) override { return m_image.scanLine(y); }
+    void RowDone(int) override {}
+    QImage Take() { return std::move(m_image); }
+
+private:
+    QImage m_image;
+};
+
+}  // namespace
+
+std::string JpegErrorMessage(int messageCode)
+{
+    return FormatMessage("JPEG エラー #%d", std::to_string(messageCode));
+}
+
+int JpegInputEndsEarlyCode()
+{
+    return JERR_INPUT_EOF;
+}
+
+int JpegDataEndsEarlyCode()
+{
+    return JWRN_HIT_MARKER;
+}
+
+int JpegTooBigCode()
+{
+    return JERR_IMAGE_TOO_BIG;
+}
+
+void DecodeJpegRows(const std::string& fileName, JpegRowSink& sink)
+{
+    DecodeResources resources;
+    resources.file = fileName.empty() ? nullptr : std::fopen(fileName.c_str(), "rb");
+    struct stat st {};
+    if (resources.file == nullptr || ::fstat(fileno(resources.file), &st) != 0 || S_ISDIR(st.st_mode)) {
+        throw EPlatformError(PlatformMessages::CannotOpen(fileName));
+    }
+    ErrorManager errors {};
+    resources.cinfo.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = ErrorExit;
+    errors.pub.output_message = OutputMessage;
+    errors.pub.emit_message = EmitMessage;
+
+    auto source = std::make_unique<FileSource>();
+    source->pub.init_source = InitSource;
+    source->pub.fill_input_buffer = FillInputBuffer;
+    source->pub.skip_input_data = SkipInputData;
+    source->pub.resync_to_restart = jpeg_resync_to_restart;
+    source->pub.term_source = TermSource;
+    source->pub.bytes_in_buffer = 0;
+    source->pub.next_input_byte = nullptr;
+    source->file = resources.file;
+
+    std::vector<JSAMPLE> cmykRow;
+    const int errorCode = DecodeWithLibjpeg(&resources.cinfo, &errors, source.get(), &sink, &cmykRow);
+    if (errorCode != 0) {
+        throw EPlatformError(JpegErrorMessage(errorCode));
+    }
+}
+
+QImage DecodeJpegFile(const std::string& fileName)
+{
+    ImageSink sink;
+    DecodeJpegRows(fileName, sink);
+    return sink.Take();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QImage>
+
+#include <cstdint>
+#include <string>
+
+// Decodes a JPEG file at full size into 24-bit colour (QImage::Format_RGB888, 3 bytes per
+// pixel, rows written straight from the decoder) with libjpeg's standard decompression
+// settings: accurate integer inverse DCT, smooth upsampling of the colour planes, no colour
+// quantisation. Greyscale pictures come out as grey RGB; CMYK and YCCK pictures are turned
+// into RGB (the inverted CMYK that Adobe applications write is recognised by its Adobe
+// marker).
+//
+// Failures raise the platform error and never end the process:
+// - the file cannot be opened: "ファイル %s は開けません";
+// - anything libjpeg refuses: "JPEG エラー #%d" with libjpeg's message code; so is a file
+//   that ends before the picture does, and compressed data that ends (at a marker) before
+//   the picture does, which libjpeg itself only warns about and fills with grey;
+// - a picture of more than SourcePicture::kMaxPixels pixels: "JPEG エラー #%d" with the code
+//   of libjpeg's "image too big" message, raised after the header and before the pixels are
+//   allocated.
+// Other corrupt data that libjpeg recovers from (stray bytes before a marker, a bad restart
+// marker) only warns; the picture is decoded as libjpeg recovers it, as other viewers show
+// it.
+QImage DecodeJpegFile(const std::string& fileName);
+
+// Receives a JPEG picture row by row as it is decoded, so that the picture need not be held
+// whole. The decoder calls Begin once with the size (after the size checks), then, for each
+// row from the top, RowBuffer for where to put the row's 3 x width bytes of RGB and RowDone
+// when they are there. Errors a sink raises end the decoding and reach the caller.
+class JpegRowSink {
+public:
+    virtual ~JpegRowSink() = default;
+    virtual void Begin(int width, int height) = 0;
+    virtual std::uint8_t* RowBuffer(int y) = 0;
+    virtual void RowDone(int y) = 0;
+};
+
+// Decodes the whole file into the sink with the settings and failures of DecodeJpegFile.
+void DecodeJpegRows(const std::string& fileName, JpegRowSink& sink);
+
+// "JPEG エラー #%d" for a libjpeg message code.
+std::string JpegErrorMessage(int messageCode);
+
+// libjpeg's message codes for the failures this program adds: the file ends early, the
+// compressed data ends early, the picture is over the pixel limit.
+int JpegInputEndsEarlyCode();
+int JpegDataEndsEarlyCode();
+int JpegTooBigCode();

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "convert/ToneRowConverter.h"
+#include "platform/RandomGenerator.h"
+#include "table/CharacterTable.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+// Converts a picture file as choosing it in the window and pressing Convert does
+// (LoadSourceImage, then ConvertPicture): the same lines, the same random draws, the same
+// errors in the same order. A file that takes the JPEG decoder is converted while it is
+// decoded, and an uncompressed 24- or 32-bit bitmap while it is read, a row at a time, so
+// their pixels are never held whole; other files are loaded whole first. `path` is the file read and `ruleName` the name that chooses the decoder.
+//
+// With no block size given, the size the block-size box starts with for this picture under
+// "自動調整" is used (InitialBlockSize of the range for upper divisor 45, lower divisor 180).
+// `onGrid`, when given, learns the grid's columns and rows before the first line comes (a
+// caller gathering the art can make room for it at once). Returns the block size used.
+using GridSink = std::function<void(int columns, int rows)>;
+int ConvertPictureFile(const std::string& path, const std::string& ruleName, std::optional<int> blockSize,
+                       const CharacterTable& table, RandomGenerator& random, const LineSink& appendLine,
+                       const GridSink& onGrid = {});

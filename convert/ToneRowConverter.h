@@ -1,0 +1,93 @@
+#pragma once
+
+#include "convert/BlockClassifier.h"
+#include "convert/CellPicker.h"
+#include "platform/RandomGenerator.h"
+#include "table/CharacterTable.h"
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Receives each finished grid row: its bytes, without a line end.
+using LineSink = std::function<void(const std::string& line)>;
+
+// The conversion of a width x height picture at block size N >= 1, fed with the tones of
+// its rows from the top, one row at a time; each grid row's line goes to the sink as soon
+// as its last pixel row is in. Each pixel's tone is looked at once: for blocks, the tones of
+// the upper h = N div 2 and the lower N - h rows of a band are summed per column, and each
+// quadrant's sum is a run of those column sums. Characters are picked cell by cell, left to
+// right, rows top to bottom.
+//
+// The first cell's errors (the classifier's for MaxRow 0, PickChar's for an empty table)
+// are kept rather than raised, and the rows after them ignored: Finish raises them. A
+// caller that decodes while it converts can so report a decoding error further down the
+// picture first, as loading the whole picture before converting would.
+class ToneRowConverter {
+public:
+    ToneRowConverter(int width, int height, int blockSize, const CharacterTable& table, RandomGenerator& random,
+                     LineSink appendLine);
+
+    // Tones wanted from each row: the columns x N pixels the grid covers.
+    int UsedWidth() const { return m_usedWidth; }
+    // True while rows that belong to a grid row are still to come and no error is kept.
+    bool WantsRows() const { return !m_error && m_gridRow < m_rows; }
+    // The tones of the next row, UsedWidth() of them.
+    void AddRow(const std::uint8_t* tones);
+    // Raises the error kept from the first cell, if any.
+    void Finish();
+
+private:
+    // sum div count for a quadrant's tone sum: a multiplication by a reciprocal exact for
+    // sums below 2^32 (every block of up to 8192 pixels a side), a division above.
+    class TruncatedMean {
+    public:
+        TruncatedMean() = default;
+        explicit TruncatedMean(std::uint64_t count) : m_count(count), m_reciprocal(UINT64_MAX / count + 1) {}
+        int Of(std::uint64_t sum) const
+        {
+            if (m_count == 1) {
+                return static_cast<int>(sum);
+            }
+            if (sum >> 32 == 0) {
+                __extension__ using Uint128 = unsigned __int128;
+                return static_cast<int>((static_cast<Uint128>(sum) * m_reciprocal) >> 64);
+            }
+            return static_cast<int>(sum / m_count);
+        }
+
+    private:
+        std::uint64_t m_count = 1;
+        std::uint64_t m_reciprocal = 0;
+    };
+
+    void EmitSingleRow(const std::uint8_t* tones);
+    void EmitBand();
+
+    const CharacterTable& m_table;
+    LineSink m_appendLine;
+    int m_blockSize;
+    int m_columns;
+    int m_rows;
+    int m_usedWidth;
+    int m_gridRow = 0;
+    int m_rowInBand = 0;
+    CellPicker m_picker;
+    std::optional<BlockClassifier> m_classifier;
+    std::array<int, 256> m_rowOfTone {};
+    std::array<int, 1021> m_rowOfSum {};
+    std::array<const CellPicker::Cell*, 256> m_cellOfTone {};
+    TruncatedMean m_meanTL;
+    TruncatedMean m_meanTR;
+    TruncatedMean m_meanBL;
+    TruncatedMean m_meanBR;
+    std::vector<std::uint32_t> m_upper;  // column sums of the band's upper h rows
+    std::vector<std::uint32_t> m_lower;  // and of its lower N - h rows
+    std::vector<const CellPicker::Cell*> m_cells;
+    std::string m_line;
+    std::exception_ptr m_error;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+// Tones of whole rows of pixels, one byte per pixel, each exactly PixelTone of the pixel's
+// colour (FastTone's integer form, 16 pixels at a time where the processor has SSSE3; the
+// few colours whose sum lands on a half are settled one by one in extended precision).
+
+// A row of 8-bit RGB pixels: red, green, blue bytes (QImage::Format_RGB888).
+void RgbRowTones(const std::uint8_t* rgb, int count, std::uint8_t* tones);
+
+// A row of 8-bit BGR pixels: blue, green, red bytes (a 24-bit bitmap's rows in its file).
+void BgrRowTones(const std::uint8_t* bgr, int count, std::uint8_t* tones);
+
+// A row of 32-bit pixels stored blue, green, red, alpha (QImage::Format_RGB32 and
+// Format_ARGB32 in memory); alpha is not part of the colour.
+void BgraRowTones(const std::uint8_t* bgra, int count, std::uint8_t* tones);
+
+// sums[x] += tones[x] for x < count.
+void AddToColumnSums(const std::uint8_t* tones, int count, std::uint32_t* sums);

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "table/CharacterTable.h"
+
+#include <QImage>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Small pictures and tables made inside the tests.
+
+// RGB bytes (3 a pixel, rows top to bottom) of a width x height picture whose colours vary
+// in every channel, deterministic for a seed.
+std::vector<std::uint8_t> MakeRgbPixels(int width, int height, std::uint64_t seed);
+
+struct JpegOptions {
+    int quality = 90;
+    bool progressive = false;
+    bool grey = false;        // one component; the pixels' red bytes are the grey values
+    bool cmyk = false;        // four components written as given (with the Adobe marker)
+    bool subsample = true;    // 4:2:0 chroma (libjpeg's default); false gives 4:4:4
+};
+
+// Encodes with libjpeg. `samples` holds 3 bytes a pixel (RGB), or 4 for CMYK.
+std::string EncodeJpeg(int width, int height, const std::vector<std::uint8_t>& samples, const JpegOptions& options);
+
+// A BMP of 24 bits a pixel from RGB bytes (bottom-up unless topDown), or 8 bits with a
+// palette.
+std::string EncodeBmp24(int width, int height, const std::vector<std::uint8_t>& rgb, bool topDown = false);
+// 32 bits a pixel with an unused fourth byte that varies, behind a 124-byte (version 5)
+// information header.
+std::string EncodeBmp32V5(int width, int height, const std::vector<std::uint8_t>& rgb);
+std::string EncodeBmp8(int width, int height, const std::vector<std::uint8_t>& indices,
+                       const std::vector<std::uint32_t>& paletteRgb);
+
+// The pixels djpeg gives for a JPEG file with the accurate integer transform: RGB bytes.
+// Empty when djpeg cannot be run.
+std::vector<std::uint8_t> DjpegPixels(const std::string& jpegPath, int& width, int& height);
+
+// A picture of one grey tone per pixel (PixelTone of grey g is g).
+QImage GreyImage(int width, int height, const std::vector<int>& tones);
+
+// A table whose cell (r, d) holds one mark naming it, so the art tells which row and class
+// each block took; rows 0..maxRow.
+CharacterTable MarkedTable(int maxRow);
+// The row and class a mark names.
+struct RowClass {
+    int row;
+    int direction;
+    bool operator==(const RowClass&) const = default;
+};
+RowClass ReadMark(const std::string& twoBytes);

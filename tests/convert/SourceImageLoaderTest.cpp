@@ -1,0 +1,303 @@
+#include "convert/JpegDecoder.h"
+#include "convert/SourceImageLoader.h"
+#include "platform/PlatformError.h"
+#include "support/TempFolder.h"
+
+#include "convert/PictureFixtures.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+std::string MessageOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const EPlatformError& error) {
+        return error.what();
+    }
+    return "(no error)";
+}
+
+std::string JpegError(int code)
+{
+    return "JPEG エラー #" + std::to_string(code);
+}
+
+void ExpectPixels(const SourcePicture& picture, int width, int height, const std::vector<std::uint8_t>& rgb,
+                  const std::string& what)
+{
+    ASSERT_EQ(picture.Width(), width) << what;
+    ASSERT_EQ(picture.Height(), height) << what;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+            const std::int32_t expected = (rgb[at + 2] << 16) | (rgb[at + 1] << 8) | rgb[at];
+            ASSERT_EQ(picture.Pixel(x, y), expected) << what << " at " << x << "," << y;
+        }
+    }
+}
+
+// Offset of the height field of the first baseline or progressive frame header.
+std::size_t FrameSizeOffset(const std::string& jpeg)
+{
+    for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
+        const auto marker = static_cast<unsigned char>(jpeg[i + 1]);
+        if (static_cast<unsigned char>(jpeg[i]) == 0xFF && (marker == 0xC0 || marker == 0xC2)) {
+            return i + 5;
+        }
+    }
+    return std::string::npos;
+}
+
+std::string WithFrameSize(std::string jpeg, int width, int height)
+{
+    const std::size_t at = FrameSizeOffset(jpeg);
+    jpeg[at] = static_cast<char>(height >> 8);
+    jpeg[at + 1] = static_cast<char>(height & 0xFF);
+    jpeg[at + 2] = static_cast<char>(width >> 8);
+    jpeg[at + 3] = static_cast<char>(width & 0xFF);
+    return jpeg;
+}
+
+void PutLe(std::string& out, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i) {
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+}
+
+}  // namespace
+
+TEST(LoadSourceImage, JpegDecodesAsDjpegDoes)
+{
+    TempFolder folder;
+    const struct {
+        const char* name;
+        int width, height;
+        JpegOptions options;
+    } cases[] = {
+        {"baseline420.jpg", 37, 23, {}},
+        {"tiny.jpg", 1, 1, {}},
+        {"odd444.jpg", 19, 33, {.subsample = false}},
+        {"progressive.jpg", 31, 18, {.progressive = true}},
+        {"grey.jpg", 29, 13, {.grey = true}},
+        {"low.jpg", 40, 24, {.quality = 20}},
+    };
+    for (const auto& c : cases) {
+        folder.Write(c.name, EncodeJpeg(c.width, c.height, MakeRgbPixels(c.width, c.height, 9), c.options));
+        int width = 0;
+        int height = 0;
+        const std::vector<std::uint8_t> expected = DjpegPixels(folder.Path() + "/" + c.name, width, height);
+        if (expected.empty()) {
+            GTEST_SKIP() << "djpeg (libjpeg-turbo-progs) is needed to compare the decoding";
+        }
+        const SourcePicture picture = LoadSourceImage(c.name);
+        EXPECT_TRUE(picture.IsBitmap()) << c.name;
+        ExpectPixels(picture, width, height, expected, c.name);
+    }
+}
+
+TEST(LoadSourceImage, CmykJpegBecomesRgb)
+{
+    TempFolder folder;
+    // Adobe's inverted CMYK (255 = no ink), which libjpeg marks with the Adobe marker:
+    // no cyan, half magenta, full yellow, no black gives orange.
+    std::vector<std::uint8_t> cmyk;
+    for (int i = 0; i < 16 * 16; ++i) {
+        cmyk.insert(cmyk.end(), {255, 128, 0, 255});
+    }
+    folder.Write("cmyk.jpg", EncodeJpeg(16, 16, cmyk, {.quality = 100, .cmyk = true}));
+    const SourcePicture picture = LoadSourceImage("cmyk.jpg");
+    const std::int32_t pixel = picture.Pixel(7, 7);
+    EXPECT_NEAR(pixel & 0xFF, 255, 2);
+    EXPECT_NEAR((pixel >> 8) & 0xFF, 128, 2);
+    EXPECT_NEAR((pixel >> 16) & 0xFF, 0, 2);
+}
+
+TEST(LoadSourceImage, DecoderChosenByTheNameRules)
+{
+    TempFolder folder;
+    const std::vector<std::uint8_t> rgb = MakeRgbPixels(6, 4, 1);
+    const std::string jpeg = EncodeJpeg(6, 4, rgb, {});
+    for (const char* name : {"photo.JPG", "photo.jpeg", "jpg", "JPEG"}) {
+        folder.Write(name, jpeg);
+        EXPECT_TRUE(TakesJpegDecoder(name)) << name;
+        const SourcePicture picture = LoadSourceImage(name);
+        EXPECT_EQ(picture.Kind(), PictureKind::Bitmap) << name;
+        EXPECT_TRUE(picture.IsBitmap()) << name;
+        EXPECT_EQ(picture.Width(), 6);
+    }
+    // A second "." sends a JPEG to the general loader: shown, not convertible.
+    folder.Write("a.b.jpg", jpeg);
+    EXPECT_FALSE(TakesJpegDecoder("a.b.jpg"));
+    const SourcePicture shown = LoadSourceImage("a.b.jpg");
+    EXPECT_EQ(shown.Kind(), PictureKind::Jpeg);
+    EXPECT_FALSE(shown.IsBitmap());
+    EXPECT_EQ(shown.Image().size(), QSize(6, 4));
+    EXPECT_EQ(MessageOf([&] { shown.Pixel(0, 0); }), "ビットマップを持っている時のみイメージの変更が可能です");
+
+    // The general loader goes by the last extension: JPEG data named .bmp is a bad bitmap.
+    folder.Write("photo.jpg.bmp", jpeg);
+    EXPECT_EQ(MessageOf([] { LoadSourceImage("photo.jpg.bmp"); }), "ビットマップイメージが不正です");
+    folder.Write("x.png", jpeg);
+    EXPECT_EQ(MessageOf([] { LoadSourceImage("x.png"); }), "拡張子 .png の画像形式は処理できません");
+    folder.Write("noname", jpeg);
+    EXPECT_EQ(MessageOf([] { LoadSourceImage("noname"); }), "拡張子 . の画像形式は処理できません");
+    EXPECT_EQ(MessageOf([] { LoadSourceImage("missing.bmp"); }), "ファイル missing.bmp は開けません");
+    EXPECT_EQ(MessageOf([] { LoadSourceImage("missing.jpg"); }), "ファイル missing.jpg は開けません");
+}
+
+TEST(LoadSourceImage, BitmapsOfEachLayout)
+{
+    TempFolder folder;
+    const std::vector<std::uint8_t> rgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30, 200, 100, 50, 1, 2, 3};
+    folder.Write("bottomup.bmp", EncodeBmp24(3, 2, rgb));
+    ExpectPixels(LoadSourceImage("bottomup.bmp"), 3, 2, rgb, "24-bit");
+    folder.Write("topdown.bmp", EncodeBmp24(3, 2, rgb, true));
+    ExpectPixels(LoadSourceImage("topdown.bmp"), 3, 2, rgb, "24-bit top-down");
+
+    folder.Write("palette.bmp", EncodeBmp8(3, 2, {0, 1, 2, 3, 4, 5},
+                                           {0xFF0000, 0x00FF00, 0x0000FF, 0x0A141E, 0xC86432, 0x010203}));
+    ExpectPixels(LoadSourceImage("palette.bmp"), 3, 2, rgb, "8-bit palette");
+
+    // Run-length encoded 8-bit, 4 x 2: bottom row "1 1 1 0", top row "2 2 3 3", end.
+    std::string rle = EncodeBmp8(4, 2, std::vector<std::uint8_t>(8, 0), {0x000000, 0xFFFFFF, 0xFF0000, 0x0000FF});
+    rle.resize(54 + 16);
+    const char runs[] = {3, 1, 1, 0, 0, 0, 2, 2, 2, 3, 0, 0, 0, 1};
+    rle.append(runs, sizeof runs);
+    rle[30] = 1;  // compression: RLE8
+    folder.Write("rle.bmp", rle);
+    const SourcePicture picture = LoadSourceImage("rle.bmp");
+    EXPECT_EQ(picture.Pixel(0, 1), 0xFFFFFF);
+    EXPECT_EQ(picture.Pixel(3, 1), 0x000000);
+    EXPECT_EQ(picture.Pixel(1, 0), 0x0000FF);
+    EXPECT_EQ(picture.Pixel(2, 0), 0xFF0000);
+    folder.Write("rle-cut.bmp", rle.substr(0, rle.size() - 6));
+    EXPECT_EQ(MessageOf([] { LoadSourceImage("rle-cut.bmp"); }), "ビットマップイメージが不正です");
+}
+
+TEST(LoadSourceImage, DamagedBitmapsAreRefused)
+{
+    TempFolder folder;
+    const std::string good = EncodeBmp24(30, 20, MakeRgbPixels(30, 20, 2));
+    std::string zeroWidth = good;
+    zeroWidth[18] = zeroWidth[19] = zeroWidth[20] = zeroWidth[21] = 0;
+    // A header claiming 60000 x 60000 pixels in a file of a few bytes, and one within the
+    // pixel limit whose rows the file does not hold.
+    std::string huge = good.substr(0, 54);
+    huge[18] = '\x60', huge[19] = '\xEA', huge[20] = 0, huge[21] = 0;
+    huge[22] = '\x60', huge[23] = '\xEA', huge[24] = 0, huge[25] = 0;
+    std::string claimsMore = good;
+    claimsMore[22] = '\x10', claimsMore[23] = '\x27';  // 30 x 10000
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"cut.bmp", good.substr(0, good.size() - 100)},
+        {"header.bmp", good.substr(0, 40)},
+        {"empty.bmp", ""},
+        {"zero.bmp", zeroWidth},
+        {"huge.bmp", huge},
+        {"claims.bmp", claimsMore},
+        {"text.bmp", "BM this is not a bitmap at all, only text"},
+    };
+    for (const auto& c : cases) {
+        folder.Write(c.name, c.bytes);
+        EXPECT_EQ(MessageOf([&] { LoadSourceImage(c.name); }), "ビットマップイメージが不正です") << c.name;
+    }
+}
+
+TEST(LoadSourceImage, DamagedJpegsAreRefused)
+{
+    TempFolder folder;
+    const std::string good = EncodeJpeg(64, 48, MakeRgbPixels(64, 48, 4), {});
+    const std::string progressive = EncodeJpeg(64, 48, MakeRgbPixels(64, 48, 4), {.progressive = true});
+    folder.Write("cut.jpg", good.substr(0, good.size() / 2));
+    folder.Write("cutprog.jpg", progressive.substr(0, progressive.size() * 2 / 3));
+    EXPECT_EQ(MessageOf([] { LoadSourceImage("cut.jpg"); }), JpegError(JpegInputEndsEarlyCode()));
+    EXPECT_EQ(MessageOf([] { LoadSourceImage("cutprog.jpg"); }), JpegError(JpegInputEndsEarlyCode()));
+
+    // Over the pixel limit: refused after the header, before anything is allocated.
+    folder.Write("huge.jpg", WithFrameSize(good, 60000, 60000));
+    EXPECT_EQ(MessageOf([] { LoadSourceImage("huge.jpg"); }), JpegError(JpegTooBigCode()));
+    // Within the limit but with no data behind the size: the data ends long before the
+    // picture does (libjpeg alone would make a 16000 x 16000 grey picture of it).
+    folder.Write("claims.jpg", WithFrameSize(good, 16000, 16000));
+    folder.Write("claimsprog.jpg", WithFrameSize(progressive, 16000, 16000));
+    EXPECT_EQ(MessageOf([] { LoadSourceImage("claims.jpg"); }), JpegError(JpegDataEndsEarlyCode()));
+    EXPECT_EQ(MessageOf([] { LoadSourceImage("claimsprog.jpg"); }), JpegError(JpegDataEndsEarlyCode()));
+    // Data cut out of the middle, the end-of-image marker kept.
+    folder.Write("hole.jpg", good.substr(0, good.size() / 2) + "\xFF\xD9");
+    EXPECT_EQ(MessageOf([] { LoadSourceImage("hole.jpg"); }), JpegError(JpegDataEndsEarlyCode()));
+
+    // A zero height and data that is no JPEG at all get libjpeg's own messages.
+    folder.Write("zero.jpg", WithFrameSize(good, 64, 0));
+    folder.Write("text.jpg", "not a jpeg");
+    folder.Write("empty.jpg", "");
+    for (const char* name : {"zero.jpg", "text.jpg", "empty.jpg"}) {
+        const std::string message = MessageOf([&] { LoadSourceImage(name); });
+        EXPECT_EQ(message.rfind("JPEG エラー #", 0), 0u) << name << ": " << message;
+    }
+    // The same through the general loader.
+    folder.Write("a.cut.jpg", good.substr(0, good.size() / 2));
+    EXPECT_EQ(MessageOf([] { LoadSourceImage("a.cut.jpg"); }), JpegError(JpegInputEndsEarlyCode()));
+}
+
+TEST(LoadSourceImage, IconsAndMetafilesAreShownOnly)
+{
+    TempFolder folder;
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(qRgb(10, 200, 30));
+    QByteArray iconBytes;
+    QBuffer buffer(&iconBytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!QImageWriter(&buffer, "ico").write(icon)) {
+        GTEST_SKIP() << "Qt's icon plug-in is not installed";
+    }
+    folder.Write("a.ico", iconBytes.toStdString());
+    const SourcePicture shown = LoadSourceImage("a.ico");
+    EXPECT_EQ(shown.Kind(), PictureKind::Icon);
+    EXPECT_FALSE(shown.IsBitmap());
+    EXPECT_EQ(shown.Image().size(), QSize(16, 16));
+    folder.Write("bad.ico", "not an icon");
+    EXPECT_EQ(MessageOf([] { LoadSourceImage("bad.ico"); }), "アイコンイメージが不正です");
+
+    // An enhanced metafile whose frame is 50.8 x 25.4 mm: 192 x 96 pixels at 96 dpi.
+    std::string emf;
+    PutLe(emf, 1, 4);
+    PutLe(emf, 88, 4);
+    for (const std::uint32_t v : {0u, 0u, 191u, 95u, 0u, 0u, 5080u, 2540u}) {
+        PutLe(emf, v, 4);
+    }
+    PutLe(emf, 0x464D4520, 4);
+    emf.resize(88, '\0');
+    folder.Write("m.emf", emf);
+    const SourcePicture metafile = LoadSourceImage("m.emf");
+    EXPECT_EQ(metafile.Kind(), PictureKind::Metafile);
+    EXPECT_EQ(metafile.Image().size(), QSize(192, 96));
+    EXPECT_FALSE(metafile.IsBitmap());
+
+    // A placeable Windows metafile of 1 x 0.5 inch.
+    std::string wmf;
+    PutLe(wmf, 0x9AC6CDD7, 4);
+    for (const std::uint32_t v : {0u, 0u, 0u, 1440u, 720u, 1440u, 0u, 0u}) {
+        PutLe(wmf, v, 2);
+    }
+    std::uint32_t checksum = 0;
+    for (std::size_t i = 0; i < 20; i += 2) {
+        checksum ^= static_cast<unsigned char>(wmf[i]) | (static_cast<unsigned char>(wmf[i + 1]) << 8);
+    }
+    PutLe(wmf, checksum, 2);
+    folder.Write("p.wmf", wmf);
+    EXPECT_EQ(LoadSourceImage("p.wmf").Image().size(), QSize(96, 48));
+    folder.Write("bad.wmf", wmf.substr(0, 10));
+    folder.Write("bad.emf", "EMF?");
+    EXPECT_EQ(MessageOf([] { LoadSourceImage("bad.wmf"); }), "メタファイルが不正です");
+    EXPECT_EQ(MessageOf([] { LoadSourceImage("bad.emf"); }), "メタファイルが不正です");
+}

@@ -1,0 +1,225 @@
+#include "convert/BlockClassifier.h"
+#include "convert/FastTone.h"
+#include "convert/SourcePicture.h"
+#include "convert/Tone.h"
+#include "convert/ToneRows.h"
+#include "platform/PlatformError.h"
+
+#include "convert/PictureFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+std::int32_t Color(int r, int g, int b)
+{
+    return (b << 16) | (g << 8) | r;
+}
+
+std::string MessageOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const EPlatformError& error) {
+        return error.what();
+    }
+    return "(no error)";
+}
+
+}  // namespace
+
+TEST(PixelTone, WorkedValues)
+{
+    EXPECT_EQ(PixelTone(Color(255, 255, 255)), 255);
+    EXPECT_EQ(PixelTone(Color(0, 0, 0)), 0);
+    EXPECT_EQ(PixelTone(Color(255, 0, 0)), 72);
+    EXPECT_EQ(PixelTone(Color(0, 255, 0)), 153);
+    EXPECT_EQ(PixelTone(Color(0, 0, 255)), 29);
+    for (int g = 0; g < 256; ++g) {
+        EXPECT_EQ(PixelTone(Color(g, g, g)), g) << "grey " << g;
+    }
+}
+
+TEST(FastTone, EqualsPixelToneForEveryColour)
+{
+    int mismatches = 0;
+    for (int b = 0; b < 256; ++b) {
+        for (int g = 0; g < 256; ++g) {
+            for (int r = 0; r < 256; ++r) {
+                if (FastTone::Of(static_cast<unsigned>(r), static_cast<unsigned>(g), static_cast<unsigned>(b)) !=
+                    PixelTone(Color(r, g, b))) {
+                    if (++mismatches < 5) {
+                        ADD_FAILURE() << "colour r=" << r << " g=" << g << " b=" << b;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(ToneRows, RowsOfEveryLengthMatchPixelTone)
+{
+    // Lengths around the 16-pixel groups, with colours that include the halves the fast
+    // form hands back to extended precision.
+    std::mt19937 random(5);
+    for (const int count : {0, 1, 15, 16, 17, 31, 32, 33, 100, 1000}) {
+        std::vector<std::uint8_t> rgb(static_cast<std::size_t>(count) * 3);
+        std::vector<std::uint8_t> bgra(static_cast<std::size_t>(count) * 4);
+        std::vector<int> expected(static_cast<std::size_t>(count));
+        for (int x = 0; x < count; ++x) {
+            int r = static_cast<int>(random() % 256);
+            int g = static_cast<int>(random() % 256);
+            int b = static_cast<int>(random() % 256);
+            if (x % 3 == 0) {
+                // 7 b + 36 g + 17 r + 10 a multiple of 60: a sum exactly on a half.
+                while ((7 * b + 36 * g + 17 * r + 10) % 60 != 0) {
+                    b = (b + 1) % 256;
+                }
+            }
+            rgb[static_cast<std::size_t>(3 * x)] = static_cast<std::uint8_t>(r);
+            rgb[static_cast<std::size_t>(3 * x + 1)] = static_cast<std::uint8_t>(g);
+            rgb[static_cast<std::size_t>(3 * x + 2)] = static_cast<std::uint8_t>(b);
+            bgra[static_cast<std::size_t>(4 * x)] = static_cast<std::uint8_t>(b);
+            bgra[static_cast<std::size_t>(4 * x + 1)] = static_cast<std::uint8_t>(g);
+            bgra[static_cast<std::size_t>(4 * x + 2)] = static_cast<std::uint8_t>(r);
+            bgra[static_cast<std::size_t>(4 * x + 3)] = static_cast<std::uint8_t>(random() % 256);
+            expected[static_cast<std::size_t>(x)] = PixelTone(Color(r, g, b));
+        }
+        std::vector<std::uint8_t> bgr(rgb.size());
+        for (std::size_t i = 0; i < rgb.size(); i += 3) {
+            bgr[i] = rgb[i + 2];
+            bgr[i + 1] = rgb[i + 1];
+            bgr[i + 2] = rgb[i];
+        }
+        std::vector<std::uint8_t> fromRgb(static_cast<std::size_t>(count) + 1, 0xEE);
+        std::vector<std::uint8_t> fromBgr(static_cast<std::size_t>(count) + 1, 0xEE);
+        std::vector<std::uint8_t> fromBgra(static_cast<std::size_t>(count) + 1, 0xEE);
+        RgbRowTones(rgb.data(), count, fromRgb.data());
+        BgrRowTones(bgr.data(), count, fromBgr.data());
+        BgraRowTones(bgra.data(), count, fromBgra.data());
+        for (int x = 0; x < count; ++x) {
+            ASSERT_EQ(fromRgb[static_cast<std::size_t>(x)], expected[static_cast<std::size_t>(x)]) << count << " @" << x;
+            ASSERT_EQ(fromBgr[static_cast<std::size_t>(x)], expected[static_cast<std::size_t>(x)]) << count << " @" << x;
+            ASSERT_EQ(fromBgra[static_cast<std::size_t>(x)], expected[static_cast<std::size_t>(x)]) << count << " @" << x;
+        }
+        for (const auto* row : {&fromRgb, &fromBgr, &fromBgra}) {
+            EXPECT_EQ((*row)[static_cast<std::size_t>(count)], 0xEE) << "wrote past the row";
+        }
+    }
+}
+
+TEST(DirectionThreshold, WorkedValues)
+{
+    const struct {
+        int overall;
+        long long m30;
+        long long m100;
+    } cases[] = {{1, 1, 1}, {64, 66, 87}, {128, 75, 157}, {192, 24, 209}, {256, -84, 243}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(DirectionThreshold(c.overall, 30), c.m30) << "O=" << c.overall;
+        EXPECT_EQ(DirectionThreshold(c.overall, 100), c.m100) << "O=" << c.overall;
+    }
+}
+
+TEST(ClassifyDirection, WorkedCases)
+{
+    const struct {
+        int tl, tr, bl, br, overall, expected;
+    } cases[] = {
+        {200, 100, 100, 100, 125, 5},  // one dark corner
+        {100, 200, 200, 200, 175, 8},  // one light corner: the opposite corner
+        {200, 100, 100, 200, 150, 5},  // dark diagonal: the first corner wins
+        {100, 200, 200, 100, 150, 8},  // the other diagonal: top-left comes first, negative
+        {110, 100, 100, 100, 102, 0},  // inside the dead zone
+        {240, 40, 240, 40, 140, 1},    // dark left half
+        {40, 240, 40, 240, 140, 2},
+        {240, 240, 40, 40, 140, 3},
+        {40, 40, 240, 240, 140, 4},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ClassifyDirection(c.tl, c.tr, c.bl, c.br, c.overall, 30), c.expected)
+            << c.tl << "," << c.tr << "," << c.bl << "," << c.br << " O=" << c.overall;
+    }
+    for (const int m : {1, 30, 100}) {
+        for (const int overall : {0, 1, 128, 256, 1000}) {
+            EXPECT_EQ(ClassifyDirection(77, 77, 77, 77, overall, m), 0);
+        }
+    }
+    // From O = 7 M on the threshold is 0 or below: any difference decides.
+    EXPECT_EQ(ClassifyDirection(11, 10, 10, 10, 210, 30), 5);
+}
+
+TEST(ClassifyDirection, MaxRowZeroRaisesTheFloatingPointErrors)
+{
+    EXPECT_EQ(MessageOf([] { ClassifyDirection(1, 2, 3, 4, 5, 0); }), "0 による浮動小数点数除算");
+    EXPECT_EQ(MessageOf([] { ClassifyDirection(1, 2, 3, 4, 0, 0); }), "不正な浮動小数点数演算命令");
+    EXPECT_EQ(MessageOf([] { BlockClassifier classifier(0); }), "0 による浮動小数点数除算");
+}
+
+TEST(BlockClassifier, AgreesWithClassifyDirection)
+{
+    // Every overall darkness with structured quadrant sets, then a dense random sample.
+    for (const int maxRow : {-1, 1, 2, 30, 50, 100}) {
+        const BlockClassifier classifier(maxRow);
+        for (int overall = 1; overall <= 256; ++overall) {
+            for (int a = 1; a <= 256; a += 25) {
+                for (int b = 1; b <= 256; b += 27) {
+                    const int quads[][4] = {{a, b, b, b}, {b, a, b, b}, {b, b, a, b}, {b, b, b, a},
+                                            {a, a, b, b}, {a, b, a, b}, {a, b, b, a}, {a, a, a, b}};
+                    for (const auto& q : quads) {
+                        ASSERT_EQ(classifier.Classify(q[0], q[1], q[2], q[3], overall),
+                                  ClassifyDirection(q[0], q[1], q[2], q[3], overall, maxRow))
+                            << q[0] << "," << q[1] << "," << q[2] << "," << q[3] << " O=" << overall << " M=" << maxRow;
+                    }
+                }
+            }
+        }
+        std::mt19937 random(static_cast<unsigned>(maxRow + 7));
+        for (int i = 0; i < 200000; ++i) {
+            const int tl = 1 + static_cast<int>(random() % 256);
+            const int tr = 1 + static_cast<int>(random() % 256);
+            const int bl = 1 + static_cast<int>(random() % 256);
+            const int br = 1 + static_cast<int>(random() % 256);
+            const int overall = 256 - ((1024 - tl - tr - bl - br) / 4);
+            ASSERT_EQ(classifier.Classify(tl, tr, bl, br, overall), ClassifyDirection(tl, tr, bl, br, overall, maxRow));
+        }
+    }
+}
+
+TEST(RegionTone, MeansAndTruncates)
+{
+    const SourcePicture picture(GreyImage(3, 2, {10, 13, 200, 0, 255, 7}), PictureKind::Bitmap);
+    EXPECT_EQ(RegionTone(picture, 0, 0, 0, 0), 10);
+    EXPECT_EQ(RegionTone(picture, 0, 1, 0, 0), 11);
+    EXPECT_EQ(RegionTone(picture, 0, 2, 0, 1), (10 + 13 + 200 + 0 + 255 + 7) / 6);
+    EXPECT_EQ(RegionTone(picture, 1, 1, 0, 1), (13 + 255) / 2);
+    EXPECT_EQ(MessageOf([&] { RegionTone(picture, 1, 0, 0, 0); }), "ゼロによる除算");
+}
+
+TEST(SourcePicture, PixelsInThePlatformsColourForm)
+{
+    QImage rgb(2, 1, QImage::Format_RGB888);
+    rgb.setPixel(0, 0, qRgb(0x11, 0x22, 0x33));
+    rgb.setPixel(1, 0, qRgb(0xFF, 0x00, 0x80));
+    QImage indexed(2, 1, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(0x11, 0x22, 0x33), qRgb(0xFF, 0x00, 0x80)});
+    indexed.setPixel(0, 0, 0);
+    indexed.setPixel(1, 0, 1);
+    for (const QImage& image : {rgb, rgb.convertToFormat(QImage::Format_RGB32), indexed,
+                                rgb.convertToFormat(QImage::Format_ARGB32_Premultiplied)}) {
+        const SourcePicture picture(image, PictureKind::Bitmap);
+        EXPECT_EQ(picture.Pixel(0, 0), 0x332211) << image.format();
+        EXPECT_EQ(picture.Pixel(1, 0), 0x8000FF) << image.format();
+        EXPECT_EQ(picture.Pixel(2, 0), -1);
+    }
+    const SourcePicture shownOnly(rgb, PictureKind::Jpeg);
+    EXPECT_FALSE(shownOnly.IsBitmap());
+    EXPECT_EQ(shownOnly.Image().size(), QSize(2, 1));
+    EXPECT_EQ(MessageOf([&] { shownOnly.Pixel(0, 0); }), "ビットマップを持っている時のみイメージの変更が可能です");
+    EXPECT_EQ(MessageOf([&] { RegionTone(shownOnly, 0, 0, 0, 0); }), "ビットマップを持っている時のみイメージの変更が可能です");
+}
