@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/stat.h>
 
 namespace {
@@ -94,6 +95,12 @@ bool ParseBitmapHeader(const FileHead& head, BitmapHeader& header)
     }
     const std::uint32_t dataOffset = U32(head, 10);
     const std::uint32_t infoSize = U32(head, 14);
+    // The information header sizes the bitmap reader knows (core, Windows 3, OS/2 2, version
+    // 4 and 5); with any other the reader refuses the file, so the row-by-row reading of the
+    // conversion must refuse it too.
+    if (infoSize != 12 && infoSize != 40 && infoSize != 64 && infoSize != 108 && infoSize != 124) {
+        return false;
+    }
     std::uint32_t coloursUsed = 0;
     if (infoSize == 12) {
         header.width = U16(head, 18);
@@ -324,6 +331,15 @@ bool FindPlainBitmapLayout(const std::string& path, PlainBitmapLayout& layout)
     }
     if (header.compression != 0 || (header.bitsPerPixel != 24 && header.bitsPerPixel != 32)) {
         return false;
+    }
+    // The rows are read here without the bitmap reader, but only from a file whose headers
+    // that reader accepts (planes, sizes, the fields it checks): the window and the command
+    // line refuse the same files with the same message.
+    // (The reader gives a top-down bitmap's height negative, as its header holds it.)
+    QImageReader probe(QString::fromStdString(path), "bmp");
+    const QSize size = probe.size();
+    if (size.width() != header.width || std::abs(static_cast<std::int64_t>(size.height())) != header.height) {
+        throw EPlatformError(kInvalidBitmapMessage);
     }
     layout.width = static_cast<int>(header.width);
     layout.height = static_cast<int>(header.height);

@@ -32,6 +32,9 @@ inline void FuzzCheck(bool holds, const std::string& what)
 void FuzzSetFile(const std::uint8_t* data, std::size_t size);
 void FuzzSettings(const std::uint8_t* data, std::size_t size);
 void FuzzDocument(const std::uint8_t* data, std::size_t size);
+void FuzzBmp(const std::uint8_t* data, std::size_t size);
+void FuzzJpeg(const std::uint8_t* data, std::size_t size);
+void FuzzConversion(const std::uint8_t* data, std::size_t size);
 
 struct FuzzTarget {
     const char* name;  // the executable's name and the folder of its regression inputs
@@ -42,6 +45,9 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
     {"SetFileFuzz", FuzzSetFile},
     {"SettingsFuzz", FuzzSettings},
     {"DocumentFuzz", FuzzDocument},
+    {"BmpFuzz", FuzzBmp},
+    {"JpegFuzz", FuzzJpeg},
+    {"ConversionFuzz", FuzzConversion},
 };
 
 // libFuzzer's entry point, only in the fuzz executables. A broken rule is reported with its

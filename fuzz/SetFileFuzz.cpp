@@ -59,13 +59,12 @@ void FuzzSetFile(const std::uint8_t* data, std::size_t size)
         const std::string message = error.what();
         if (n > kTableRows) {
             FuzzCheck(message == FormatMessage(kTooManyRowsMessage, kName), "too many rows: " + message);
-            CheckRowsKept(table, before, 0);
-            FuzzCheck(table.MaxRow == before.MaxRow, "a refused file changed MaxRow");
-            return;
+        } else {
+            FuzzCheck(message.front() == '\'' && EndsWith(message, "' は整数ではありません"), "unexpected message: " + message);
         }
-        FuzzCheck(message.front() == '\'' && EndsWith(message, "' は整数ではありません"), "unexpected message: " + message);
-        FuzzCheck(table.MaxRow == n - 1, "MaxRow is not the line count - 1 after a bad level");
-        CheckRowsKept(table, before, n);
+        // A refused file leaves the table exactly as it was.
+        CheckRowsKept(table, before, 0);
+        FuzzCheck(table.MaxRow == before.MaxRow, "a refused file changed MaxRow");
         return;
     }
 
