@@ -25,8 +25,11 @@ QImage PictureFrom(FuzzInput& input)
     const int height = input.IntIn(1, 40);
     QImage image(width, height, format);
     if (format == QImage::Format_Indexed8 || format == QImage::Format_Mono) {
+        // A palette may be shorter than the indices the pixels hold, as in a bitmap whose
+        // header gives fewer colours than its bits can name.
+        const int entries = format == QImage::Format_Mono ? 2 : 1 + input.Byte();
         QList<QRgb> colours;
-        for (int k = 0; k < (format == QImage::Format_Mono ? 2 : 256); ++k) {
+        for (int k = 0; k < entries; ++k) {
             colours.push_back(qRgb(input.Byte(), input.Byte(), input.Byte()));
         }
         image.setColorTable(colours);

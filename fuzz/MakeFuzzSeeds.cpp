@@ -124,7 +124,8 @@ std::vector<Seed> PictureSeeds()
 
 // The conversion target reads a block size, MaxRow and a seed, the table's cells (a count
 // byte, then 2 bytes a character), then the picture: a format byte, width and height, a
-// palette for the palette formats, and the pixel bytes row by row.
+// palette for the palette formats (for 8 bits, its length - 1 first), and the pixel bytes
+// row by row.
 std::string ConversionSeed(int blockSize, int maxRow, int format, int width, int height)
 {
     std::string bytes = Length(static_cast<std::size_t>(blockSize + 1)) + Length(static_cast<std::size_t>(maxRow + 1)) + Length(42);
@@ -140,7 +141,10 @@ std::string ConversionSeed(int blockSize, int maxRow, int format, int width, int
     }
     bytes += static_cast<char>(format);
     bytes += Length(static_cast<std::size_t>(width - 1)) + Length(static_cast<std::size_t>(height - 1));
-    const int paletteEntries = format == 2 ? 256 : format == 3 ? 2 : 0;
+    const int paletteEntries = format == 2 ? 200 : format == 3 ? 2 : 0;
+    if (format == 2) {
+        bytes += static_cast<char>(paletteEntries - 1);
+    }
     for (int k = 0; k < paletteEntries * 3; ++k) {
         bytes += static_cast<char>(k * 37 % 256);
     }

@@ -1,9 +1,18 @@
 #include "support/BadInputs.h"
 
+#include "document/JpegExport.h"
+#include "support/BmpBuilder.h"
+
+#include <QImage>
+
+#include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
 
@@ -119,6 +128,160 @@ std::vector<BadInput> BadArtTexts()
         Readable("truncated.txt", kIchi + kNi + "\r\n" + kIchi + kNi.substr(0, 1), "2x2"),
         Sparse("huge.txt", kMemoTooLarge),
         Fifo("pipe.txt"),
+    };
+}
+
+namespace {
+
+const char* const kInvalidBitmap = "ビットマップイメージが不正です";
+
+std::string JpegError(int code)
+{
+    return "JPEG エラー #" + std::to_string(code);
+}
+
+// A picture whose colours change from pixel to pixel, so every block of it has a tone.
+QImage Colourful(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, (x * y) % 256));
+        }
+    }
+    return image;
+}
+
+std::string Jpeg(int width, int height)
+{
+    return EncodeJpeg(Colourful(width, height));
+}
+
+// The offset of the frame header's height field (the marker SOF0 is followed by its length
+// and the sample precision).
+std::size_t FrameSizeField(const std::string& jpeg)
+{
+    return jpeg.find("\xFF\xC0") + 5;
+}
+
+std::string WithFrameSize(std::string jpeg, int width, int height)
+{
+    const std::size_t at = FrameSizeField(jpeg);
+    jpeg[at] = static_cast<char>(height >> 8);
+    jpeg[at + 1] = static_cast<char>(height & 0xFF);
+    jpeg[at + 2] = static_cast<char>(width >> 8);
+    jpeg[at + 3] = static_cast<char>(width & 0xFF);
+    return jpeg;
+}
+
+std::string FlipBit(std::string bytes, std::size_t at, int bit)
+{
+    bytes[at] = static_cast<char>(bytes[at] ^ (1 << bit));
+    return bytes;
+}
+
+BmpSpec Bmp24(int width, int height)
+{
+    BmpSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.bitCount = 24;
+    spec.pixels = PackRows(width, height, 24, [width, height](int x, int y) {
+        return static_cast<std::uint32_t>(x * 255 / width) << 16 | static_cast<std::uint32_t>(y * 255 / height) << 8;
+    });
+    return spec;
+}
+
+BmpSpec Bmp8(int width, int height, std::vector<std::uint32_t> palette, std::uint32_t coloursUsed)
+{
+    BmpSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.bitCount = 8;
+    spec.palette = std::move(palette);
+    spec.coloursUsed = coloursUsed;
+    spec.pixels = PackRows(width, height, 8, [](int x, int y) { return static_cast<std::uint32_t>((x * 37 + y * 11) % 256); });
+    return spec;
+}
+
+BmpSpec Bmp16(int width, int height, std::array<std::uint32_t, 3> masks)
+{
+    BmpSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.bitCount = 16;
+    spec.compression = 3;
+    spec.masks = masks;
+    spec.pixels = PackRows(width, height, 16, [](int x, int y) { return static_cast<std::uint32_t>(x * 2011 + y * 977) & 0xFFFF; });
+    return spec;
+}
+
+BmpSpec Rle8(int width, int height, std::string data)
+{
+    BmpSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.bitCount = 8;
+    spec.compression = 1;
+    spec.palette = GreyPalette(256);
+    spec.pixels = std::move(data);
+    return spec;
+}
+
+BadInput Picture(std::string name, std::string bytes, std::string note)
+{
+    return Readable(std::move(name), std::move(bytes), std::move(note));
+}
+
+}  // namespace
+
+std::vector<BadInput> BadPictures()
+{
+    const std::string jpeg = Jpeg(40, 30);
+    const std::string bmp = BuildBmp(Bmp24(40, 30));
+    const std::string endOfBitmap("\0\1", 2);
+    BmpSpec planes = Bmp24(4, 3);
+    std::string planesBytes = BuildBmp(planes);
+    planesBytes[26] = 0;  // the header's plane count, which must be 1
+    BmpSpec claimed = Bmp24(1, 1);
+    claimed.width = 65535;
+    claimed.height = 65535;
+    std::string v3Header = BuildBmp(Bmp24(4, 3));
+    v3Header[14] = 52;  // an information header size the bitmap reader does not know
+    return {
+        Refused("cut-header.jpg", jpeg.substr(0, 20), JpegError(JERR_INPUT_EOF), "cut inside the headers"),
+        Refused("cut-half.jpg", jpeg.substr(0, jpeg.size() / 2), JpegError(JERR_INPUT_EOF), "cut in the middle"),
+        Refused("flipped-precision.jpg", FlipBit(jpeg, FrameSizeField(jpeg) - 1, 0), JpegError(JERR_BAD_PRECISION),
+                "a bit flipped in the sample precision"),
+        Picture("flipped-scan.jpg", FlipBit(jpeg, jpeg.size() - 40, 3), "40 x 30"),
+        Refused("65535.jpg", WithFrameSize(jpeg, 65535, 65535), JpegError(JERR_IMAGE_TOO_BIG), "a header of 65535 x 65535"),
+        Refused("16000.jpg", WithFrameSize(jpeg, 16000, 16000), JpegError(JWRN_HIT_MARKER),
+                "a header of 16000 x 16000 over the data of 40 x 30: the data ends early"),
+        Refused("zero-width.jpg", WithFrameSize(jpeg, 0, 30), JpegError(JERR_EMPTY_IMAGE), "no pixels"),
+        Refused("bitmap-bytes.jpg", bmp, JpegError(JERR_NO_SOI), "a bitmap under a JPEG name"),
+        Refused("empty.jpg", "", JpegError(JERR_INPUT_EOF), "an empty file: it ends before the picture does"),
+        Picture("1x1.jpg", Jpeg(1, 1), "1 x 1"),
+        Picture("one-high.jpg", Jpeg(50, 1), "50 x 1"),
+
+        Refused("cut-header.bmp", bmp.substr(0, 20), kInvalidBitmap, "cut inside the headers"),
+        Refused("cut-half.bmp", bmp.substr(0, bmp.size() / 2), kInvalidBitmap, "cut in the middle"),
+        Refused("flipped-width.bmp", FlipBit(bmp, 19, 0), kInvalidBitmap, "a bit flipped in the width: rows past the end"),
+        Picture("flipped-pixel.bmp", FlipBit(bmp, bmp.size() - 100, 7), "40 x 30"),
+        Refused("65535.bmp", BuildBmp(claimed), kInvalidBitmap, "a header of 65535 x 65535 over 4 bytes of pixels"),
+        Refused("65535-rle.bmp", BuildBmp(Rle8(65535, 65535, endOfBitmap)), kInvalidBitmap,
+                "65535 x 65535 in a few bytes of run-length data"),
+        Refused("zero-width.bmp", BuildBmp(Bmp24(0, 30)), kInvalidBitmap, "no columns"),
+        Refused("zero-height.bmp", BuildBmp(Bmp24(40, 0)), kInvalidBitmap, "no rows"),
+        Refused("planes.bmp", planesBytes, kInvalidBitmap, "a plane count of 0"),
+        Refused("v3-header.bmp", v3Header, kInvalidBitmap, "an information header of 52 bytes"),
+        Picture("short-palette.bmp", BuildBmp(Bmp8(16, 8, GreyPalette(4), 4)), "16 x 8"),
+        Refused("long-palette.bmp", BuildBmp(Bmp8(16, 8, GreyPalette(4), 100000)), kInvalidBitmap,
+                "a palette of 100000 colours claimed, 4 given"),
+        Picture("zero-masks.bmp", BuildBmp(Bmp16(8, 4, {0, 0, 0})), "8 x 4"),
+        Picture("overlapping-masks.bmp", BuildBmp(Bmp16(8, 4, {0xFFFF, 0xFFFF, 0xFFFF})), "8 x 4"),
+        Picture("1x1.bmp", BuildBmp(Bmp24(1, 1)), "1 x 1"),
+        Picture("one-high.bmp", BuildBmp(Bmp24(50, 1)), "50 x 1"),
+        Picture("largest-rle.bmp", BuildBmp(Rle8(16384, 16384, endOfBitmap)), "16384 x 16384"),
     };
 }
 
