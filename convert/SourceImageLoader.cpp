@@ -1,7 +1,7 @@
 #include "convert/SourceImageLoader.h"
 
 #include "convert/JpegDecoder.h"
-#include "convert/LargeImage.h"
+#include "convert/LargeMemory.h"
 #include "platform/Files.h"
 #include "platform/FileNames.h"
 #include "platform/PlatformError.h"
