@@ -206,3 +206,19 @@ TEST_F(ConvertPageTest, FailuresStopBeforeTheSaveAndThePageTurn)
     EXPECT_EQ(dialogs.Take(), std::vector<std::string> {"error: 0 による浮動小数点数除算"});
     EXPECT_TRUE(form->Memo1->ConstLines().Empty());
 }
+
+TEST_F(ConvertPageTest, ConvertedArtSavedFromTheDocumentPageOpensAgainUnchanged)
+{
+    Choose("wide.bmp");
+    form->Button2Click();
+    const std::string art = form->Memo1->ConstLines().Text();
+    form->Save1Click();  // no document chosen after the conversion: the picture's name
+    EXPECT_EQ(folder.Read("wide.txt"), art);
+    form->Memo1->Lines().Clear();
+    form->Button13Click();
+    form->FileListBox2->SetItemIndex(0);
+    EXPECT_EQ(form->Edit5->Text(), "wide.txt");
+    EXPECT_EQ(form->Memo1->ConstLines().Text(), art);
+    EXPECT_EQ(form->Panel14->Caption(), "213x160");
+    EXPECT_TRUE(dialogs.Boxes.empty());
+}
