@@ -5,6 +5,7 @@
 // this header declares them all, with the controls and the process-wide state.
 
 #include "app/Controls.h"
+#include "convert/SourcePicture.h"
 #include "glyph/MeasuringCell.h"
 #include "platform/RandomGenerator.h"
 #include "table/CharacterTable.h"
@@ -50,6 +51,7 @@ public:
     void Button7Click();
 
     // ---- Page 0: picture and conversion (convert/ConvertPage.cpp)
+    SourcePicture Picture;  // the picture shown in Image1, which the conversion reads
     void LoadSourceImage(const std::string& fileName);
     void Edit2Change();
     void UpdateBlockRange(int upperDivisor, int lowerDivisor);

@@ -1,6 +1,7 @@
 // tessarune-cli convert: the Convert button without the window.
 
 #include "cli/CliCommands.h"
+#include "convert/LargeMemory.h"
 #include "convert/PictureFileConversion.h"
 #include "platform/FileNames.h"
 #include "platform/IntText.h"
@@ -157,6 +158,7 @@ int RunConvert(const std::vector<std::string>& args)
                        },
                        [&bytes](int columns, int rows) {
                            bytes.reserve(static_cast<std::size_t>(rows) * (2 * static_cast<std::size_t>(columns) + 2));
+                           AdviseHugePages(bytes.data(), bytes.capacity());
                        });
     if (options.utf8) {
         bytes = SjisToUtf8(bytes);

@@ -24,8 +24,8 @@
 void ConvertPicture(const SourcePicture& picture, int blockSize, const CharacterTable& table, RandomGenerator& random,
                     Document& document);
 
-// The same conversion, handing each line to `appendLine` instead of a document (the command
-// line writes the art out without holding it twice).
+// The same conversion, handing each line to `appendLine` instead of appending it to a
+// document.
 void ConvertPicture(const SourcePicture& picture, int blockSize, const CharacterTable& table, RandomGenerator& random,
                     const LineSink& appendLine);
 

@@ -24,8 +24,13 @@ public:
         if (tone * 60 != plus) {
             return static_cast<int>(tone);
         }
-        return OfHalf(red, green, blue, plus);
+        return OfHalfRemembered(red, green, blue, plus);
     }
+
+    // OfHalf, remembered: the colours whose sums land on such halves come, for one green
+    // and red, at every 60th blue value, so the up-or-down answers for all (at most five)
+    // of them are worked out together the first time one is met and kept for the run.
+    static int OfHalfRemembered(unsigned red, unsigned green, unsigned blue, unsigned plus);
 
     // The tone of a colour whose sum is exactly k + 0.5 with k = plus / 20 - 1 and k + 1 a
     // multiple of 3: k / 3 when the extended-precision sum comes out below the half,

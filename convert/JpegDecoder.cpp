@@ -1,6 +1,6 @@
 #include "convert/JpegDecoder.h"
 
-#include "convert/LargeImage.h"
+#include "convert/LargeMemory.h"
 #include "convert/SourcePicture.h"
 #include "platform/PlatformError.h"
 

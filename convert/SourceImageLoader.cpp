@@ -1,7 +1,7 @@
 #include "convert/SourceImageLoader.h"
 
 #include "convert/JpegDecoder.h"
-#include "convert/LargeImage.h"
+#include "convert/LargeMemory.h"
 #include "platform/Files.h"
 #include "platform/FileNames.h"
 #include "platform/PlatformError.h"
@@ -85,6 +85,7 @@ struct BitmapHeader {
     std::uint32_t bitsPerPixel = 0;
     std::uint32_t compression = 0;  // 0 none, 1 RLE8, 2 RLE4, 3 and 6 bit fields
     std::uint64_t dataStart = 0;    // where the reader takes the pixel data from
+    bool topDown = false;           // rows stored from the top (a negative height)
     bool alphaMask = false;
 };
 
@@ -110,7 +111,8 @@ bool ParseBitmapHeader(const FileHead& head, BitmapHeader& header)
         header.width = static_cast<std::int32_t>(U32(head, 18));
         header.height = static_cast<std::int32_t>(U32(head, 22));
         if (header.height < 0) {
-            header.height = -header.height;  // rows stored top-down
+            header.height = -header.height;
+            header.topDown = true;
         }
         header.bitsPerPixel = U16(head, 28);
         header.compression = U32(head, 30);
@@ -343,7 +345,7 @@ bool FindPlainBitmapLayout(const std::string& path, PlainBitmapLayout& layout)
     }
     layout.width = static_cast<int>(header.width);
     layout.height = static_cast<int>(header.height);
-    layout.topDown = static_cast<std::int32_t>(U32(head, 22)) < 0;
+    layout.topDown = header.topDown;
     layout.bytesPerPixel = static_cast<int>(header.bitsPerPixel / 8);
     layout.dataStart = header.dataStart;
     layout.rowBytes = ((static_cast<std::uint64_t>(header.width) * header.bitsPerPixel + 31) / 32) * 4;

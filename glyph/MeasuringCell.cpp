@@ -322,13 +322,3 @@ QImage MeasuringCell::Image() const
     }
     return image;
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-// Fontconfig keeps a few hundred bytes of its parsed configuration unreachable for the life of
-// the process; that is not ours to free, and without this every run that looks up the
-// measuring font would end as a leak under the sanitizer build.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-#endif

@@ -16,7 +16,10 @@ run_suite() {
 }
 
 run_suite "$top/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Leaks inside system libraries that keep their state for the life of the process (font
+# configuration, the desktop bus) are theirs, not ours: tests/lsan.supp lists them.
+export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    LSAN_OPTIONS=suppressions=$top/tests/lsan.supp:print_suppressions=0
 run_suite "$top/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARUNE_SANITIZE=ON
 
 if [ "$status" -ne 0 ]; then

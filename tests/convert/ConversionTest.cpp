@@ -3,6 +3,7 @@
 #include "platform/PlatformError.h"
 
 #include "convert/PictureFixtures.h"
+#include "support/ErrorMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +11,6 @@
 #include <random>
 
 namespace {
-
-std::string MessageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const EPlatformError& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
 
 SourcePicture Grey(int width, int height, const std::vector<int>& tones)
 {

@@ -4,6 +4,7 @@
 #include "support/TempFolder.h"
 
 #include "convert/PictureFixtures.h"
+#include "support/ErrorMessage.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -13,16 +14,6 @@
 #include <functional>
 
 namespace {
-
-std::string MessageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const EPlatformError& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
 
 std::string JpegError(int code)
 {

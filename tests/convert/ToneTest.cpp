@@ -6,6 +6,7 @@
 #include "platform/PlatformError.h"
 
 #include "convert/PictureFixtures.h"
+#include "support/ErrorMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +19,6 @@ namespace {
 std::int32_t Color(int r, int g, int b)
 {
     return (b << 16) | (g << 8) | r;
-}
-
-std::string MessageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const EPlatformError& error) {
-        return error.what();
-    }
-    return "(no error)";
 }
 
 }  // namespace

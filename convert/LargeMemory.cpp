@@ -1,4 +1,4 @@
-#include "convert/LargeImage.h"
+#include "convert/LargeMemory.h"
 
 #include <cstdint>
 #include <sys/mman.h>
@@ -54,4 +54,14 @@ QImage AllocateLargeImage(int width, int height, QImage::Format format)
         Unmap(mapping);
     }
     return image;
+}
+
+void AdviseHugePages(void* data, std::size_t bytes)
+{
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = (begin + bytes) & ~(kHugePage - 1);
+    if (last > first) {
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
 }

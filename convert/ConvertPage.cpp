@@ -1,0 +1,128 @@
+// The picture page: choosing a picture, the block-size range, the grid-size display and the
+// Convert command.
+
+#include "app/Dialogs.h"
+#include "app/Unit1.h"
+#include "convert/BlockRange.h"
+#include "convert/Conversion.h"
+#include "convert/SourceImageLoader.h"
+#include "platform/FileNames.h"
+#include "platform/Files.h"
+#include "platform/IntText.h"
+#include "platform/PlatformError.h"
+
+#include <QPushButton>
+
+void TForm1::LoadSourceImage(const std::string& fileName)
+{
+    // The new picture is decoded whole before the view is touched, so a file that fails
+    // leaves the picture that was shown.
+    SourcePicture picture = ::LoadSourceImage(fileName);
+    Picture = std::move(picture);
+    Image1->SetPicture(Picture.Image(), true);
+}
+
+void TForm1::Edit2Change()
+{
+    const std::string name = Edit2->Text();
+    if (!NameExists(name)) {
+        return;
+    }
+    LoadSourceImage(name);
+    Panel17->SetCaption(name);
+    if (RadioGroup2->ItemIndex() == 0) {
+        UpdateBlockRange(kAutoUpperDivisor, kAutoLowerDivisor);
+    } else {
+        UpdateBlockRange(kPlainUpperDivisor, kPlainLowerDivisor);
+    }
+    Action1Execute();
+}
+
+void TForm1::SetBlockRange(int minimum, int value, int maximum, int order)
+{
+    if (order == 0) {
+        SpinEdit2->SetMinValue(minimum);
+        SpinEdit2->SetMaxValue(maximum);
+        SpinEdit2->SetValue(value);
+    } else if (order == 1) {
+        SpinEdit2->SetValue(value);
+        SpinEdit2->SetMaxValue(maximum);
+        SpinEdit2->SetMinValue(minimum);
+    }
+}
+
+void TForm1::UpdateBlockRange(int upperDivisor, int lowerDivisor)
+{
+    SetBlockRange(0, 1, 100, 0);
+    const BlockRange range = ComputeBlockRange(Image1->Width(), Image1->Height(), upperDivisor, lowerDivisor);
+    // The value is written while the box still has the range 0..100.
+    SetBlockRange(range.minimum, range.minimum, range.maximum, 1);
+}
+
+void TForm1::Action1Execute()
+{
+    const int columnsDivisor = SpinEdit2->Value();
+    const int rowsDivisor = SpinEdit2->Value();
+    if (columnsDivisor == 0 || rowsDivisor == 0) {
+        throw EPlatformError(PlatformMessages::kDivisionByZero);
+    }
+    Panel6->SetCaption(IntToStr(Image1->Width() / columnsDivisor) + "x" + IntToStr(Image1->Height() / rowsDivisor));
+    Panel14->SetCaption(Panel6->Caption());
+}
+
+void TForm1::SpinEdit2Change()
+{
+    if (Edit2->Text() != FileListBox1->Mask()) {
+        Action1Execute();
+    }
+}
+
+void TForm1::Button2Click()
+{
+    if (!NameExists(Edit2->Text()) || Edit2->Text() == FileListBox1->Mask()) {
+        return;
+    }
+    Memo1->Lines().Clear();
+    LoadSourceImage(Edit2->Text());
+    if (SpinEdit2->Value() == 1) {
+        Action2Execute();
+    }
+    if (SpinEdit2->Value() == 2) {
+        Action3Execute();
+    }
+    if (SpinEdit2->Value() >= 3) {
+        Action4Execute();
+    }
+    if (RadioGroup1->ItemIndex() == 1) {
+        Memo1->ConstLines().SaveToFile(ChangeFileExt(Edit2->Text(), ".txt"));
+    }
+    FileListBox2->Update();
+    TabSet1->SetTabIndex(1);
+}
+
+void TForm1::Action2Execute()
+{
+    ConvertPixelByPixel(Picture, Table, Random, Memo1->Lines());
+}
+
+void TForm1::Action3Execute()
+{
+    ConvertPixelSquares(Picture, Table, Random, Memo1->Lines());
+}
+
+void TForm1::Action4Execute()
+{
+    ConvertBlocks(Picture, SpinEdit2->Value(), Table, Random, Memo1->Lines());
+}
+
+std::string TForm1::BlockChar(int x, int y, int n)
+{
+    return ::BlockChar(Picture, x, y, n, Table, Random);
+}
+
+void TForm1::ConnectMainPage()
+{
+    Edit2->OnChange = [this]() { Edit2Change(); };
+    SpinEdit2->OnChange = [this]() { SpinEdit2Change(); };
+    OnClick(Button2, [this]() { Button2Click(); });
+}
