@@ -13,6 +13,8 @@
 
 #include <QPushButton>
 
+#include <utility>
+
 void TForm1::LoadSourceImage(const std::string& fileName)
 {
     // The new picture is decoded whole before the view is touched, so a file that fails
@@ -82,16 +84,24 @@ void TForm1::Button2Click()
     if (!NameExists(Edit2->Text()) || Edit2->Text() == FileListBox1->Mask()) {
         return;
     }
-    Memo1->Lines().Clear();
-    LoadSourceImage(Edit2->Text());
-    if (SpinEdit2->Value() == 1) {
-        Action2Execute();
-    }
-    if (SpinEdit2->Value() == 2) {
-        Action3Execute();
-    }
-    if (SpinEdit2->Value() >= 3) {
-        Action4Execute();
+    // The document the user had is set aside rather than cleared: when the picture can no
+    // longer be loaded or converted, it comes back whole, so a failed conversion loses nothing.
+    Document previous;
+    std::swap(previous, Memo1->Lines());
+    try {
+        LoadSourceImage(Edit2->Text());
+        if (SpinEdit2->Value() == 1) {
+            Action2Execute();
+        }
+        if (SpinEdit2->Value() == 2) {
+            Action3Execute();
+        }
+        if (SpinEdit2->Value() >= 3) {
+            Action4Execute();
+        }
+    } catch (...) {
+        Memo1->Lines() = std::move(previous);
+        throw;
     }
     if (RadioGroup1->ItemIndex() == 1) {
         Memo1->ConstLines().SaveToFile(ChangeFileExt(Edit2->Text(), ".txt"));

@@ -2,6 +2,7 @@
 
 #include "convert/LargeMemory.h"
 #include "convert/SourcePicture.h"
+#include "platform/Files.h"
 #include "platform/PlatformError.h"
 
 #include <csetjmp>
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 // jpeglib.h needs size_t and FILE declared first.
@@ -214,11 +214,7 @@ int JpegTooBigCode()
 void DecodeJpegRows(const std::string& fileName, JpegRowSink& sink)
 {
     DecodeResources resources;
-    resources.file = fileName.empty() ? nullptr : std::fopen(fileName.c_str(), "rb");
-    struct stat st {};
-    if (resources.file == nullptr || ::fstat(fileno(resources.file), &st) != 0 || S_ISDIR(st.st_mode)) {
-        throw EPlatformError(PlatformMessages::CannotOpen(fileName));
-    }
+    resources.file = OpenOrdinaryFile(fileName);
     ErrorManager errors {};
     resources.cinfo.err = jpeg_std_error(&errors.pub);
     errors.pub.error_exit = ErrorExit;

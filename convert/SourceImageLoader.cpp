@@ -46,15 +46,9 @@ struct FileHead {
 
 FileHead ReadHead(const std::string& path)
 {
-    std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+    std::FILE* file = OpenOrdinaryFile(path);
     struct stat st {};
-    if (file != nullptr && (::fstat(fileno(file), &st) != 0 || S_ISDIR(st.st_mode))) {
-        std::fclose(file);
-        file = nullptr;
-    }
-    if (file == nullptr) {
-        throw EPlatformError(PlatformMessages::CannotOpen(path));
-    }
+    ::fstat(fileno(file), &st);
     FileHead head;
     head.length = std::fread(head.bytes.data(), 1, head.bytes.size(), file);
     head.fileSize = static_cast<std::uint64_t>(st.st_size);

@@ -218,6 +218,26 @@ std::string ReadWholeFile(const std::string& name, std::uint64_t maxBytes, const
     return bytes;
 }
 
+std::FILE* OpenOrdinaryFile(const std::string& name)
+{
+    // Opened without blocking, so a pipe with no writer cannot stop the program here.
+    const int fd = name.empty() ? -1 : ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        throw EPlatformError(PlatformMessages::CannotOpen(name));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (file == nullptr) {
+        ::close(fd);
+        throw EPlatformError(PlatformMessages::CannotOpen(name));
+    }
+    return file;
+}
+
 void SaveWholeFile(const std::string& name, const std::string& bytes)
 {
     const auto fail = [&name]() { throw EPlatformError(PlatformMessages::CannotCreate(name)); };

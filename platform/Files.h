@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ bool MatchesMask(const std::string& name, const std::string& mask);
 // EPlatformError(tooLargeMessage) before anything large is allocated.
 std::string ReadWholeFile(const std::string& name, std::uint64_t maxBytes = UINT64_MAX,
                           const std::string& tooLargeMessage = {});
+
+// Opens an ordinary file for reading ("rb"); the caller closes it. As with ReadWholeFile, a
+// named pipe or a device under that name cannot hang the program: anything but an ordinary
+// file (a folder, a pipe, a device) raises "ファイル %s は開けません", as a missing file does.
+std::FILE* OpenOrdinaryFile(const std::string& name);
 
 // Creates or replaces the file with exactly these bytes. The bytes are written to a new file
 // beside the target and renamed over it only when all of them are on disk, so a failed or

@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg62-turbo-dev libfreetype-dev
           libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho)
 if [ "${1:-}" = "--test" ]; then
-    packages+=(libgtest-dev xvfb xdotool libjpeg-turbo-progs cups printer-driver-cups-pdf poppler-utils)
+    packages+=(libgtest-dev xvfb xdotool libjpeg-turbo-progs cups printer-driver-cups-pdf poppler-utils
+               clang libclang-rt-14-dev)
 fi
 
 missing=()

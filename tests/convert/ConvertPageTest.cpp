@@ -182,7 +182,7 @@ TEST_F(ConvertPageTest, FailuresStopBeforeTheSaveAndThePageTurn)
     form->Memo1->Lines().Append("old art");
     RunEvent([this]() { form->Button2Click(); });
     EXPECT_EQ(dialogs.Take(), std::vector<std::string> {"error: ビットマップを持っている時のみイメージの変更が可能です"});
-    EXPECT_TRUE(form->Memo1->ConstLines().Empty());
+    EXPECT_EQ(form->Memo1->ConstLines().Text(), "old art\r\n");  // a failed conversion loses nothing
     EXPECT_FALSE(std::filesystem::exists("a.b.txt"));
     EXPECT_EQ(form->TabSet1->TabIndex(), 0);
 
@@ -204,7 +204,7 @@ TEST_F(ConvertPageTest, FailuresStopBeforeTheSaveAndThePageTurn)
     ::chmod("wide.txt", 0644);
     RunEvent([this]() { form->Button2Click(); });
     EXPECT_EQ(dialogs.Take(), std::vector<std::string> {"error: 0 による浮動小数点数除算"});
-    EXPECT_TRUE(form->Memo1->ConstLines().Empty());
+    EXPECT_EQ(form->Memo1->ConstLines().LineCount(), 160);  // the art of the conversion before
 }
 
 TEST_F(ConvertPageTest, ConvertedArtSavedFromTheDocumentPageOpensAgainUnchanged)

@@ -282,6 +282,8 @@ std::vector<BadInput> BadPictures()
         Picture("1x1.bmp", BuildBmp(Bmp24(1, 1)), "1 x 1"),
         Picture("one-high.bmp", BuildBmp(Bmp24(50, 1)), "50 x 1"),
         Picture("largest-rle.bmp", BuildBmp(Rle8(16384, 16384, endOfBitmap)), "16384 x 16384"),
+        Fifo("pipe.bmp"),
+        Fifo("pipe.jpg"),
     };
 }
 

@@ -37,8 +37,8 @@ std::vector<BadInput> BadArtTexts();
 // Pictures: truncated and bit-flipped JPEG files and bitmaps, headers that claim 65535 x
 // 65535 pixels, pictures of no pixels, bitmaps whose palette or bit fields lie, a header
 // the bitmap reader does not know, 1 x 1 and 1-pixel-high pictures, the largest picture the
-// loader takes (16384 x 16384, run-length coded). `note` of a readable one holds its size
-// ("width x height").
+// loader takes (16384 x 16384, run-length coded), named pipes. `note` of a readable one
+// holds its size ("width x height").
 std::vector<BadInput> BadPictures();
 
 // Writes the input into the current folder under its name.
