@@ -19,15 +19,29 @@
 #include <functional>
 #include <string>
 
-// A file of the given name in a folder of this process's own, rewritten for every input.
+// A folder of this process's own under the temporary folder, removed when the process ends.
+class FuzzFolder {
+public:
+    FuzzFolder() : m_path(std::filesystem::temp_directory_path() / ("tessarune-fuzz-" + std::to_string(::getpid())))
+    {
+        std::filesystem::create_directories(m_path);
+    }
+    ~FuzzFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// A file of the given name in the fuzz folder, rewritten for every input.
 inline std::string WriteFuzzFile(const std::uint8_t* data, std::size_t size, const std::string& name)
 {
-    static const std::filesystem::path folder = [] {
-        auto path = std::filesystem::temp_directory_path() / ("tessarune-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    const std::string path = (folder / name).string();
+    static const FuzzFolder folder;
+    const std::string path = (folder.Path() / name).string();
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
                                                                   static_cast<std::streamsize>(size));
     return path;

@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr std::uint64_t kCliMemory = std::uint64_t {1} << 30;
-constexpr int kHangGuardSeconds = 300;
-
 std::string SizeOf(const SourcePicture& picture)
 {
     return std::to_string(picture.Width()) + " x " + std::to_string(picture.Height());
@@ -51,8 +48,7 @@ TEST(BadPicture, ConvertCommandGivesTheMessageOrConverts)
         SCOPED_TRACE(input.name + ": " + input.note);
         WriteInput(input);
         std::filesystem::remove("art.txt");
-        const BoundedResult result =
-            RunBounded({TESSARUNE_CLI, "convert", "--seed", "1", "-o", "art.txt", input.name}, kCliMemory, kHangGuardSeconds);
+        const BoundedResult result = RunCliBounded({"convert", "--seed", "1", "-o", "art.txt", input.name});
         EXPECT_FALSE(result.timedOut);
         EXPECT_EQ(result.signal, 0);
         if (input.message.empty()) {

@@ -110,3 +110,10 @@ BoundedResult RunBounded(const std::vector<std::string>& argv, std::uint64_t mem
     }
     return result;
 }
+
+BoundedResult RunCliBounded(const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv {TESSARUNE_CLI};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunBounded(argv, std::uint64_t {1} << 30, 300);
+}

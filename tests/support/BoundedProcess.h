@@ -18,3 +18,7 @@ struct BoundedResult {
 // hangGuardSeconds, a generous guard against a hang and no measure of speed. Standard input is
 // empty.
 BoundedResult RunBounded(const std::vector<std::string>& argv, std::uint64_t memoryBytes, int hangGuardSeconds);
+
+// The command-line tool with these arguments, as the bad-input tests run it: 1 GiB of address
+// space, a hang guard of 300 s.
+BoundedResult RunCliBounded(const std::vector<std::string>& args);

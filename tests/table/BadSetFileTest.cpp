@@ -14,16 +14,6 @@
 
 namespace {
 
-constexpr std::uint64_t kCliMemory = std::uint64_t {1} << 30;
-constexpr int kHangGuardSeconds = 300;
-
-BoundedResult RunCli(const std::vector<std::string>& args)
-{
-    std::vector<std::string> argv {TESSARUNE_CLI};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return RunBounded(argv, kCliMemory, kHangGuardSeconds);
-}
-
 // A table as a 3-row set file leaves it.
 CharacterTable LoadedTable()
 {
@@ -71,8 +61,8 @@ TEST(BadSetFile, MeasureAndBuildTableGiveTheMessageOrRun)
         SCOPED_TRACE(input.name + ": " + input.note);
         WriteInput(input);
         std::filesystem::remove("out.dll");
-        const BoundedResult measured = RunCli({"measure", "--set", input.name, "一"});
-        const BoundedResult built = RunCli({"build-table", "--set", input.name, "-o", "out.dll", "sample.txt"});
+        const BoundedResult measured = RunCliBounded({"measure", "--set", input.name, "一"});
+        const BoundedResult built = RunCliBounded({"build-table", "--set", input.name, "-o", "out.dll", "sample.txt"});
         for (const BoundedResult* result : {&measured, &built}) {
             EXPECT_FALSE(result->timedOut);
             if (input.message.empty()) {
