@@ -115,14 +115,17 @@ bool ParseBitmapHeader(const FileHead& head, BitmapHeader& header)
     } else {
         return false;
     }
-    // The reader takes the palette from just after the header (the first 40 bytes of a
-    // longer one) and the pixels from the data offset when that lies further on.
+    // The reader takes the palette from just after the whole information header (after the
+    // three bit-field masks that follow a 40-byte one), and the pixels from just after the
+    // palette, or from the data offset when that lies further on. A data offset that points
+    // into the headers is thus passed over, by the reader and by the row-by-row reading alike.
     std::uint64_t paletteBytes = 0;
     if (header.bitsPerPixel <= 8) {
         const std::uint64_t colours = coloursUsed != 0 ? coloursUsed : (std::uint64_t {1} << header.bitsPerPixel);
         paletteBytes = colours * (infoSize == 12 ? 3 : 4);
     }
-    const std::uint64_t afterPalette = 14 + std::min<std::uint32_t>(infoSize, 40) + paletteBytes;
+    const std::uint64_t masks = header.compression == 3 && infoSize == 40 ? 12 : 0;
+    const std::uint64_t afterPalette = 14 + std::uint64_t {infoSize} + masks + paletteBytes;
     header.dataStart = std::max<std::uint64_t>(afterPalette, dataOffset);
     return true;
 }
