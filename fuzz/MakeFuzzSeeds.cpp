@@ -83,15 +83,15 @@ std::vector<Seed> PictureSeeds()
     const auto index = [](int x, int y) { return static_cast<std::uint8_t>((x / 2 + y) % 4); };
     const auto bmp = [&](const std::string& name, std::int32_t height, std::uint16_t bits, std::uint32_t compression,
                          std::vector<std::uint32_t> palette, std::array<std::uint32_t, 3> masks, std::string pixels) {
-        BmpSpec spec;
-        spec.width = w;
-        spec.height = height;
-        spec.bitCount = bits;
-        spec.compression = compression;
-        spec.palette = std::move(palette);
-        spec.masks = masks;
-        spec.pixels = std::move(pixels);
-        seeds.push_back({"BmpFuzz", name, BuildBmp(spec)});
+        BmpLayout layout;
+        layout.width = w;
+        layout.height = height;
+        layout.bitCount = bits;
+        layout.compression = compression;
+        layout.palette = std::move(palette);
+        layout.masks = masks;
+        layout.pixels = std::move(pixels);
+        seeds.push_back({"BmpFuzz", name, BuildBmp(layout)});
     };
     const auto to565 = [&](int x, int y) {
         const std::uint32_t c = colour(x, y);

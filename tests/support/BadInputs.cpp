@@ -180,52 +180,52 @@ std::string FlipBit(std::string bytes, std::size_t at, int bit)
     return bytes;
 }
 
-BmpSpec Bmp24(int width, int height)
+BmpLayout Bmp24(int width, int height)
 {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bitCount = 24;
-    spec.pixels = PackRows(width, height, 24, [width, height](int x, int y) {
+    BmpLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.bitCount = 24;
+    layout.pixels = PackRows(width, height, 24, [width, height](int x, int y) {
         return static_cast<std::uint32_t>(x * 255 / width) << 16 | static_cast<std::uint32_t>(y * 255 / height) << 8;
     });
-    return spec;
+    return layout;
 }
 
-BmpSpec Bmp8(int width, int height, std::vector<std::uint32_t> palette, std::uint32_t coloursUsed)
+BmpLayout Bmp8(int width, int height, std::vector<std::uint32_t> palette, std::uint32_t coloursUsed)
 {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bitCount = 8;
-    spec.palette = std::move(palette);
-    spec.coloursUsed = coloursUsed;
-    spec.pixels = PackRows(width, height, 8, [](int x, int y) { return static_cast<std::uint32_t>((x * 37 + y * 11) % 256); });
-    return spec;
+    BmpLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.bitCount = 8;
+    layout.palette = std::move(palette);
+    layout.coloursUsed = coloursUsed;
+    layout.pixels = PackRows(width, height, 8, [](int x, int y) { return static_cast<std::uint32_t>((x * 37 + y * 11) % 256); });
+    return layout;
 }
 
-BmpSpec Bmp16(int width, int height, std::array<std::uint32_t, 3> masks)
+BmpLayout Bmp16(int width, int height, std::array<std::uint32_t, 3> masks)
 {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bitCount = 16;
-    spec.compression = 3;
-    spec.masks = masks;
-    spec.pixels = PackRows(width, height, 16, [](int x, int y) { return static_cast<std::uint32_t>(x * 2011 + y * 977) & 0xFFFF; });
-    return spec;
+    BmpLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.bitCount = 16;
+    layout.compression = 3;
+    layout.masks = masks;
+    layout.pixels = PackRows(width, height, 16, [](int x, int y) { return static_cast<std::uint32_t>(x * 2011 + y * 977) & 0xFFFF; });
+    return layout;
 }
 
-BmpSpec Rle8(int width, int height, std::string data)
+BmpLayout Rle8(int width, int height, std::string data)
 {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bitCount = 8;
-    spec.compression = 1;
-    spec.palette = GreyPalette(256);
-    spec.pixels = std::move(data);
-    return spec;
+    BmpLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.bitCount = 8;
+    layout.compression = 1;
+    layout.palette = GreyPalette(256);
+    layout.pixels = std::move(data);
+    return layout;
 }
 
 BadInput Picture(std::string name, std::string bytes, std::string note)
@@ -240,10 +240,10 @@ std::vector<BadInput> BadPictures()
     const std::string jpeg = Jpeg(40, 30);
     const std::string bmp = BuildBmp(Bmp24(40, 30));
     const std::string endOfBitmap("\0\1", 2);
-    BmpSpec planes = Bmp24(4, 3);
+    BmpLayout planes = Bmp24(4, 3);
     std::string planesBytes = BuildBmp(planes);
     planesBytes[26] = 0;  // the header's plane count, which must be 1
-    BmpSpec claimed = Bmp24(1, 1);
+    BmpLayout claimed = Bmp24(1, 1);
     claimed.width = 65535;
     claimed.height = 65535;
     std::string v3Header = BuildBmp(Bmp24(4, 3));

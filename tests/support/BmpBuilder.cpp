@@ -11,37 +11,37 @@ void Put(std::string& out, std::uint32_t value, int bytes)
 
 }  // namespace
 
-std::string BuildBmp(const BmpSpec& spec)
+std::string BuildBmp(const BmpLayout& layout)
 {
-    const bool masks = spec.compression == 3;
-    const std::uint32_t offset = 14 + 40 + (masks ? 12 : 0) + static_cast<std::uint32_t>(spec.palette.size() * 4);
+    const bool masks = layout.compression == 3;
+    const std::uint32_t offset = 14 + 40 + (masks ? 12 : 0) + static_cast<std::uint32_t>(layout.palette.size() * 4);
     std::string out = "BM";
-    Put(out, offset + static_cast<std::uint32_t>(spec.pixels.size()), 4);
+    Put(out, offset + static_cast<std::uint32_t>(layout.pixels.size()), 4);
     Put(out, 0, 4);
     Put(out, offset, 4);
     Put(out, 40, 4);
-    Put(out, static_cast<std::uint32_t>(spec.width), 4);
-    Put(out, static_cast<std::uint32_t>(spec.height), 4);
+    Put(out, static_cast<std::uint32_t>(layout.width), 4);
+    Put(out, static_cast<std::uint32_t>(layout.height), 4);
     Put(out, 1, 2);
-    Put(out, spec.bitCount, 2);
-    Put(out, spec.compression, 4);
-    Put(out, static_cast<std::uint32_t>(spec.pixels.size()), 4);
+    Put(out, layout.bitCount, 2);
+    Put(out, layout.compression, 4);
+    Put(out, static_cast<std::uint32_t>(layout.pixels.size()), 4);
     Put(out, 2835, 4);  // 72 dots per inch
     Put(out, 2835, 4);
-    Put(out, spec.coloursUsed, 4);
+    Put(out, layout.coloursUsed, 4);
     Put(out, 0, 4);
     if (masks) {
-        for (const auto mask : spec.masks) {
+        for (const auto mask : layout.masks) {
             Put(out, mask, 4);
         }
     }
-    for (const auto colour : spec.palette) {
+    for (const auto colour : layout.palette) {
         Put(out, colour & 0xFF, 1);
         Put(out, (colour >> 8) & 0xFF, 1);
         Put(out, (colour >> 16) & 0xFF, 1);
         Put(out, 0, 1);
     }
-    return out + spec.pixels;
+    return out + layout.pixels;
 }
 
 std::string PackRows(int width, int height, int bitCount, const std::function<std::uint32_t(int x, int y)>& value)

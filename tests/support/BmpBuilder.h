@@ -9,7 +9,7 @@
 // Builds BMP files field by field, so a test can make any kind the format has (1, 4, 8, 16,
 // 24 and 32 bits a pixel, run-length and bit-field compression) and also headers that lie
 // about the pixels that follow.
-struct BmpSpec {
+struct BmpLayout {
     std::int32_t width = 1;
     std::int32_t height = 1;  // written as given; negative means rows stored top-down
     std::uint16_t bitCount = 24;
@@ -20,7 +20,7 @@ struct BmpSpec {
     std::string pixels;                  // the bytes after the palette: padded rows or run-length data
 };
 
-std::string BuildBmp(const BmpSpec& spec);
+std::string BuildBmp(const BmpLayout& layout);
 
 // Padded rows, bottom row first, of `value(x, y)` packed at bitCount bits a pixel (1, 4, 8:
 // palette indices; 16: the 16-bit value; 24, 32: 0x00RRGGBB).
