@@ -4,6 +4,7 @@
 #include "support/TempFolder.h"
 
 #include "convert/PictureFixtures.h"
+#include "support/BadInputs.h"
 #include "support/ErrorMessage.h"
 
 #include <QBuffer>
@@ -34,27 +35,6 @@ void ExpectPixels(const SourcePicture& picture, int width, int height, const std
     }
 }
 
-// Offset of the height field of the first baseline or progressive frame header.
-std::size_t FrameSizeOffset(const std::string& jpeg)
-{
-    for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
-        const auto marker = static_cast<unsigned char>(jpeg[i + 1]);
-        if (static_cast<unsigned char>(jpeg[i]) == 0xFF && (marker == 0xC0 || marker == 0xC2)) {
-            return i + 5;
-        }
-    }
-    return std::string::npos;
-}
-
-std::string WithFrameSize(std::string jpeg, int width, int height)
-{
-    const std::size_t at = FrameSizeOffset(jpeg);
-    jpeg[at] = static_cast<char>(height >> 8);
-    jpeg[at + 1] = static_cast<char>(height & 0xFF);
-    jpeg[at + 2] = static_cast<char>(width >> 8);
-    jpeg[at + 3] = static_cast<char>(width & 0xFF);
-    return jpeg;
-}
 
 void PutLe(std::string& out, std::uint32_t value, int bytes)
 {

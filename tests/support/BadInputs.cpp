@@ -152,27 +152,23 @@ QImage Colourful(int width, int height)
     return image;
 }
 
+// Offset of the height field of the first baseline or progressive frame header.
+std::size_t FrameSizeOffset(const std::string& jpeg)
+{
+    for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
+        const auto marker = static_cast<unsigned char>(jpeg[i + 1]);
+        if (static_cast<unsigned char>(jpeg[i]) == 0xFF && (marker == 0xC0 || marker == 0xC2)) {
+            return i + 5;
+        }
+    }
+    return std::string::npos;
+}
+
 std::string Jpeg(int width, int height)
 {
     return EncodeJpeg(Colourful(width, height));
 }
 
-// The offset of the frame header's height field (the marker SOF0 is followed by its length
-// and the sample precision).
-std::size_t FrameSizeField(const std::string& jpeg)
-{
-    return jpeg.find("\xFF\xC0") + 5;
-}
-
-std::string WithFrameSize(std::string jpeg, int width, int height)
-{
-    const std::size_t at = FrameSizeField(jpeg);
-    jpeg[at] = static_cast<char>(height >> 8);
-    jpeg[at + 1] = static_cast<char>(height & 0xFF);
-    jpeg[at + 2] = static_cast<char>(width >> 8);
-    jpeg[at + 3] = static_cast<char>(width & 0xFF);
-    return jpeg;
-}
 
 std::string FlipBit(std::string bytes, std::size_t at, int bit)
 {
@@ -251,7 +247,7 @@ std::vector<BadInput> BadPictures()
     return {
         Refused("cut-header.jpg", jpeg.substr(0, 20), JpegError(JERR_INPUT_EOF), "cut inside the headers"),
         Refused("cut-half.jpg", jpeg.substr(0, jpeg.size() / 2), JpegError(JERR_INPUT_EOF), "cut in the middle"),
-        Refused("flipped-precision.jpg", FlipBit(jpeg, FrameSizeField(jpeg) - 1, 0), JpegError(JERR_BAD_PRECISION),
+        Refused("flipped-precision.jpg", FlipBit(jpeg, FrameSizeOffset(jpeg) - 1, 0), JpegError(JERR_BAD_PRECISION),
                 "a bit flipped in the sample precision"),
         Picture("flipped-scan.jpg", FlipBit(jpeg, jpeg.size() - 40, 3), "40 x 30"),
         Refused("65535.jpg", WithFrameSize(jpeg, 65535, 65535), JpegError(JERR_IMAGE_TOO_BIG), "a header of 65535 x 65535"),
@@ -308,4 +304,14 @@ void WriteInput(const BadInput& input)
         ::mkfifo(input.name.c_str(), 0644);
         break;
     }
+}
+
+std::string WithFrameSize(std::string jpeg, int width, int height)
+{
+    const std::size_t at = FrameSizeOffset(jpeg);
+    jpeg[at] = static_cast<char>(height >> 8);
+    jpeg[at + 1] = static_cast<char>(height & 0xFF);
+    jpeg[at + 2] = static_cast<char>(width >> 8);
+    jpeg[at + 3] = static_cast<char>(width & 0xFF);
+    return jpeg;
 }

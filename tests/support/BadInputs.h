@@ -43,3 +43,6 @@ std::vector<BadInput> BadPictures();
 
 // Writes the input into the current folder under its name.
 void WriteInput(const BadInput& input);
+
+// A JPEG whose first baseline or progressive frame header claims width x height pixels.
+std::string WithFrameSize(std::string jpeg, int width, int height);
