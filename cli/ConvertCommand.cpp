@@ -5,6 +5,7 @@
 #include "convert/PictureFileConversion.h"
 #include "platform/FileNames.h"
 #include "platform/IntText.h"
+#include "platform/ProgramFolders.h"
 #include "platform/RandomGenerator.h"
 #include "platform/ShiftJis.h"
 #include "table/CharacterTable.h"
@@ -25,8 +26,9 @@ const char* const kConvertUsage =
     "double-byte character per N x N block, one line per row of blocks, each line ended by\n"
     "CR LF.\n"
     "\n"
-    "  --set FILE         the set file holding the character table (default: MSG.dll in the\n"
-    "                     current folder)\n"
+    "  --set FILE         the set file holding the character table (default: MSG.dll); a\n"
+    "                     name not in the current folder is looked up in\n"
+    "                     $XDG_DATA_HOME/tessarune, then in the installed share/tessarune\n"
     "  --block N          block size in pixels; 1 gives one character per pixel, 0 or less\n"
     "                     an empty result (default: the size the window starts with for this\n"
     "                     picture when characters are adjusted automatically)\n"
@@ -139,7 +141,7 @@ int RunConvert(const std::vector<std::string>& args)
 
     // The window's order: the set file at start-up, then the picture when it is chosen.
     CharacterTable table;
-    LoadSetFile(table, options.setFile);
+    LoadSetFile(table, FindSetFile(options.setFile, ProgramFoldersFromEnvironment()));
     RandomGenerator random;
     if (options.seed) {
         random.Seed(*options.seed);

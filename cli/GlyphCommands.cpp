@@ -5,6 +5,7 @@
 #include "glyph/GlyphMeasure.h"
 #include "glyph/MeasuringCell.h"
 #include "glyph/TableBuilder.h"
+#include "platform/ProgramFolders.h"
 #include "platform/ShiftJis.h"
 #include "table/CharacterTable.h"
 
@@ -26,7 +27,9 @@ const char* const kMeasureUsage =
     "one after another on the same cell, as the table editor draws them.\n"
     "\n"
     "  --set FILE   the set file whose last row index scales the direction classifier's\n"
-    "               dead zone (default: MSG.dll in the current folder)\n";
+    "               dead zone (default: MSG.dll); a name not in the current folder is\n"
+    "               looked up in $XDG_DATA_HOME/tessarune, then in the installed\n"
+    "               share/tessarune\n";
 
 const char* const kBuildTableUsage =
     "usage: tessarune-cli build-table [--set FILE] -o OUT.dll SAMPLE.txt\n"
@@ -104,7 +107,7 @@ int RunMeasure(const std::vector<std::string>& args)
         return Usage(kMeasureUsage);
     }
     CharacterTable table;
-    LoadSetFile(table, p.hasSet ? p.set : "MSG.dll");
+    LoadSetFile(table, FindSetFile(p.hasSet ? p.set : "MSG.dll", ProgramFoldersFromEnvironment()));
     MeasuringCell cell;
     const int size = cell.Prepare();
     const std::string text = Utf8ToSjis(p.positional[0]);
