@@ -69,8 +69,11 @@ if(TESSARUNE_TESTS)
     COMMAND ${PROJECT_SOURCE_DIR}/tests/install/install_tree_test.sh ${CMAKE_CURRENT_BINARY_DIR} ${PROJECT_VERSION})
   set_tests_properties(install_tree PROPERTIES TIMEOUT 300)
   # Builds the .deb, installs it with apt, uses it as an ordinary user and removes it again
-  # (needs root; skipped with the reason otherwise).
-  add_test(NAME debian_package
-    COMMAND ${PROJECT_SOURCE_DIR}/tests/install/debian_package_test.sh ${CMAKE_CURRENT_BINARY_DIR} ${PROJECT_VERSION})
-  set_tests_properties(debian_package PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE SKIP_RETURN_CODE 77)
+  # (needs root; skipped with the reason otherwise). Only a plain build is packaged: the
+  # sanitizers' run-time libraries are no part of a package users install.
+  if(NOT TESSARUNE_SANITIZE)
+    add_test(NAME debian_package
+      COMMAND ${PROJECT_SOURCE_DIR}/tests/install/debian_package_test.sh ${CMAKE_CURRENT_BINARY_DIR} ${PROJECT_VERSION})
+    set_tests_properties(debian_package PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE SKIP_RETURN_CODE 77)
+  endif()
 endif()

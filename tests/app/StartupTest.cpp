@@ -1,9 +1,11 @@
 #include "app/Unit1.h"
 #include "platform/Files.h"
+#include "platform/Version.h"
 #include "support/OrdinaryUser.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempFolder.h"
 
+#include <QLabel>
 #include <QStackedWidget>
 #include <QTabBar>
 
@@ -51,6 +53,7 @@ TEST_F(StartupTest, FirstStartWritesTheDefaultSettingsAndOpensOnPageZero)
     EXPECT_EQ(form->TabSet1->TabIndex(), 0);
     EXPECT_EQ(form->Panel11->Caption(), folder.Path() + "/bin/tessarune.ini");
     EXPECT_EQ(form->Panel13->Caption(), "2010/01/10★Velkoria");
+    EXPECT_EQ(form->Panel13->Widget()->toolTip().toStdString(), std::string("Tessarune ") + ProgramVersion());
     EXPECT_EQ(form->Table.MaxRow, 2);
     EXPECT_EQ(form->Table.KanjiTable[1][0], "b");
     EXPECT_EQ(form->windowTitle().toStdString(), "Tessarune");

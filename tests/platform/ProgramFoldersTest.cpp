@@ -1,6 +1,7 @@
 #include "platform/Files.h"
 #include "platform/PlatformError.h"
 #include "platform/ProgramFolders.h"
+#include "platform/Version.h"
 #include "support/ErrorMessage.h"
 #include "support/OrdinaryUser.h"
 #include "support/TempFolder.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 namespace fs = std::filesystem;
 
@@ -190,4 +192,9 @@ TEST_F(ProgramFoldersTest, SetFilesAreLookedUpInTheWorkingThenTheUsersThenTheIns
     EXPECT_EQ(SetFileSaveTarget(Path("prefix/bin/../share/tessarune/Z.dll"), machine), "Z.dll");
     EXPECT_EQ(SetFileSaveTarget(user + "mine.dll", machine), user + "mine.dll");
     EXPECT_EQ(SetFileSaveTarget("../work/a.dll", machine), "../work/a.dll");
+}
+
+TEST(ProgramVersion, ComesFromTheBuildAsThreeNumbers)
+{
+    EXPECT_TRUE(std::regex_match(ProgramVersion(), std::regex(R"([0-9]+\.[0-9]+\.[0-9]+)"))) << ProgramVersion();
 }
