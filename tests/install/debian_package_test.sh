@@ -9,6 +9,7 @@ set -euo pipefail
 build=$(readlink -f "$1")
 version=$2
 top=$(cd "$(dirname "$0")/../.." && pwd)
+source "$top/tests/support/virtual_display.sh"
 
 skip() { echo "skipped: $*"; exit 77; }
 fail() { echo "FAIL: $*"; exit 1; }
@@ -72,32 +73,12 @@ cmp -s "$work/expected.txt" "$home/empty/art.txt" || fail "the user's art differ
 as_user rm "$home/empty/art.txt"
 
 # The window under a virtual X server, started by the user in the empty folder.
-display=""
-for n in $(seq 150 199); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-        display=":$n"
-        break
-    fi
-done
-[ -n "$display" ] || fail "no free X display"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do
-    DISPLAY=$display xdotool getdisplaygeometry >/dev/null 2>&1 && break
-    sleep 0.1
-done
+start_virtual_display 150 199 || fail "no virtual X server"
 (cd "$home/empty" && exec setpriv --reuid="$user" --regid="$user" --init-groups \
     env -i HOME="$home" USER="$user" PATH=/usr/bin:/bin LANG=C.UTF-8 DISPLAY="$display" QT_QPA_PLATFORM=xcb \
     tessarune) &
 app_pid=$!
-window=""
-for _ in $(seq 150); do
-    window=$(DISPLAY=$display xdotool search --name '^Tessarune$' 2>/dev/null | head -n 1) || true
-    [ -n "$window" ] && break
-    kill -0 "$app_pid" 2>/dev/null || fail "the program ended before its window appeared"
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no window titled Tessarune appeared (an error box at start-up keeps it back)"
+wait_for_window "$app_pid" 150 || fail "the window did not open (an error box at start-up keeps it back)"
 
 ini=$home/.config/tessarune/tessarune.ini
 [ -f "$ini" ] || fail "no settings file in the user's ~/.config/tessarune/"

@@ -55,18 +55,19 @@ for page in tessarune tessarune-cli; do
         || fail "$page.1 does not show the version $version"
 done
 
-# Every command of "tessarune-cli --help" has its section, and every option of each
-# command's help text is in the page; the exit status is documented.
+# Every command of "tessarune-cli --help" has its section, in which every option of the
+# command's help text has its own entry; the exit status is documented.
 cli=$prefix/bin/tessarune-cli
-manual=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$prefix/share/man/man1/tessarune-cli.1" 2>/dev/null | col -b)
+manual=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$prefix/share/man/man1/tessarune-cli.1" 2>/dev/null | col -bx)
 commands=$("$cli" --help | awk '/^commands:/ { listed = 1; next } listed && /^  [a-z]/ { print $1 }')
 [ -n "$commands" ] || fail "tessarune-cli --help lists no command"
 grep -q '^EXIT STATUS' <<<"$manual" || fail "tessarune-cli.1 has no EXIT STATUS section"
 for command in $commands; do
-    grep -qE "^   $command\$" <<<"$manual" || fail "tessarune-cli.1 has no section for '$command'"
+    section=$(awk -v heading="   $command" '$0 == heading { inside = 1; next } /^(   )?[^ ]/ { inside = 0 } inside' <<<"$manual")
+    [ -n "$section" ] || fail "tessarune-cli.1 has no section for '$command'"
     options=$("$cli" "$command" --help | grep -oE '(^|[][ |])--?[a-zA-Z][a-zA-Z0-9-]*' | sed 's/^[][ |]//' | sort -u)
     for option in $options; do
-        grep -qE -- "(^|[^a-zA-Z0-9-])$option([^a-zA-Z0-9-]|\$)" <<<"$manual" || fail "tessarune-cli.1 does not mention '$command $option'"
+        grep -qE -- "^       $option( |\$)" <<<"$section" || fail "tessarune-cli.1 has no entry for '$command $option'"
     done
 done
 
