@@ -194,7 +194,8 @@ private:
 TEST_F(StartupTest, AnInstalledProgramUsesTheUsersFoldersAndSavesTablesAsCopies)
 {
     namespace fs = std::filesystem;
-    const std::string installedTable = "0,i,,,,,,,,\r\n1,j,,,,,,,,\r\n";
+    // Row 2's level is the density of "漢", which start-up measures, so no box appears.
+    const std::string installedTable = "0,i,,,,,,,,\r\n1,j,,,,,,,,\r\n32,c,,,,,,,,\r\n";
     fs::create_directories("share/tessarune");
     folder.Write("share/tessarune/MSG.dll", installedTable);
     folder.Write("share/tessarune/zz.dll", "0,z,,,,,,,,\r\n");
@@ -218,7 +219,7 @@ TEST_F(StartupTest, AnInstalledProgramUsesTheUsersFoldersAndSavesTablesAsCopies)
         form = Start();
     }
     const std::string ini = folder.Path() + "/config/tessarune/tessarune.ini";
-    EXPECT_TRUE(dialogs.Take().empty());
+    EXPECT_EQ(dialogs.Take(), std::vector<std::string> {});
     EXPECT_EQ(form->IniFileName, ini);
     EXPECT_EQ(form->Panel11->Caption(), ini);
     EXPECT_EQ(ReadWholeFile(ini), kDefaultSettings);
@@ -234,7 +235,7 @@ TEST_F(StartupTest, AnInstalledProgramUsesTheUsersFoldersAndSavesTablesAsCopies)
     const std::string copy = folder.Path() + "/work/MSG.dll";
     EXPECT_EQ(dialogs.Take(), std::vector<std::string> {"info: 漢字セットを " + copy + " に保存しました。"});
     EXPECT_EQ(folder.Read("share/tessarune/MSG.dll"), installedTable);
-    EXPECT_EQ(folder.Read("work/MSG.dll"), "0,k,,,,,,,,\r\n1,j,,,,,,,,\r\n");
+    EXPECT_EQ(folder.Read("work/MSG.dll"), "0,k,,,,,,,,\r\n1,j,,,,,,,,\r\n32,c,,,,,,,,\r\n");
     form->Button8Click();
     EXPECT_TRUE(dialogs.Take().empty());
     form->Button7Click();
