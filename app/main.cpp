@@ -24,7 +24,7 @@ int main(int argc, char** argv)
         picture = path.filename().string();
         // The folder is the working folder of the whole run: lists, art and set files.
         if (path.has_parent_path() && ::chdir(path.parent_path().c_str()) != 0) {
-            picture = path.string();  // the picture's load reports the missing folder
+            picture = path.string();  // no such folder: the window starts with no picture
         }
     }
     TForm1 form;
