@@ -1,4 +1,4 @@
-#include "document/PrintingPage.h"
+#include "app/printing/Printing.h"
 
 #include "document/ArtRender.h"
 #include "document/PainterArtCanvas.h"
