@@ -3,6 +3,7 @@
 #include "convert/FastTone.h"
 #include "convert/ToneRows.h"
 #include "convert/Tone.h"
+#include "table/Direction.h"
 
 #include <QImage>
 
@@ -61,16 +62,6 @@ private:
 };
 
 }  // namespace
-
-int ToneRow(int tone, int maxRow)
-{
-    return maxRow - static_cast<int>(RoundEven(static_cast<long double>(tone * maxRow) / 256.0L));
-}
-
-int BlockRow(int toneSum, int maxRow)
-{
-    return maxRow - static_cast<int>(RoundEven((static_cast<long double>(toneSum * maxRow) / 256.0L) / 4.0L));
-}
 
 void ConvertPicture(const SourcePicture& picture, int blockSize, const CharacterTable& table, RandomGenerator& random,
                     const LineSink& appendLine)

@@ -3,35 +3,18 @@
 #include "convert/LargeMemory.h"
 #include "convert/SourcePicture.h"
 #include "platform/Files.h"
+#include "platform/JpegErrors.h"
 #include "platform/PlatformError.h"
 
-#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
-// jpeglib.h needs size_t and FILE declared first.
 #include <jerror.h>
-#include <jpeglib.h>
 
 namespace {
-
-// libjpeg reports fatal errors by calling error_exit, which must not return. It jumps back
-// to the setjmp in DecodeWithLibjpeg; no C++ exception ever passes through libjpeg's frames.
-struct ErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void ErrorExit(j_common_ptr cinfo)
-{
-    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
-}
-
-// Warnings (recoverable corrupt data) and trace messages are not shown anywhere.
-void OutputMessage(j_common_ptr) {}
 
 // Corrupt data that libjpeg recovers from only warns, and the picture is decoded as far as
 // it goes, except when the compressed data ends before the picture does: libjpeg would fill
@@ -41,7 +24,7 @@ void EmitMessage(j_common_ptr cinfo, int level)
 {
     if (level < 0) {
         if (cinfo->err->msg_code == JWRN_HIT_MARKER) {
-            ErrorExit(cinfo);
+            JpegErrorExit(cinfo);
         }
         ++cinfo->err->num_warnings;
     }
@@ -117,7 +100,7 @@ void CmykRowToRgb(const JSAMPLE* cmyk, uchar* rgb, JDIMENSION width, bool invert
 // object with a destructor is created in this frame, so the jump back is well defined. The
 // sink is called from this frame, never from inside libjpeg, so its errors unwind through
 // C++ frames only. Returns libjpeg's message code, 0 when the picture was decoded.
-int DecodeWithLibjpeg(jpeg_decompress_struct* cinfo, ErrorManager* errors, FileSource* source, JpegRowSink* sink,
+int DecodeWithLibjpeg(jpeg_decompress_struct* cinfo, JpegErrorManager* errors, FileSource* source, JpegRowSink* sink,
                       std::vector<JSAMPLE>* cmykRow)
 {
     if (setjmp(errors->jump) != 0) {
@@ -191,11 +174,6 @@ private:
 
 }  // namespace
 
-std::string JpegErrorMessage(int messageCode)
-{
-    return FormatMessage("JPEG エラー #%d", std::to_string(messageCode));
-}
-
 int JpegInputEndsEarlyCode()
 {
     return JERR_INPUT_EOF;
@@ -215,10 +193,8 @@ void DecodeJpegRows(const std::string& fileName, JpegRowSink& sink)
 {
     DecodeResources resources;
     resources.file = OpenOrdinaryFile(fileName);
-    ErrorManager errors {};
-    resources.cinfo.err = jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = ErrorExit;
-    errors.pub.output_message = OutputMessage;
+    JpegErrorManager errors {};
+    resources.cinfo.err = UseJpegErrors(errors);
     errors.pub.emit_message = EmitMessage;
 
     auto source = std::make_unique<FileSource>();

@@ -40,9 +40,6 @@ public:
 // Decodes the whole file into the sink with the settings and failures of DecodeJpegFile.
 void DecodeJpegRows(const std::string& fileName, JpegRowSink& sink);
 
-// "JPEG エラー #%d" for a libjpeg message code.
-std::string JpegErrorMessage(int messageCode);
-
 // libjpeg's message codes for the failures this program adds: the file ends early, the
 // compressed data ends early, the picture is over the pixel limit.
 int JpegInputEndsEarlyCode();

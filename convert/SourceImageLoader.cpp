@@ -4,6 +4,7 @@
 #include "convert/LargeMemory.h"
 #include "platform/Files.h"
 #include "platform/FileNames.h"
+#include "platform/JpegErrors.h"
 #include "platform/PlatformError.h"
 #include "table/CharacterTable.h"
 
@@ -18,16 +19,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-std::string AsciiLower(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
 
 // The text after the last "." of the file's own name, "" when it has none.
 std::string LastExtension(const std::string& name)
