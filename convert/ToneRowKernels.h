@@ -40,6 +40,28 @@ consteval ShuffleMask GatherChannel(int bytesPerPixel, int channel, int load)
     return mask;
 }
 
+// The gathers of every channel (red or blue first, green, then the other) from each load of
+// 16 pixels of Bytes bytes, [channel][load]: 16 pixels of Bytes bytes take Bytes loads.
+template <int Bytes>
+struct ChannelGathers {
+    ShuffleMask mask[3][Bytes];
+};
+
+template <int Bytes>
+consteval ChannelGathers<Bytes> MakeChannelGathers()
+{
+    ChannelGathers<Bytes> gathers {};
+    for (int channel = 0; channel < 3; ++channel) {
+        for (int load = 0; load < Bytes; ++load) {
+            gathers.mask[channel][load] = GatherChannel(Bytes, channel, load);
+        }
+    }
+    return gathers;
+}
+
+inline constexpr ChannelGathers<3> kThreeByteGathers = MakeChannelGathers<3>();
+inline constexpr ChannelGathers<4> kFourByteGathers = MakeChannelGathers<4>();
+
 #ifdef TESSARUNE_X86_SIMD
 // SSSE3 (ToneRowsSsse3.cpp): 16 pixels at a time.
 int RgbTonesSsse3(const std::uint8_t* rgb, int count, std::uint8_t* tones, int* halfBits);

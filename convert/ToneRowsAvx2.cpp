@@ -54,20 +54,16 @@ __attribute__((always_inline)) inline std::uint32_t ThirtyTwoTones(__m256i red, 
 template <bool Bgr>
 int ThreeByteTones(const std::uint8_t* rgb, int count, std::uint8_t* tones, int* halfBits)
 {
-    static constexpr ShuffleMask kMasks[3][3] = {
-        {GatherChannel(3, 0, 0), GatherChannel(3, 0, 1), GatherChannel(3, 0, 2)},
-        {GatherChannel(3, 1, 0), GatherChannel(3, 1, 1), GatherChannel(3, 1, 2)},
-        {GatherChannel(3, 2, 0), GatherChannel(3, 2, 1), GatherChannel(3, 2, 2)},
-    };
-    const __m256i r0 = BothLanes(kMasks[0][0]);
-    const __m256i r1 = BothLanes(kMasks[0][1]);
-    const __m256i r2 = BothLanes(kMasks[0][2]);
-    const __m256i g0 = BothLanes(kMasks[1][0]);
-    const __m256i g1 = BothLanes(kMasks[1][1]);
-    const __m256i g2 = BothLanes(kMasks[1][2]);
-    const __m256i b0 = BothLanes(kMasks[2][0]);
-    const __m256i b1 = BothLanes(kMasks[2][1]);
-    const __m256i b2 = BothLanes(kMasks[2][2]);
+    const auto& gather = kThreeByteGathers.mask;
+    const __m256i r0 = BothLanes(gather[0][0]);
+    const __m256i r1 = BothLanes(gather[0][1]);
+    const __m256i r2 = BothLanes(gather[0][2]);
+    const __m256i g0 = BothLanes(gather[1][0]);
+    const __m256i g1 = BothLanes(gather[1][1]);
+    const __m256i g2 = BothLanes(gather[1][2]);
+    const __m256i b0 = BothLanes(gather[2][0]);
+    const __m256i b1 = BothLanes(gather[2][1]);
+    const __m256i b2 = BothLanes(gather[2][2]);
     int x = 0;
     int groups = 0;
     for (; x + 32 <= count; x += 32, rgb += 96) {
@@ -102,15 +98,11 @@ int BgrTonesAvx2(const std::uint8_t* bgr, int count, std::uint8_t* tones, int* h
 
 int BgraTonesAvx2(const std::uint8_t* bgra, int count, std::uint8_t* tones, int* halfBits)
 {
-    static constexpr ShuffleMask kMasks[3][4] = {
-        {GatherChannel(4, 0, 0), GatherChannel(4, 0, 1), GatherChannel(4, 0, 2), GatherChannel(4, 0, 3)},
-        {GatherChannel(4, 1, 0), GatherChannel(4, 1, 1), GatherChannel(4, 1, 2), GatherChannel(4, 1, 3)},
-        {GatherChannel(4, 2, 0), GatherChannel(4, 2, 1), GatherChannel(4, 2, 2), GatherChannel(4, 2, 3)},
-    };
+    const auto& gather = kFourByteGathers.mask;
     __m256i masks[3][4];
     for (int channel = 0; channel < 3; ++channel) {
         for (int load = 0; load < 4; ++load) {
-            masks[channel][load] = BothLanes(kMasks[channel][load]);
+            masks[channel][load] = BothLanes(gather[channel][load]);
         }
     }
     int x = 0;

@@ -45,20 +45,16 @@ __attribute__((always_inline)) inline int SixteenTones(__m128i red, __m128i gree
 template <bool Bgr>
 int ThreeByteTones(const std::uint8_t* rgb, int count, std::uint8_t* tones, int* halfBits)
 {
-    static constexpr ShuffleMask kMasks[3][3] = {
-        {GatherChannel(3, 0, 0), GatherChannel(3, 0, 1), GatherChannel(3, 0, 2)},
-        {GatherChannel(3, 1, 0), GatherChannel(3, 1, 1), GatherChannel(3, 1, 2)},
-        {GatherChannel(3, 2, 0), GatherChannel(3, 2, 1), GatherChannel(3, 2, 2)},
-    };
-    const __m128i r0 = Load(kMasks[0][0]);
-    const __m128i r1 = Load(kMasks[0][1]);
-    const __m128i r2 = Load(kMasks[0][2]);
-    const __m128i g0 = Load(kMasks[1][0]);
-    const __m128i g1 = Load(kMasks[1][1]);
-    const __m128i g2 = Load(kMasks[1][2]);
-    const __m128i b0 = Load(kMasks[2][0]);
-    const __m128i b1 = Load(kMasks[2][1]);
-    const __m128i b2 = Load(kMasks[2][2]);
+    const auto& gather = kThreeByteGathers.mask;
+    const __m128i r0 = Load(gather[0][0]);
+    const __m128i r1 = Load(gather[0][1]);
+    const __m128i r2 = Load(gather[0][2]);
+    const __m128i g0 = Load(gather[1][0]);
+    const __m128i g1 = Load(gather[1][1]);
+    const __m128i g2 = Load(gather[1][2]);
+    const __m128i b0 = Load(gather[2][0]);
+    const __m128i b1 = Load(gather[2][1]);
+    const __m128i b2 = Load(gather[2][2]);
     int x = 0;
     int groups = 0;
     for (; x + 16 <= count; x += 16, rgb += 48) {
@@ -90,16 +86,11 @@ int BgrTonesSsse3(const std::uint8_t* bgr, int count, std::uint8_t* tones, int* 
 
 int BgraTonesSsse3(const std::uint8_t* bgra, int count, std::uint8_t* tones, int* halfBits)
 {
-    // Channel k of the four pixels of load j goes to bytes 4j .. 4j + 3.
-    static constexpr ShuffleMask kMasks[3][4] = {
-        {GatherChannel(4, 0, 0), GatherChannel(4, 0, 1), GatherChannel(4, 0, 2), GatherChannel(4, 0, 3)},
-        {GatherChannel(4, 1, 0), GatherChannel(4, 1, 1), GatherChannel(4, 1, 2), GatherChannel(4, 1, 3)},
-        {GatherChannel(4, 2, 0), GatherChannel(4, 2, 1), GatherChannel(4, 2, 2), GatherChannel(4, 2, 3)},
-    };
+    const auto& gather = kFourByteGathers.mask;
     __m128i masks[3][4];
     for (int channel = 0; channel < 3; ++channel) {
         for (int load = 0; load < 4; ++load) {
-            masks[channel][load] = Load(kMasks[channel][load]);
+            masks[channel][load] = Load(gather[channel][load]);
         }
     }
     int x = 0;
