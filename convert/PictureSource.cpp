@@ -113,37 +113,54 @@ private:
     std::exception_ptr m_error;
 };
 
+// A source that hands over the rows of the source it chooses when it starts. A picture loaded
+// whole is kept here.
+class ChoosingSource : public PictureSource {
+public:
+    int ReadToneRows(int columns, int maxRows, std::uint8_t* tones) override
+    {
+        return m_chosen->ReadToneRows(columns, maxRows, tones);
+    }
+
+    void Finish() override { m_chosen->Finish(); }
+
+protected:
+    void Choose(std::unique_ptr<PictureSource> chosen)
+    {
+        m_chosen = std::move(chosen);
+        m_chosen->Start();
+        m_width = m_chosen->Width();
+        m_height = m_chosen->Height();
+    }
+
+    void ChooseLoaded(SourcePicture picture)
+    {
+        m_picture = std::move(picture);
+        Choose(std::make_unique<LoadedPictureSource>(m_picture));
+    }
+
+private:
+    SourcePicture m_picture;
+    std::unique_ptr<PictureSource> m_chosen;
+};
+
 // Any other file, loaded whole when the source starts.
-class LoadedFileSource : public PictureSource {
+class LoadedFileSource : public ChoosingSource {
 public:
     LoadedFileSource(std::string path, std::string ruleName) : m_path(std::move(path)), m_ruleName(std::move(ruleName))
     {
     }
 
-    void Start() override
-    {
-        m_picture = LoadSourceImage(m_path, m_ruleName);
-        m_loaded = std::make_unique<LoadedPictureSource>(m_picture);
-        m_loaded->Start();
-        m_width = m_loaded->Width();
-        m_height = m_loaded->Height();
-    }
-
-    int ReadToneRows(int columns, int maxRows, std::uint8_t* tones) override
-    {
-        return m_loaded->ReadToneRows(columns, maxRows, tones);
-    }
+    void Start() override { ChooseLoaded(LoadSourceImage(m_path, m_ruleName)); }
 
 private:
     std::string m_path;
     std::string m_ruleName;
-    SourcePicture m_picture;
-    std::unique_ptr<LoadedPictureSource> m_loaded;
 };
 
 // A bitmap is opened and checked here, once; the plain ones are read from that open file,
 // the others loaded whole.
-class BitmapSource : public PictureSource {
+class BitmapSource : public ChoosingSource {
 public:
     explicit BitmapSource(std::string path) : m_path(std::move(path)) {}
 
@@ -152,26 +169,14 @@ public:
         auto file = std::make_unique<BitmapFile>(m_path);
         PlainBitmapLayout layout;
         if (file->FindPlainLayout(layout)) {
-            m_chosen = std::make_unique<PlainBitmapSource>(std::move(file), layout);
-            m_chosen->Start();
+            Choose(std::make_unique<PlainBitmapSource>(std::move(file), layout));
         } else {
-            m_picture = SourcePicture(file->ReadImage(), PictureKind::Bitmap);
-            m_chosen = std::make_unique<LoadedPictureSource>(m_picture);
-            m_chosen->Start();
+            ChooseLoaded(SourcePicture(file->ReadImage(), PictureKind::Bitmap));
         }
-        m_width = m_chosen->Width();
-        m_height = m_chosen->Height();
-    }
-
-    int ReadToneRows(int columns, int maxRows, std::uint8_t* tones) override
-    {
-        return m_chosen->ReadToneRows(columns, maxRows, tones);
     }
 
 private:
     std::string m_path;
-    SourcePicture m_picture;
-    std::unique_ptr<PictureSource> m_chosen;
 };
 
 }  // namespace
