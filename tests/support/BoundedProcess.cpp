@@ -1,5 +1,7 @@
 #include "support/BoundedProcess.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -116,4 +118,18 @@ BoundedResult RunCliBounded(const std::vector<std::string>& args)
     std::vector<std::string> argv {TESSARUNE_CLI};
     argv.insert(argv.end(), args.begin(), args.end());
     return RunBounded(argv, std::uint64_t {1} << 30, 300);
+}
+
+BoundedResult RunCli(const std::string& words)
+{
+    std::vector<std::string> args;
+    std::size_t start = 0;
+    while (start < words.size()) {
+        const std::size_t end = std::min(words.find(' ', start), words.size());
+        if (end > start) {
+            args.push_back(words.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return RunCliBounded(args);
 }

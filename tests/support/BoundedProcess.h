@@ -22,3 +22,7 @@ BoundedResult RunBounded(const std::vector<std::string>& argv, std::uint64_t mem
 // The command-line tool with these arguments, as the bad-input tests run it: 1 GiB of address
 // space, a hang guard of 300 s.
 BoundedResult RunCliBounded(const std::vector<std::string>& args);
+
+// The same, with the arguments written as one text and split at spaces (for tests whose
+// arguments hold no space).
+BoundedResult RunCli(const std::string& words);
