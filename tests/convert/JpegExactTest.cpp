@@ -5,6 +5,7 @@
 // a missing djpeg fails these tests rather than skipping them.
 
 #include "convert/SourceImageLoader.h"
+#include "support/BoundedProcess.h"
 #include "support/TempFolder.h"
 
 #include "convert/PictureFixtures.h"
@@ -12,9 +13,39 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+// The pixels djpeg gives for a JPEG file with the accurate integer transform: RGB bytes.
+// Empty when djpeg cannot be run.
+std::vector<std::uint8_t> DjpegPixels(const std::string& jpegPath, int& width, int& height)
+{
+    const std::string out = jpegPath + ".djpeg.pnm";
+    if (RunTool({"djpeg", "-dct", "int", "-pnm", "-outfile", out, jpegPath}).exitCode != 0) {
+        return {};
+    }
+    std::ifstream in(out, std::ios::binary);
+    std::string magic;
+    int maxValue = 0;
+    in >> magic >> width >> height >> maxValue;
+    in.get();
+    const bool grey = magic == "P5";
+    std::vector<std::uint8_t> raw(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * (grey ? 1 : 3));
+    in.read(reinterpret_cast<char*>(raw.data()), static_cast<std::streamsize>(raw.size()));
+    ::unlink(out.c_str());
+    if (!grey) {
+        return raw;
+    }
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(raw.size() * 3);
+    for (const std::uint8_t g : raw) {
+        rgb.insert(rgb.end(), {g, g, g});
+    }
+    return rgb;
+}
 
 // RGB bytes of the picture as loaded.
 std::vector<std::uint8_t> LoadedRgb(const std::string& name, int& width, int& height)

@@ -140,33 +140,6 @@ std::string EncodeBmp8(int width, int height, const std::vector<std::uint8_t>& i
     return BuildBmp(layout);
 }
 
-std::vector<std::uint8_t> DjpegPixels(const std::string& jpegPath, int& width, int& height)
-{
-    const std::string out = jpegPath + ".djpeg.pnm";
-    const std::string command = "djpeg -dct int -pnm -outfile '" + out + "' '" + jpegPath + "' 2>/dev/null";
-    if (std::system(command.c_str()) != 0) {
-        return {};
-    }
-    std::ifstream in(out, std::ios::binary);
-    std::string magic;
-    int maxValue = 0;
-    in >> magic >> width >> height >> maxValue;
-    in.get();
-    const bool grey = magic == "P5";
-    std::vector<std::uint8_t> raw(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * (grey ? 1 : 3));
-    in.read(reinterpret_cast<char*>(raw.data()), static_cast<std::streamsize>(raw.size()));
-    ::unlink(out.c_str());
-    if (!grey) {
-        return raw;
-    }
-    std::vector<std::uint8_t> rgb;
-    rgb.reserve(raw.size() * 3);
-    for (const std::uint8_t g : raw) {
-        rgb.insert(rgb.end(), {g, g, g});
-    }
-    return rgb;
-}
-
 std::vector<std::uint8_t> JpegCmykSamples(const std::string& jpegBytes, int& width, int& height, bool& sawAdobeMarker)
 {
     struct Jump {

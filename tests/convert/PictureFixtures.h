@@ -36,9 +36,6 @@ std::string EncodeBmp32V5(int width, int height, const std::vector<std::uint8_t>
 std::string EncodeBmp8(int width, int height, const std::vector<std::uint8_t>& indices,
                        const std::vector<std::uint32_t>& paletteRgb);
 
-// The pixels djpeg gives for a JPEG file with the accurate integer transform: RGB bytes.
-// Empty when djpeg cannot be run.
-std::vector<std::uint8_t> DjpegPixels(const std::string& jpegPath, int& width, int& height);
 
 // The four samples a pixel that libjpeg decodes from a JPEG file of four components, as
 // stored (YCCK already turned into CMYK), without any conversion to RGB; sawAdobeMarker tells

@@ -4,13 +4,13 @@
 // trip to the screen and back.
 
 #include "platform/ShiftJis.h"
+#include "support/BoundedProcess.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
-#include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,20 +32,20 @@ std::map<unsigned, std::string> ReferenceTable()
         "        continue\n"
         "    if len(u) == 1:\n"
         "        sys.stdout.write('%x %s\\n' % (int.from_bytes(c, 'big'), u.encode('utf-8').hex()))\n";
-    const std::string command = "python3 -c \"" + std::string(script) + "\"";
+    const BoundedResult python = RunTool({"python3", "-c", script});
     std::map<unsigned, std::string> table;
-    const std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) {
+    if (python.exitCode != 0) {
         return table;
     }
-    unsigned code = 0;
-    char hex[32];
-    while (std::fscanf(pipe.get(), "%x %31s", &code, hex) == 2) {
+    std::istringstream lines(python.out);
+    std::string codeHex;
+    std::string utf8Hex;
+    while (lines >> codeHex >> utf8Hex) {
         std::string utf8;
-        for (const char* p = hex; p[0] != '\0' && p[1] != '\0'; p += 2) {
-            utf8 += static_cast<char>(std::stoi(std::string(p, 2), nullptr, 16));
+        for (std::size_t i = 0; i + 1 < utf8Hex.size(); i += 2) {
+            utf8 += static_cast<char>(std::stoi(utf8Hex.substr(i, 2), nullptr, 16));
         }
-        table[code] = utf8;
+        table[static_cast<unsigned>(std::stoul(codeHex, nullptr, 16))] = utf8;
     }
     return table;
 }

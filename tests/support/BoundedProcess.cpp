@@ -51,7 +51,7 @@ BoundedResult RunBounded(const std::vector<std::string>& argv, std::uint64_t mem
             const rlimit limit {memoryBytes, memoryBytes};
             ::setrlimit(RLIMIT_AS, &limit);
         }
-        ::execv(args[0], args.data());
+        ::execvp(args[0], args.data());
         ::_exit(127);
     }
     ::close(outPipe[1]);
@@ -117,6 +117,11 @@ BoundedResult RunCliBounded(const std::vector<std::string>& args)
 {
     std::vector<std::string> argv {TESSARUNE_CLI};
     argv.insert(argv.end(), args.begin(), args.end());
+    return RunTool(argv);
+}
+
+BoundedResult RunTool(const std::vector<std::string>& argv)
+{
     return RunBounded(argv, std::uint64_t {1} << 30, 300);
 }
 

@@ -1,5 +1,7 @@
 #include "support/FontFigures.h"
 
+#include "support/BoundedProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
@@ -9,9 +11,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -23,13 +23,7 @@ constexpr const char* kVersion = "Version 003.03";
 // The file fontconfig gives for the family, its links followed.
 std::string FontFile()
 {
-    const std::string command = std::string("fc-match -f '%{file}' '") + kFamily + "' 2>/dev/null";
-    const std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string path;
-    char buffer[512];
-    while (pipe && std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr) {
-        path += buffer;
-    }
+    const std::string path = RunTool({"fc-match", "-f", "%{file}", kFamily}).out;
     std::error_code error;
     const auto resolved = std::filesystem::canonical(path, error);
     return error ? path : resolved.string();
