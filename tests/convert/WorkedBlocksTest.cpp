@@ -8,6 +8,7 @@
 #include "convert/FastTone.h"
 #include "convert/Tone.h"
 #include "convert/ToneRows.h"
+#include "table/Direction.h"
 
 #include "convert/PictureFixtures.h"
 

@@ -1,4 +1,3 @@
-#include "convert/Tone.h"
 #include "glyph/GlyphMeasure.h"
 #include "platform/Files.h"
 #include "platform/ShiftJis.h"
@@ -6,6 +5,7 @@
 #include "support/FontFigures.h"
 #include "support/TempFolder.h"
 #include "table/CharacterTable.h"
+#include "table/Direction.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Printing's failures on a printer stand-in: a QPrinter whose print and paint engines are
 // the test's own, so each failure a real spooler rarely shows can be made to happen.
 
-#include "document/PrintingPage.h"
+#include "app/printing/Printing.h"
 #include "platform/FontSubstitution.h"
 #include "platform/PlatformError.h"
 
