@@ -73,12 +73,12 @@ cmp -s "$work/expected.txt" "$home/empty/art.txt" || fail "the user's art differ
 as_user rm "$home/empty/art.txt"
 
 # The window under a virtual X server, started by the user in the empty folder.
-start_virtual_display 150 199 || fail "no virtual X server"
+start_virtual_display "$work" || fail "no virtual X server"
 (cd "$home/empty" && exec setpriv --reuid="$user" --regid="$user" --init-groups \
     env -i HOME="$home" USER="$user" PATH=/usr/bin:/bin LANG=C.UTF-8 DISPLAY="$display" QT_QPA_PLATFORM=xcb \
     tessarune) &
 app_pid=$!
-wait_for_window "$app_pid" 150 || fail "the window did not open (an error box at start-up keeps it back)"
+wait_for_window "$app_pid" || fail "the window did not open (an error box at start-up keeps it back)"
 
 ini=$home/.config/tessarune/tessarune.ini
 [ -f "$ini" ] || fail "no settings file in the user's ~/.config/tessarune/"

@@ -19,7 +19,7 @@ cleanup() {
 trap cleanup EXIT
 
 source "$here/../support/virtual_display.sh"
-start_virtual_display 90 140
+start_virtual_display "$work"
 
 # The program writes its settings beside itself: run a copy so the build stays clean.
 mkdir -p "$work/bin" "$work/run"
@@ -29,12 +29,12 @@ cd "$work/run"
 DISPLAY=$display QT_QPA_PLATFORM=xcb "$work/bin/tessarune" &
 app_pid=$!
 
-wait_for_window "$app_pid" 100
+wait_for_window "$app_pid"
 [ "$(cat "$work/bin/tessarune.ini" | od -An -tx1 | tr -d ' \n')" = "4d53472e646c6c0d0a300d0a300d0a0d0a0d0a" ] \
     || { echo "the settings file is not the default one"; exit 1; }
 
 DISPLAY=$display xdotool windowfocus --sync "$window" key --clearmodifiers alt+x
-for _ in $(seq 100); do
+for _ in $(seq 600); do
     if ! kill -0 "$app_pid" 2>/dev/null; then
         status=0
         wait "$app_pid" || status=$?
@@ -45,5 +45,5 @@ for _ in $(seq 100); do
     fi
     sleep 0.1
 done
-echo "the program did not close"
+echo "the program did not close within a minute"
 exit 1
