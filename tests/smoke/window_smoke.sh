@@ -7,18 +7,18 @@ set -euo pipefail
 program=$(readlink -f "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 setfile="$here/../../data/MSG.dll"
+source "$here/../support/virtual_display.sh"
 
 work=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    stop_virtual_display
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-source "$here/../support/virtual_display.sh"
 start_virtual_display "$work"
 
 # The program writes its settings beside itself: run a copy so the build stays clean.

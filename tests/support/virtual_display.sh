@@ -35,3 +35,13 @@ wait_for_window() {
     echo "no window titled Tessarune appeared within a minute"
     return 1
 }
+
+# Stops the server started above and waits until it is gone, so that its display number and
+# socket are free again before the next test's server may take the same number.
+stop_virtual_display() {
+    if [ -n "${xvfb_pid:-}" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+        xvfb_pid=""
+    fi
+}
