@@ -13,8 +13,12 @@
 
 namespace {
 
+// Line 5 of the settings file: "1" for the fine picking rule ("精密"); an empty line, a
+// missing one and any other text mean the standard rule, which is written as an empty line.
+constexpr const char* kFinePickLine = "1";
+
 // The settings file's lines: the set file, the two choice groups' indices, the access-code
-// line as read (empty means the built-in code), and an empty line. With the defaults these
+// line as read (empty means the built-in code), and the picking rule. With the defaults these
 // are the 19 bytes "MSG.dll" CR LF "0" CR LF "0" CR LF CR LF CR LF.
 Document SettingsLines(const TForm1& form)
 {
@@ -23,7 +27,7 @@ Document SettingsLines(const TForm1& form)
     lines.Append(IntToStr(form.RadioGroup1->ItemIndex()));
     lines.Append(IntToStr(form.RadioGroup2->ItemIndex()));
     lines.Append(form.AccessCodeLine);
-    lines.Append("");
+    lines.Append(form.RadioGroup3->ItemIndex() == 1 ? kFinePickLine : "");
     return lines;
 }
 
@@ -58,6 +62,7 @@ void TForm1::FormCreate()
     SetFileName = settings.Line(0);
     ComboBox1->SetText(SetFileName);
     AccessCodeLine = settings.Line(3);
+    RadioGroup3->SetItemIndex(settings.Line(4) == kFinePickLine ? 1 : 0);
     RadioGroup1->SetItemIndex(StrToInt(settings.Line(1)));
     RadioGroup2->SetItemIndex(StrToInt(settings.Line(2)));
     Panel1->SetCaption("");
@@ -74,6 +79,11 @@ void TForm1::FormCreate()
     TabSet1->SetTabIndex(0);
     Notebook1->setCurrentIndex(0);
     Edit4->SetText(Utf8ToSjis("漢字を入力する場所"));
+}
+
+const FinePicker* TForm1::PickingRule()
+{
+    return RadioGroup3->ItemIndex() == 1 ? &FineCache.For(Table) : nullptr;
 }
 
 void TForm1::Action5Execute()

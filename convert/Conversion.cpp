@@ -73,7 +73,7 @@ int BlockRow(int toneSum, int maxRow)
 }
 
 void ConvertPicture(const SourcePicture& picture, int blockSize, const CharacterTable& table, RandomGenerator& random,
-                    const LineSink& appendLine)
+                    const LineSink& appendLine, const FinePicker* fine)
 {
     if (blockSize <= 0) {
         return;
@@ -91,7 +91,7 @@ void ConvertPicture(const SourcePicture& picture, int blockSize, const Character
         return;
     }
     picture.RequireBitmap();
-    ToneRowConverter converter(picture.Width(), picture.Height(), blockSize, table, random, appendLine);
+    ToneRowConverter converter(picture.Width(), picture.Height(), blockSize, table, random, appendLine, fine);
     const ToneRowReader reader(picture.Image());
     std::vector<std::uint8_t> tones(static_cast<std::size_t>(converter.UsedWidth()));
     for (int y = 0; converter.WantsRows(); ++y) {
@@ -102,28 +102,29 @@ void ConvertPicture(const SourcePicture& picture, int blockSize, const Character
 }
 
 void ConvertPicture(const SourcePicture& picture, int blockSize, const CharacterTable& table, RandomGenerator& random,
-                    Document& document)
+                    Document& document, const FinePicker* fine)
 {
-    ConvertPicture(picture, blockSize, table, random, [&document](const std::string& line) { document.Append(line); });
+    ConvertPicture(
+        picture, blockSize, table, random, [&document](const std::string& line) { document.Append(line); }, fine);
 }
 
 void ConvertPixelByPixel(const SourcePicture& picture, const CharacterTable& table, RandomGenerator& random,
-                         Document& document)
+                         Document& document, const FinePicker* fine)
 {
-    ConvertPicture(picture, 1, table, random, document);
+    ConvertPicture(picture, 1, table, random, document, fine);
 }
 
 void ConvertPixelSquares(const SourcePicture& picture, const CharacterTable& table, RandomGenerator& random,
-                         Document& document)
+                         Document& document, const FinePicker* fine)
 {
-    ConvertPicture(picture, 2, table, random, document);
+    ConvertPicture(picture, 2, table, random, document, fine);
 }
 
 void ConvertBlocks(const SourcePicture& picture, int blockSize, const CharacterTable& table, RandomGenerator& random,
-                   Document& document)
+                   Document& document, const FinePicker* fine)
 {
     if (blockSize >= 2) {
-        ConvertPicture(picture, blockSize, table, random, document);
+        ConvertPicture(picture, blockSize, table, random, document, fine);
     }
 }
 

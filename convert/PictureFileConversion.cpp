@@ -31,8 +31,9 @@ int BlockSizeFor(std::optional<int> blockSize, int width, int height, const Grid
 class ConvertingSink : public JpegRowSink {
 public:
     ConvertingSink(std::optional<int> blockSize, const CharacterTable& table, RandomGenerator& random,
-                   const LineSink& appendLine, const GridSink& onGrid)
-        : m_requested(blockSize), m_table(table), m_random(random), m_appendLine(appendLine), m_onGrid(onGrid)
+                   const LineSink& appendLine, const GridSink& onGrid, const FinePicker* fine)
+        : m_requested(blockSize), m_table(table), m_random(random), m_appendLine(appendLine), m_onGrid(onGrid),
+          m_fine(fine)
     {
     }
 
@@ -41,7 +42,8 @@ public:
         m_blockSize = BlockSizeFor(m_requested, width, height, m_onGrid);
         m_row.resize(static_cast<std::size_t>(width) * 3);
         if (m_blockSize > 0) {
-            m_converter = std::make_unique<ToneRowConverter>(width, height, m_blockSize, m_table, m_random, m_appendLine);
+            m_converter = std::make_unique<ToneRowConverter>(width, height, m_blockSize, m_table, m_random, m_appendLine,
+                                                             m_fine);
             m_tones.resize(static_cast<std::size_t>(m_converter->UsedWidth()));
         }
     }
@@ -70,6 +72,7 @@ private:
     RandomGenerator& m_random;
     const LineSink& m_appendLine;
     const GridSink& m_onGrid;
+    const FinePicker* m_fine;
     int m_blockSize = 0;
     std::vector<std::uint8_t> m_row;
     std::vector<std::uint8_t> m_tones;
@@ -80,7 +83,7 @@ private:
 // conversion wants (top first) and only as far as the grid reaches.
 int ConvertPlainBitmap(const std::string& path, const PlainBitmapLayout& layout, std::optional<int> blockSize,
                        const CharacterTable& table, RandomGenerator& random, const LineSink& appendLine,
-                       const GridSink& onGrid)
+                       const GridSink& onGrid, const FinePicker* fine)
 {
     const int used = BlockSizeFor(blockSize, layout.width, layout.height, onGrid);
     if (used <= 0) {
@@ -94,7 +97,7 @@ int ConvertPlainBitmap(const std::string& path, const PlainBitmapLayout& layout,
         int fd;
         ~Closer() { ::close(fd); }
     } closer {fd};
-    ToneRowConverter converter(layout.width, layout.height, used, table, random, appendLine);
+    ToneRowConverter converter(layout.width, layout.height, used, table, random, appendLine, fine);
     const auto rowBytes = static_cast<std::size_t>(converter.UsedWidth()) * static_cast<std::size_t>(layout.bytesPerPixel);
     std::vector<std::uint8_t> row(rowBytes);
     std::vector<std::uint8_t> tones(static_cast<std::size_t>(converter.UsedWidth()));
@@ -127,19 +130,19 @@ int ConvertPlainBitmap(const std::string& path, const PlainBitmapLayout& layout,
 
 int ConvertPictureFile(const std::string& path, const std::string& ruleName, std::optional<int> blockSize,
                        const CharacterTable& table, RandomGenerator& random, const LineSink& appendLine,
-                       const GridSink& onGrid)
+                       const GridSink& onGrid, const FinePicker* fine)
 {
     if (TakesJpegDecoder(ruleName)) {
-        ConvertingSink sink(blockSize, table, random, appendLine, onGrid);
+        ConvertingSink sink(blockSize, table, random, appendLine, onGrid, fine);
         DecodeJpegRows(path, sink);
         return sink.Finish();
     }
     PlainBitmapLayout layout;
     if (ReaderFor(ruleName) == PictureReader::Bitmap && FindPlainBitmapLayout(path, layout)) {
-        return ConvertPlainBitmap(path, layout, blockSize, table, random, appendLine, onGrid);
+        return ConvertPlainBitmap(path, layout, blockSize, table, random, appendLine, onGrid, fine);
     }
     const SourcePicture picture = LoadSourceImage(path, ruleName);
     const int used = BlockSizeFor(blockSize, picture.Width(), picture.Height(), onGrid);
-    ConvertPicture(picture, used, table, random, appendLine);
+    ConvertPicture(picture, used, table, random, appendLine, fine);
     return used;
 }
