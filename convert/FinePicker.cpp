@@ -10,11 +10,12 @@
 
 namespace {
 
-constexpr int kInkLevels = 256;  // rounded inks 0 .. 127.5 in steps of 0.5
+constexpr int kInkLevels = 256;  // rounded inks 0 .. 255 percent; a target never exceeds 100
+constexpr float kInkStep = 1.0F;
 
 int InkLevel(float ink)
 {
-    const float level = std::nearbyint(ink / FinePicker::kInkStep);
+    const float level = std::nearbyint(ink / kInkStep);
     return static_cast<int>(std::clamp(level, 0.0F, static_cast<float>(kInkLevels - 1)));
 }
 

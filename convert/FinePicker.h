@@ -37,16 +37,15 @@ public:
     float InkOfTone(int tone) const { return m_inkOfTone[static_cast<std::size_t>(tone)]; }
 
     // The index of the character whose quadrant inks are nearest the four wanted inks. The
-    // wanted inks are first rounded to steps of kInkStep percent and clamped to 0..127.5,
-    // and the answer for each rounded target is remembered, so equal targets cost one
-    // search. Raises "漢字セットに文字がありません" when the table holds no character.
+    // wanted inks are first rounded to whole percent and clamped to 0..255, and the answer
+    // for each rounded target is remembered, so equal targets cost one search (the error
+    // carried on is the unrounded one, so the rounding leaves no trace in the mean tone).
+    // Raises "漢字セットに文字がありません" when the table holds no character.
     int Nearest(const std::array<float, 4>& wanted) const;
 
     const QuadrantInk& Glyph(int index) const { return m_glyphs[static_cast<std::size_t>(index)]; }
     float MeanInk(int index) const { return m_mean[static_cast<std::size_t>(index)]; }
     std::size_t Size() const { return m_glyphs.size(); }
-
-    static constexpr float kInkStep = 0.5F;
 
 private:
     int Search(const std::array<float, 4>& target) const;
