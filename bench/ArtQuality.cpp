@@ -14,7 +14,8 @@
 // picture's strongest 5 % of edges (after the half-cell blur), 1 when every edge runs the
 // same way in the art, 0 for no relation.
 //
-// --montage also writes the art of one picture side by side: old table, new table, fine rule.
+// --montage also writes part of one picture's art side by side, each character drawn in a
+// 10-pixel cell so the characters can be told apart: old table, new table, fine rule.
 
 #include "convert/BlockRange.h"
 #include "convert/Conversion.h"
@@ -323,10 +324,11 @@ int main(int argc, char** argv)
             }
         }
         Plane drawn[3];
+        Document arts[3];
         for (int rule = 0; rule < 3; ++rule) {
             RandomGenerator random;
             random.Seed(12345);
-            Document art;
+            Document& art = arts[rule];
             ConvertPicture(picture, n, rule == 0 ? oldTable : newTable, random, art, rule == 2 ? &fine : nullptr);
             drawn[rule] = DrawArt(art, n, columns, rows, tiles);
             const Scores s = Score(tones, drawn[rule], n);
@@ -342,15 +344,22 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         ++pictures;
         if (args[i] == montagePicture) {
-            const int gap = 8;
-            QImage montage(3 * tones.width + 2 * gap, tones.height, QImage::Format_Grayscale8);
+            // At most 56 x 42 cells around 45 % across and 30 % down, where a portrait's face is.
+            const int cropColumns = std::min(columns, 56), cropRows = std::min(rows, 42);
+            const int left = std::clamp(columns * 45 / 100 - cropColumns / 2, 0, columns - cropColumns);
+            const int top = std::clamp(rows * 30 / 100 - cropRows / 2, 0, rows - cropRows);
+            const int cell = 10, gap = 12;
+            QImage montage(3 * cropColumns * cell + 2 * gap, cropRows * cell, QImage::Format_Grayscale8);
             montage.fill(255);
             QPainter painter(&montage);
             for (int rule = 0; rule < 3; ++rule) {
-                painter.drawImage(rule * (tones.width + gap), 0, ToImage(drawn[rule]));
+                Document crop;
+                for (int r = top; r < top + cropRows; ++r) {
+                    crop.Append(arts[rule].Line(r).substr(2 * static_cast<std::size_t>(left), 2 * static_cast<std::size_t>(cropColumns)));
+                }
+                painter.drawImage(rule * (cropColumns * cell + gap), 0, ToImage(DrawArt(crop, cell, cropColumns, cropRows, tiles)));
             }
             painter.end();
-            montage = montage.scaledToWidth(std::min(montage.width(), 1800), Qt::SmoothTransformation);
             montage.save(QString::fromStdString(montageOut));
         }
     }
