@@ -14,7 +14,8 @@ namespace {
 
 SettingsValues CurrentSettings(const TForm1& form)
 {
-    return {form.SetFileName, form.RadioGroup1->ItemIndex(), form.RadioGroup2->ItemIndex(), form.AccessCodeLine};
+    return {form.SetFileName, form.RadioGroup1->ItemIndex(), form.RadioGroup2->ItemIndex(), form.AccessCodeLine,
+            form.RadioGroup3->ItemIndex()};
 }
 
 }  // namespace
@@ -51,6 +52,7 @@ void TForm1::FormCreate()
     SetFileName = settings.Line(kSettingsSetFileLine);
     ComboBox1->SetText(SetFileName);
     AccessCodeLine = settings.Line(kSettingsAccessCodeLine);
+    RadioGroup3->SetItemIndex(SettingsPickingChoice(settings));
     RadioGroup1->SetItemIndex(SettingsChoice(settings, kSettingsSavingLine));
     RadioGroup2->SetItemIndex(SettingsChoice(settings, kSettingsAdjustingLine));
     Panel1->SetCaption("");
@@ -68,6 +70,11 @@ void TForm1::FormCreate()
     TabSet1->SetTabIndex(0);
     Notebook1->setCurrentIndex(0);
     Edit4->SetText(Utf8ToSjis("漢字を入力する場所"));
+}
+
+const FinePicker* TForm1::PickingRule()
+{
+    return RadioGroup3->ItemIndex() == 1 ? &FineCache.For(Table) : nullptr;
 }
 
 void TForm1::Action5Execute()

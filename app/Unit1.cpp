@@ -254,6 +254,8 @@ void TForm1::CreateSettingsPage(QWidget* page)
     RadioGroup1->Widget()->setGeometry(16, 104, 185, 81);
     RadioGroup2 = std::make_unique<TRadioGroup>(page, "文字数の調整", std::vector<const char*> {"自動調整", "しない"}, 0);
     RadioGroup2->Widget()->setGeometry(216, 104, 185, 81);
+    RadioGroup3 = std::make_unique<TRadioGroup>(page, "文字の選び方", std::vector<const char*> {"標準", "精密"}, 0);
+    RadioGroup3->Widget()->setGeometry(416, 104, 137, 81);
     Button7 = MakeButton(page, "設定の更新", 16, 200, 113, 27);
     Panel13 = std::make_unique<TPanel>(page, "");
     Panel13->Widget()->setGeometry(300, 8, 260, 25);

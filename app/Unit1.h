@@ -8,6 +8,7 @@
 #include "app/Controls.h"
 #include "app/Memo.h"
 #include "convert/SourcePicture.h"
+#include "glyph/FinePickerCache.h"
 #include "glyph/MeasuringCell.h"
 #include "platform/ProgramFolders.h"
 #include "platform/RandomGenerator.h"
@@ -51,6 +52,11 @@ public:
     // empty line means the built-in "Quintbel".
     std::string AccessCodeLine;
     std::string AccessCode() const;
+    // The characters of the table measured for the fine picking rule, once per table.
+    FinePickerCache FineCache;
+    // The conversion's picking rule: the fine picker when RadioGroup3 selects "精密", else
+    // nullptr (the standard rule).
+    const FinePicker* PickingRule();
 
     // ---- Application shell
     void FormCreate();
@@ -173,6 +179,7 @@ public:
     std::unique_ptr<TComboBox> ComboBox1;
     std::unique_ptr<TRadioGroup> RadioGroup1;
     std::unique_ptr<TRadioGroup> RadioGroup2;
+    std::unique_ptr<TRadioGroup> RadioGroup3;  // 文字の選び方: 0 標準, 1 精密
     QPushButton* Button7 = nullptr;
     std::unique_ptr<TPanel> Panel13;
     std::unique_ptr<TPanel> Panel11;

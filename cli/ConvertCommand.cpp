@@ -3,6 +3,7 @@
 #include "cli/CliCommands.h"
 #include "convert/LargeMemory.h"
 #include "convert/PictureFileConversion.h"
+#include "glyph/FinePickerCache.h"
 #include "platform/FileNames.h"
 #include "platform/IntText.h"
 #include "platform/ProgramFolders.h"
@@ -19,8 +20,8 @@
 namespace {
 
 const char* const kConvertUsage =
-    "usage: tessarune-cli convert [--set FILE] [--block N] [--seed S] [--encoding sjis|utf-8]\n"
-    "                             [-o OUT] PICTURE\n"
+    "usage: tessarune-cli convert [--set FILE] [--block N] [--seed S] [--pick standard|fine]\n"
+    "                             [--encoding sjis|utf-8] [-o OUT] PICTURE\n"
     "\n"
     "Turns PICTURE (.bmp, .jpg, .jpeg) into character art, as the Convert button does: one\n"
     "double-byte character per N x N block, one line per row of blocks, each line ended by\n"
@@ -35,6 +36,12 @@ const char* const kConvertUsage =
     "  --seed S           seed of the random choice among the characters of a table cell, a\n"
     "                     number 0 .. 18446744073709551615; the same arguments and seed give\n"
     "                     the same bytes (default: the clock)\n"
+    "  --pick RULE        how characters are picked: standard (default) by each block's\n"
+    "                     darkness and direction, a random one of the table cell's characters;\n"
+    "                     fine by the ink of each character's four quadrants measured in the\n"
+    "                     measuring font, the nearest to the block's quadrants, with the tone\n"
+    "                     error carried to the neighbouring blocks (no random choice, so\n"
+    "                     --seed makes no difference)\n"
     "  --encoding ENC     sjis (default): the bytes the program saves; utf-8: converted for\n"
     "                     a terminal\n"
     "  -o OUT             write the art to the file OUT (replaced safely); default: standard\n"
@@ -74,6 +81,7 @@ struct ConvertOptions {
     std::optional<int> blockSize;
     std::optional<std::uint64_t> seed;
     bool utf8 = false;
+    bool fine = false;
     std::string out;
     std::string picture;
 };
@@ -96,7 +104,7 @@ int RunConvert(const std::vector<std::string>& args)
             continue;
         }
         const bool takesValue = !optionsEnded && (arg == "--set" || arg == "--block" || arg == "--seed" ||
-                                                  arg == "--encoding" || arg == "-o");
+                                                  arg == "--pick" || arg == "--encoding" || arg == "-o");
         if (takesValue) {
             if (i + 1 >= args.size()) {
                 return WrongArguments(arg + " needs a value");
@@ -116,6 +124,11 @@ int RunConvert(const std::vector<std::string>& args)
                     return WrongArguments("--seed needs a number 0 .. 18446744073709551615, not '" + value + "'");
                 }
                 options.seed = seed;
+            } else if (arg == "--pick") {
+                if (value != "standard" && value != "fine") {
+                    return WrongArguments("--pick is standard or fine, not '" + value + "'");
+                }
+                options.fine = value == "fine";
             } else if (arg == "--encoding") {
                 if (value != "sjis" && value != "utf-8") {
                     return WrongArguments("--encoding is sjis or utf-8, not '" + value + "'");
@@ -152,6 +165,8 @@ int RunConvert(const std::vector<std::string>& args)
     // The document's text: each line followed by CR LF, which is what a document filled by
     // appending holds (cells read from a set file never hold CR or LF, since the reader ends
     // lines at both). Nothing is written unless the whole conversion succeeds.
+    FinePickerCache fineCache;
+    const FinePicker* fine = options.fine ? &fineCache.For(table) : nullptr;
     std::string bytes;
     ConvertPictureFile(options.picture, ExtractFileName(options.picture), options.blockSize, table, random,
                        [&bytes](const std::string& line) {
@@ -161,7 +176,8 @@ int RunConvert(const std::vector<std::string>& args)
                        [&bytes](int columns, int rows) {
                            bytes.reserve(static_cast<std::size_t>(rows) * (2 * static_cast<std::size_t>(columns) + 2));
                            AdviseHugePages(bytes.data(), bytes.capacity());
-                       });
+                       },
+                       fine);
     if (options.utf8) {
         bytes = SjisToUtf8(bytes);
     }

@@ -76,6 +76,39 @@ TEST_F(StartupTest, IndicesAreClampedAndWrittenBackByAnApply)
     EXPECT_EQ(dialogs.Take(), std::vector<std::string> {"info: 設定を有効にしました。"});
 }
 
+TEST_F(StartupTest, PickingRuleIsLineFiveAndOnlyItsOwnValueMeansFine)
+{
+    struct Case {
+        const char* ini;
+        int index;              // RadioGroup3 after start-up
+        const char* written;    // the settings file after an apply
+    };
+    const Case cases[] = {
+        {"MSG.dll\r\n0\r\n0\r\n\r\n1\r\n", 1, "MSG.dll\r\n0\r\n0\r\n\r\n1\r\n"},
+        {"MSG.dll\r\n0\r\n0\r\n\r\n\r\n", 0, "MSG.dll\r\n0\r\n0\r\n\r\n\r\n"},
+        {"MSG.dll\r\n0\r\n0\r\n", 0, "MSG.dll\r\n0\r\n0\r\n\r\n\r\n"},
+        {"MSG.dll\r\n0\r\n0\r\n\r\nfine\r\n", 0, "MSG.dll\r\n0\r\n0\r\n\r\n\r\n"},
+        {"MSG.dll\r\n0\r\n0\r\n\r\n2\r\n", 0, "MSG.dll\r\n0\r\n0\r\n\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        WriteIni(c.ini);
+        auto form = Start();
+        EXPECT_EQ(form->RadioGroup3->ItemIndex(), c.index) << c.ini;
+        EXPECT_TRUE(dialogs.Boxes.empty()) << c.ini << dialogs.Boxes.front();
+        EXPECT_EQ(form->PickingRule() != nullptr, c.index == 1) << c.ini;
+        form->Button7Click();
+        EXPECT_EQ(Ini(), c.written) << c.ini;
+        dialogs.Take();
+    }
+    // Choosing "精密" on the page and applying stores it.
+    WriteIni(kDefaultSettings);
+    auto form = Start();
+    form->RadioGroup3->SetItemIndex(1);
+    form->Button7Click();
+    EXPECT_EQ(Ini(), "MSG.dll\r\n0\r\n0\r\n\r\n1\r\n");
+    EXPECT_EQ(form->RadioGroup3->ItemIndex(), 1);
+}
+
 TEST_F(StartupTest, ApplyingKeepsTheDocumentAndReturnsToPageZero)
 {
     auto form = Start();
