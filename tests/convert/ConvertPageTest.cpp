@@ -175,15 +175,15 @@ TEST_F(ConvertPageTest, SavingBesideThePictureAndTheCommandLineAgree)
 
 TEST_F(ConvertPageTest, FailuresStopBeforeTheSaveAndThePageTurn)
 {
-    // A JPEG whose name has a second dot is shown but cannot be converted.
-    SavePicture("a.b.jpg", 16, 16, qRgb(10, 10, 10), "JPEG");
+    // An icon is shown but cannot be converted.
+    SavePicture("shown.ico", 16, 16, qRgb(10, 10, 10), "ICO");
     form->RadioGroup1->SetItemIndex(1);
-    Choose("a.b.jpg");
+    Choose("shown.ico");
     form->Memo1->Lines().Append("old art");
     RunEvent([this]() { form->Button2Click(); });
     EXPECT_EQ(dialogs.Take(), std::vector<std::string> {"error: ビットマップを持っている時のみイメージの変更が可能です"});
     EXPECT_EQ(form->Memo1->ConstLines().Text(), "old art\r\n");  // a failed conversion loses nothing
-    EXPECT_FALSE(std::filesystem::exists("a.b.txt"));
+    EXPECT_FALSE(std::filesystem::exists("shown.txt"));
     EXPECT_EQ(form->TabSet1->TabIndex(), 0);
 
     // A text file beside the picture that cannot be replaced: the art stays in the document.
