@@ -21,16 +21,16 @@ const CommandSpec kConvertSpec{
     "convert",
     "convert [OPTIONS] PICTURE\n"
     "convert [OPTIONS] PICTURE... | -r FOLDER...",
-    "Turns PICTURE into character art, as the Convert button does: one double-byte character\n"
-    "per N x N block, one line per row of blocks. PICTURE is a .bmp, .jpg or .jpeg file, or\n"
-    "a .png, .gif (first frame), .webp, .tif, .tiff, .pbm, .pgm, .ppm or .pnm file (read to\n"
-    "24-bit colour, transparency over white), or \"-\": standard input, whose kind is found\n"
-    "from its first bytes.\n"
+    "Turns PICTURE into character art, as the Convert button does: one double-byte\n"
+    "character per N x N block, one line per row of blocks. PICTURE is a .bmp, .jpg or\n"
+    ".jpeg file, or a .png, .gif (first frame), .webp, .tif, .tiff, .pbm, .pgm, .ppm or\n"
+    ".pnm file (read to 24-bit colour, transparency over white), or \"-\": standard\n"
+    "input, whose kind is found from its first bytes.\n"
     "\n"
-    "Several pictures, or folders with -r, are converted in parallel, each to NAME.txt (the\n"
-    "picture's name with its extension replaced; .html, .png, .jpg, .pdf for the other\n"
-    "formats) beside the picture or in --outdir. A picture that fails is reported with its\n"
-    "name and the others go on.\n",
+    "Several pictures, or folders with -r, are converted in parallel, each to NAME.txt\n"
+    "(the picture's name with its extension replaced; .html, .png, .jpg, .pdf for the\n"
+    "other formats) beside the picture or in --outdir. A picture that fails is reported\n"
+    "with its name and the others go on.\n",
     {
         {"--set", nullptr, "FILE",
          "the set file holding the character table (default: MSG.dll in the current folder)"},
@@ -47,7 +47,7 @@ const CommandSpec kConvertSpec{
         {"--encoding", nullptr, "ENC",
          "sjis (default): the bytes the program saves; utf-8: converted for a terminal, lines ended by LF"},
         {"--crlf", nullptr, nullptr, "end lines with CR LF (the default for sjis)"},
-        {"--lf", nullptr, nullptr, "end lines with LF (the default for utf-8)"},
+        {"--lf", nullptr, nullptr, "end lines with LF (the default for utf-8 and html)"},
         {"--format", nullptr, "FMT",
          "text (default); html: a UTF-8 page with the art in a <pre> block; png, jpg, pdf: the art drawn as the "
          "document page's export draws it"},
@@ -63,22 +63,24 @@ const CommandSpec kConvertSpec{
         {"--quiet", "-q", nullptr, "no progress line"},
         {"--verbose", "-v", nullptr, "report each picture's block size and seed on standard error"},
     },
-    "The JPEG decoder reads a picture whose name's text after its first \".\", or after its\n"
-    "last \".\", is jpg or jpeg (ASCII case ignored); any other name goes by its last\n"
-    "extension.\n"
+    "The JPEG decoder reads a picture whose name's text after its first \".\", or after\n"
+    "its last \".\", is jpg or jpeg (ASCII case ignored); any other name goes by its\n"
+    "last extension.\n"
     "\n"
-    "Batch seeds: with --seed S, the picture named NAME (its file name without the folder) is\n"
-    "converted with the seed splitmix64(S xor fnv1a64(NAME)), where fnv1a64 is the 64-bit\n"
-    "FNV-1a hash of the name's bytes and splitmix64 one step of the SplitMix64 generator's\n"
-    "output function; -v prints it. So 'convert --seed THAT NAME' gives the same bytes alone.\n"
-    "Without --seed, S comes from the clock.\n"
+    "Batch seeds: with --seed S, the picture named NAME (its file name without the\n"
+    "folder) is converted with the seed splitmix64(S xor fnv1a64(NAME)), where fnv1a64\n"
+    "is the 64-bit FNV-1a hash of the name's bytes and splitmix64 the output step of the\n"
+    "SplitMix64 generator (add 0x9e3779b97f4a7c15, then mix); -v prints it. So\n"
+    "'convert --seed THAT PICTURE' alone gives the same bytes. Without --seed, S comes\n"
+    "from the clock.\n"
     "\n"
-    "A progress line (done/total, pictures per second, time left) is drawn on standard error\n"
-    "when it is a terminal, unless -q.\n"
+    "A progress line (done/total, pictures per second, time left) is drawn on standard\n"
+    "error when it is a terminal, unless -q.\n"
     "\n"
-    "Exit status: 0 done; 1 the program's error, or any picture of a batch failed (message on\n"
-    "standard error, with the count at the end); 2 wrong arguments. A reader that closes the\n"
-    "pipe early ends the run quietly with status 0; an interrupted run leaves no partial file.\n",
+    "Exit status: 0 done; 1 the program's error, or any picture of a batch failed\n"
+    "(messages on standard error, with the count at the end); 2 wrong arguments. A\n"
+    "reader that closes the pipe early ends the run quietly with status 0; an\n"
+    "interrupted run leaves no partial file.\n",
 };
 
 ArtFormat FormatNamed(const std::string& name)
@@ -125,8 +127,9 @@ ConvertSettings ReadSettings(const ParsedArguments& args)
     if (args.Has("--crlf") && args.Has("--lf")) {
         throw UsageError("--crlf and --lf cannot be given together");
     }
-    s.style.crlf = args.Has("--crlf") || (!args.Has("--lf") && !s.style.utf8);
     s.format = FormatNamed(ChoiceValue("--format", args.Value("--format", "text"), {"text", "html", "png", "jpg", "pdf"}));
+    // CR LF is what the program saves; UTF-8 text and pages take the terminal's LF.
+    s.style.crlf = args.Has("--crlf") || (!args.Has("--lf") && !s.style.utf8 && s.format == ArtFormat::Text);
     const bool drawn = s.format == ArtFormat::Png || s.format == ArtFormat::Jpg || s.format == ArtFormat::Pdf;
     if ((args.Has("--size") || args.Has("--cell")) && !drawn) {
         throw UsageError("--size and --cell are for --format png, jpg or pdf");

@@ -110,7 +110,12 @@ TEST(ConvertCommand, WritesTheDocumentTheWindowMakes)
     EXPECT_NE(RunCli("convert --seed 6 --block 2 photo.jpg").out, first.out);
     ASSERT_EQ(RunCli("convert --seed 5 --block 2 -o art.txt photo.jpg").exitCode, 0);
     EXPECT_EQ(folder.Read("art.txt"), first.out);
-    EXPECT_EQ(RunCli("convert --seed 5 --block 2 --encoding utf-8 photo.jpg").out, SjisToUtf8(first.out));
+    // UTF-8 for a terminal ends lines with LF.
+    std::string lf = first.out;
+    for (std::size_t at = 0; (at = lf.find("\r\n", at)) != std::string::npos;) {
+        lf.erase(at, 1);
+    }
+    EXPECT_EQ(RunCli("convert --seed 5 --block 2 --encoding utf-8 photo.jpg").out, SjisToUtf8(lf));
 
     // A picture in another folder is decoded by its own name, and --set names the table.
     std::filesystem::create_directory("sub.dir");
@@ -149,9 +154,10 @@ TEST(ConvertCommand, ErrorsAndWrongArguments)
     EXPECT_EQ(run.out, "");
 
     folder.Write("MSG.dll", SetFileBytes());
+    // A second dot in the name no longer keeps a JPEG from its decoder.
     run = RunCli("convert --block 2 -o art.txt a.b.jpg");
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("ビットマップを持っている時のみイメージの変更が可能です"), std::string::npos) << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::filesystem::remove("art.txt");
     run = RunCli("convert --block 2 -o art.txt cut.jpg");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("JPEG エラー #"), std::string::npos) << run.err;
@@ -175,7 +181,7 @@ TEST(ConvertCommand, ErrorsAndWrongArguments)
 
     for (const char* arguments : {"convert", "convert --block", "convert --block x photo.jpg",
                                   "convert --seed -1 photo.jpg", "convert --encoding latin1 photo.jpg",
-                                  "convert --frobnicate photo.jpg", "convert photo.jpg a.b.jpg"}) {
+                                  "convert --frobnicate photo.jpg"}) {
         run = RunCli(arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments;
         EXPECT_NE(run.err.find("usage: tessarune-cli convert"), std::string::npos) << arguments;
