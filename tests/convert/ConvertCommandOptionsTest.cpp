@@ -14,6 +14,8 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -477,5 +479,30 @@ TEST_F(ConvertOptions, AnInterruptLeavesNoPartialFile)
     EXPECT_TRUE(!std::filesystem::exists("art.txt") || folder.Read("art.txt") == whole);
     for (const auto& entry : std::filesystem::directory_iterator(".")) {
         EXPECT_NE(entry.path().filename().string().rfind(".art.txt", 0), 0U) << entry.path();
+    }
+}
+
+TEST(ConvertCompletion, OffersEveryOptionTheUsageLists)
+{
+    std::ifstream file(std::string(TESSARUNE_SOURCE_DIR) + "/data/completion/tessarune-cli.bash");
+    const std::string completion((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(completion.empty());
+    for (const char* command : {"convert", "measure", "build-table", "trim", "render"}) {
+        EXPECT_TRUE(Has(completion, command)) << command;
+        const std::string help = Shell(std::string("\"$CLI\" ") + command + " --help").out;
+        // "  -j, --jobs N": the alias and the name.
+        const std::regex optionLine("(^|\n)  (-[a-z]), (--[a-z0-9-]+)|(^|\n)  (--?[a-z0-9-]+)");
+        std::string listed;
+        for (std::sregex_iterator it(help.begin(), help.end(), optionLine), end; it != end; ++it) {
+            for (const int group : {2, 3, 5}) {
+                if (!(*it)[group].matched) {
+                    continue;
+                }
+                const std::string name = (*it)[group].str();
+                EXPECT_TRUE(std::regex_search(completion, std::regex("[ \"]" + name + "[ \"\n]"))) << command << " " << name;
+                listed += name + " ";
+            }
+        }
+        EXPECT_TRUE(Has(listed, "--help")) << command;
     }
 }
