@@ -1,6 +1,7 @@
 // tessarune-cli convert as scripts use it: outputs, standard input, sizes, formats, batches,
 // exit statuses and signals. Each case runs the real program through bash.
 
+#include "convert/CliFixtures.h"
 #include "convert/PictureFixtures.h"
 #include "document/ArtRender.h"
 #include "platform/ShiftJis.h"
@@ -10,68 +11,18 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-struct ShellRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs a bash command line in the current folder with $CLI naming tessarune-cli.
-ShellRun Shell(const std::string& commandLine)
-{
-    ShellRun run;
-    const std::string command = std::string("CLI='") + TESSARUNE_CLI + "' bash -c '" +
-                                std::regex_replace(commandLine, std::regex("'"), "'\\''") + "' 2>shell-stderr.txt";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::array<char, 65536> buffer {};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        run.out.append(buffer.data(), n);
-    }
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    FILE* err = std::fopen("shell-stderr.txt", "rb");
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), err)) > 0) {
-        run.err.append(buffer.data(), n);
-    }
-    std::fclose(err);
-    return run;
-}
-
 bool Has(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
-}
-
-// A set file of 31 rows whose cells hold one to four characters.
-std::string SetFileBytes()
-{
-    std::string bytes;
-    for (int r = 0; r <= 30; ++r) {
-        bytes += std::to_string(r);
-        for (int d = 0; d < 9; ++d) {
-            bytes += ',';
-            for (int k = 0; k <= (r + d) % 4; ++k) {
-                bytes += static_cast<char>(0x88 + d % 8);
-                bytes += static_cast<char>(0x9F + r + k);
-            }
-        }
-        bytes += "\r\n";
-    }
-    return bytes;
 }
 
 QImage RgbPicture(int width, int height, std::uint64_t seed)
@@ -101,7 +52,7 @@ class ConvertOptions : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder.Write("MSG.dll", SetFileBytes());
+        folder.Write("MSG.dll", SampleSetFileBytes());
         const std::vector<std::uint8_t> rgb = MakeRgbPixels(64, 48, 2);
         folder.Write("photo.jpg", EncodeJpeg(64, 48, rgb, {}));
         folder.Write("photo.bmp", EncodeBmp24(64, 48, rgb));
@@ -220,10 +171,7 @@ TEST_F(ConvertOptions, LineEndsAndEncodings)
 {
     const std::string sjis = Shell("\"$CLI\" convert --seed 8 --block 4 photo.jpg").out;
     ASSERT_TRUE(Has(sjis, "\r\n"));
-    std::string lf = sjis;
-    for (std::size_t at = 0; (at = lf.find("\r\n", at)) != std::string::npos;) {
-        lf.erase(at, 1);
-    }
+    const std::string lf = WithLfLineEnds(sjis);
     const struct {
         const char* options;
         std::string expected;
@@ -329,10 +277,7 @@ TEST_F(ConvertOptions, HtmlAndDrawnFormats)
     EXPECT_EQ(html.out.rfind("<!DOCTYPE html>\n", 0), 0U);
     EXPECT_TRUE(Has(html.out, "<meta charset=\"utf-8\">"));
     EXPECT_TRUE(Has(html.out, "font-family: \"IPAGothic\", \"MS Gothic\", monospace;"));
-    std::string lf = sjis;
-    for (std::size_t at = 0; (at = lf.find("\r\n", at)) != std::string::npos;) {
-        lf.erase(at, 1);
-    }
+    const std::string lf = WithLfLineEnds(sjis);
     EXPECT_TRUE(Has(html.out, "<pre>\n" + SjisToUtf8(lf) + "</pre>\n"));
     EXPECT_TRUE(Has(html.out, "<p>File:photo.jpg Size:16*12 ★Velkoria</p>"));
     EXPECT_FALSE(Has(html.out, "\r"));

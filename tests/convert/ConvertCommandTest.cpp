@@ -5,6 +5,7 @@
 #include "support/TempFolder.h"
 #include "table/CharacterTable.h"
 
+#include "convert/CliFixtures.h"
 #include "convert/PictureFixtures.h"
 
 #include <gtest/gtest.h>
@@ -16,49 +17,10 @@
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
 // Runs tessarune-cli in the current folder.
-CliRun RunCli(const std::string& arguments)
+ShellRun RunCli(const std::string& arguments)
 {
-    CliRun run;
-    const std::string command = std::string("'") + TESSARUNE_CLI + "' " + arguments + " 2>cli-stderr.txt";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::array<char, 65536> buffer {};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        run.out.append(buffer.data(), n);
-    }
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    FILE* err = std::fopen("cli-stderr.txt", "rb");
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), err)) > 0) {
-        run.err.append(buffer.data(), n);
-    }
-    std::fclose(err);
-    return run;
-}
-
-// A set file of 31 rows whose cells hold one to four characters.
-std::string SetFileBytes()
-{
-    std::string bytes;
-    for (int r = 0; r <= 30; ++r) {
-        bytes += std::to_string(r);
-        for (int d = 0; d < 9; ++d) {
-            bytes += ',';
-            for (int k = 0; k <= (r + d) % 4; ++k) {
-                bytes += static_cast<char>(0x88 + d % 8);
-                bytes += static_cast<char>(0x9F + r + k);
-            }
-        }
-        bytes += "\r\n";
-    }
-    return bytes;
+    return Shell("\"$CLI\" " + arguments);
 }
 
 std::string CoreConversion(const std::string& picture, int blockSize, std::uint64_t seed)
@@ -77,7 +39,7 @@ std::string CoreConversion(const std::string& picture, int blockSize, std::uint6
 TEST(ConvertCommand, WritesTheDocumentTheWindowMakes)
 {
     TempFolder folder;
-    folder.Write("MSG.dll", SetFileBytes());
+    folder.Write("MSG.dll", SampleSetFileBytes());
     const std::vector<std::uint8_t> rgb = MakeRgbPixels(61, 43, 8);
     folder.Write("photo.jpg", EncodeJpeg(61, 43, rgb, {}));
     // Bitmaps read a row at a time from the file (24 and 32 bits, either row order) and
@@ -96,7 +58,7 @@ TEST(ConvertCommand, WritesTheDocumentTheWindowMakes)
     folder.Write("palette.bmp", EncodeBmp8(61, 43, indices, palette));
     for (const char* picture : {"photo.jpg", "photo.bmp", "topdown.bmp", "wide.bmp", "palette.bmp"}) {
         for (const int block : {1, 2, 3, 8, 0, -2}) {
-            const CliRun run = RunCli("convert --seed 42 --block " + std::to_string(block) + " " + picture);
+            const ShellRun run = RunCli("convert --seed 42 --block " + std::to_string(block) + " " + picture);
             ASSERT_EQ(run.exitCode, 0) << run.err;
             EXPECT_EQ(run.out, CoreConversion(picture, block, 42)) << picture << " block " << block;
         }
@@ -105,23 +67,19 @@ TEST(ConvertCommand, WritesTheDocumentTheWindowMakes)
     EXPECT_EQ(RunCli("convert --seed 7 photo.jpg").out, CoreConversion("photo.jpg", 1, 7));
 
     // The same seed gives the same bytes; a file gets them through -o; UTF-8 for a terminal.
-    const CliRun first = RunCli("convert --seed 5 --block 2 photo.jpg");
+    const ShellRun first = RunCli("convert --seed 5 --block 2 photo.jpg");
     EXPECT_EQ(RunCli("convert --seed 5 --block 2 photo.jpg").out, first.out);
     EXPECT_NE(RunCli("convert --seed 6 --block 2 photo.jpg").out, first.out);
     ASSERT_EQ(RunCli("convert --seed 5 --block 2 -o art.txt photo.jpg").exitCode, 0);
     EXPECT_EQ(folder.Read("art.txt"), first.out);
     // UTF-8 for a terminal ends lines with LF.
-    std::string lf = first.out;
-    for (std::size_t at = 0; (at = lf.find("\r\n", at)) != std::string::npos;) {
-        lf.erase(at, 1);
-    }
-    EXPECT_EQ(RunCli("convert --seed 5 --block 2 --encoding utf-8 photo.jpg").out, SjisToUtf8(lf));
+    EXPECT_EQ(RunCli("convert --seed 5 --block 2 --encoding utf-8 photo.jpg").out, SjisToUtf8(WithLfLineEnds(first.out)));
 
     // A picture in another folder is decoded by its own name, and --set names the table.
     std::filesystem::create_directory("sub.dir");
     std::filesystem::rename("MSG.dll", "sub.dir/other.dll");
     std::filesystem::copy_file("photo.jpg", "sub.dir/photo.jpg");
-    const CliRun elsewhere = RunCli("convert --set sub.dir/other.dll --seed 5 --block 2 sub.dir/photo.jpg");
+    const ShellRun elsewhere = RunCli("convert --set sub.dir/other.dll --seed 5 --block 2 sub.dir/photo.jpg");
     EXPECT_EQ(elsewhere.exitCode, 0) << elsewhere.err;
     EXPECT_EQ(elsewhere.out, first.out);
 }
@@ -129,9 +87,9 @@ TEST(ConvertCommand, WritesTheDocumentTheWindowMakes)
 TEST(ConvertCommand, DefaultBlockSizeOfALargerPicture)
 {
     TempFolder folder;
-    folder.Write("MSG.dll", SetFileBytes());
+    folder.Write("MSG.dll", SampleSetFileBytes());
     folder.Write("big.jpg", EncodeJpeg(640, 480, MakeRgbPixels(640, 480, 1), {}));
-    const CliRun run = RunCli("convert --seed 1 big.jpg");
+    const ShellRun run = RunCli("convert --seed 1 big.jpg");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, CoreConversion("big.jpg", 3, 1));
     Document document;
@@ -148,12 +106,12 @@ TEST(ConvertCommand, ErrorsAndWrongArguments)
     folder.Write("a.b.jpg", jpeg);
     folder.Write("cut.jpg", jpeg.substr(0, jpeg.size() / 2));
 
-    CliRun run = RunCli("convert photo.jpg");
+    ShellRun run = RunCli("convert photo.jpg");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("ファイル MSG.dll は開けません"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
 
-    folder.Write("MSG.dll", SetFileBytes());
+    folder.Write("MSG.dll", SampleSetFileBytes());
     // A second dot in the name no longer keeps a JPEG from its decoder.
     run = RunCli("convert --block 2 -o art.txt a.b.jpg");
     EXPECT_EQ(run.exitCode, 0) << run.err;
