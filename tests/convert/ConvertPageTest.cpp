@@ -173,6 +173,31 @@ TEST_F(ConvertPageTest, SavingBesideThePictureAndTheCommandLineAgree)
     EXPECT_TRUE(dialogs.Boxes.empty());
 }
 
+TEST_F(ConvertPageTest, TypedNamesOfJpegsWithDotsAndOfOtherFormatsConvert)
+{
+    SavePicture("photo.jpg", 50, 30, qRgb(90, 160, 30), "JPEG");
+    std::filesystem::create_directory("old.photos");
+    std::filesystem::copy_file("photo.jpg", "photo.2024.JPG");
+    std::filesystem::copy_file("photo.jpg", "old.photos/photo.jpg");
+    SavePicture("photo.png", 50, 30, qRgb(90, 160, 30), "PNG");
+    std::string first;
+    for (const char* name : {"photo.jpg", "photo.2024.JPG", "old.photos/photo.jpg", "photo.png"}) {
+        Choose(name);
+        form->SpinEdit2->SetText("4");
+        form->Random.Seed(7);
+        form->TabSet1->SetTabIndex(0);
+        RunEvent([this]() { form->Button2Click(); });
+        EXPECT_EQ(dialogs.Take(), std::vector<std::string> {}) << name;
+        EXPECT_EQ(form->Memo1->ConstLines().LineCount(), 7) << name;
+        EXPECT_EQ(form->TabSet1->TabIndex(), 1) << name;
+        if (first.empty()) {
+            first = form->Memo1->ConstLines().Text();
+        } else if (std::string(name) != "photo.png") {
+            EXPECT_EQ(form->Memo1->ConstLines().Text(), first) << name;
+        }
+    }
+}
+
 TEST_F(ConvertPageTest, FailuresStopBeforeTheSaveAndThePageTurn)
 {
     // An icon is shown but cannot be converted.
