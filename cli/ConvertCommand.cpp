@@ -22,15 +22,15 @@ const CommandSpec kConvertSpec{
     "convert [OPTIONS] PICTURE\n"
     "convert [OPTIONS] PICTURE... | -r FOLDER...",
     "Turns PICTURE into character art, as the Convert button does: one double-byte\n"
-    "character per N x N block, one line per row of blocks. PICTURE is a .bmp, .jpg or\n"
-    ".jpeg file, or a .png, .gif (first frame), .webp, .tif, .tiff, .pbm, .pgm, .ppm or\n"
-    ".pnm file (read to 24-bit colour, transparency over white), or \"-\": standard\n"
-    "input, whose kind is found from its first bytes.\n"
+    "character per N x N block, one line per row of blocks. PICTURE is a .bmp, .jpg\n"
+    "or .jpeg file, or a .png, .gif (first frame), .webp, .tif, .tiff, .pbm, .pgm,\n"
+    ".ppm or .pnm file (read to 24-bit colour, transparency over white), or \"-\":\n"
+    "standard input, whose kind is found from its first bytes.\n"
     "\n"
-    "Several pictures, or folders with -r, are converted in parallel, each to NAME.txt\n"
-    "(the picture's name with its extension replaced; .html, .png, .jpg, .pdf for the\n"
-    "other formats) beside the picture or in --outdir. A picture that fails is reported\n"
-    "with its name and the others go on.\n",
+    "Several pictures, or folders with -r, are converted in parallel, each to\n"
+    "NAME.txt (the picture's name with its extension replaced; .html, .png, .jpg,\n"
+    ".pdf for the other formats) beside the picture or in --outdir. A picture that\n"
+    "fails is reported with its name and the others go on.\n",
     {
         {"--set", nullptr, "FILE",
          "the set file holding the character table (default: MSG.dll in the current folder)"},
@@ -63,19 +63,19 @@ const CommandSpec kConvertSpec{
         {"--quiet", "-q", nullptr, "no progress line"},
         {"--verbose", "-v", nullptr, "report each picture's block size and seed on standard error"},
     },
-    "The JPEG decoder reads a picture whose name's text after its first \".\", or after\n"
-    "its last \".\", is jpg or jpeg (ASCII case ignored); any other name goes by its\n"
-    "last extension.\n"
+    "The JPEG decoder reads a picture whose name's text after its first \".\", or\n"
+    "after its last \".\", is jpg or jpeg (ASCII case ignored); any other name goes\n"
+    "by its last extension.\n"
     "\n"
     "Batch seeds: with --seed S, the picture named NAME (its file name without the\n"
-    "folder) is converted with the seed splitmix64(S xor fnv1a64(NAME)), where fnv1a64\n"
-    "is the 64-bit FNV-1a hash of the name's bytes and splitmix64 the output step of the\n"
-    "SplitMix64 generator (add 0x9e3779b97f4a7c15, then mix); -v prints it. So\n"
-    "'convert --seed THAT PICTURE' alone gives the same bytes. Without --seed, S comes\n"
-    "from the clock.\n"
+    "folder) is converted with the seed splitmix64(S xor fnv1a64(NAME)), where\n"
+    "fnv1a64 is the 64-bit FNV-1a hash of the name's bytes and splitmix64 the output\n"
+    "step of the SplitMix64 generator (add 0x9e3779b97f4a7c15, then mix); -v prints\n"
+    "it. So 'convert --seed THAT PICTURE' alone gives the same bytes. Without --seed,\n"
+    "S comes from the clock.\n"
     "\n"
-    "A progress line (done/total, pictures per second, time left) is drawn on standard\n"
-    "error when it is a terminal, unless -q.\n"
+    "A progress line (done/total, pictures per second, time left) is drawn on\n"
+    "standard error when it is a terminal, unless -q.\n"
     "\n"
     "Exit status: 0 done; 1 the program's error, or any picture of a batch failed\n"
     "(messages on standard error, with the count at the end); 2 wrong arguments. A\n"
