@@ -4,9 +4,9 @@
 #include "convert/SourceImageLoader.h"
 #include "platform/FileNames.h"
 #include "platform/PlatformError.h"
+#include "platform/QtText.h"
 
 #include <QImageReader>
-#include <QString>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,18 +18,11 @@
 
 namespace {
 
-std::string AsciiLowerCopy(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return text;
-}
-
 std::string LowerLastExtension(const std::string& name)
 {
     const std::string file = ExtractFileName(name);
     const auto dot = file.rfind('.');
-    return dot == std::string::npos ? std::string() : AsciiLowerCopy(file.substr(dot + 1));
+    return dot == std::string::npos ? std::string() : AsciiLower(file.substr(dot + 1));
 }
 
 // The name that sends the bytes to their decoder, from the first bytes; "" when unknown.
@@ -159,7 +152,7 @@ std::optional<std::pair<int, int>> PictureSize(const PictureInput& picture)
     if (::stat(picture.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return std::nullopt;
     }
-    QImageReader reader(QString::fromStdString(picture.path));
+    QImageReader reader(ToQString(picture.path));
     reader.setDecideFormatFromContent(true);
     const QSize size = reader.size();
     if (!size.isValid() || size.width() <= 0 || size.height() == 0) {

@@ -3,6 +3,7 @@
 #include "convert/SourcePicture.h"
 #include "platform/Files.h"
 #include "platform/PlatformError.h"
+#include "platform/QtText.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -33,7 +34,7 @@ QImage ReadOtherPicture(const std::string& path)
     static std::once_flag limitLifted;
     std::call_once(limitLifted, []() { QImageReader::setAllocationLimit(0); });
 
-    QFile file(QString::fromStdString(path));
+    QFile file(ToQString(path));
     if (!file.open(QIODevice::ReadOnly)) {
         throw EPlatformError(PlatformMessages::CannotOpen(path));
     }

@@ -2,6 +2,7 @@
 #include "convert/SourceImageLoader.h"
 #include "document/Document.h"
 #include "platform/ShiftJis.h"
+#include "support/BoundedProcess.h"
 #include "support/TempFolder.h"
 #include "table/CharacterTable.h"
 
@@ -10,18 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <sys/wait.h>
 
 namespace {
-
-// Runs tessarune-cli in the current folder.
-ShellRun RunCli(const std::string& arguments)
-{
-    return Shell("\"$CLI\" " + arguments);
-}
 
 std::string CoreConversion(const std::string& picture, int blockSize, std::uint64_t seed)
 {
@@ -58,7 +50,7 @@ TEST(ConvertCommand, WritesTheDocumentTheWindowMakes)
     folder.Write("palette.bmp", EncodeBmp8(61, 43, indices, palette));
     for (const char* picture : {"photo.jpg", "photo.bmp", "topdown.bmp", "wide.bmp", "palette.bmp"}) {
         for (const int block : {1, 2, 3, 8, 0, -2}) {
-            const ShellRun run = RunCli("convert --seed 42 --block " + std::to_string(block) + " " + picture);
+            const BoundedResult run = RunCli("convert --seed 42 --block " + std::to_string(block) + " " + picture);
             ASSERT_EQ(run.exitCode, 0) << run.err;
             EXPECT_EQ(run.out, CoreConversion(picture, block, 42)) << picture << " block " << block;
         }
@@ -67,7 +59,7 @@ TEST(ConvertCommand, WritesTheDocumentTheWindowMakes)
     EXPECT_EQ(RunCli("convert --seed 7 photo.jpg").out, CoreConversion("photo.jpg", 1, 7));
 
     // The same seed gives the same bytes; a file gets them through -o; UTF-8 for a terminal.
-    const ShellRun first = RunCli("convert --seed 5 --block 2 photo.jpg");
+    const BoundedResult first = RunCli("convert --seed 5 --block 2 photo.jpg");
     EXPECT_EQ(RunCli("convert --seed 5 --block 2 photo.jpg").out, first.out);
     EXPECT_NE(RunCli("convert --seed 6 --block 2 photo.jpg").out, first.out);
     ASSERT_EQ(RunCli("convert --seed 5 --block 2 -o art.txt photo.jpg").exitCode, 0);
@@ -79,7 +71,7 @@ TEST(ConvertCommand, WritesTheDocumentTheWindowMakes)
     std::filesystem::create_directory("sub.dir");
     std::filesystem::rename("MSG.dll", "sub.dir/other.dll");
     std::filesystem::copy_file("photo.jpg", "sub.dir/photo.jpg");
-    const ShellRun elsewhere = RunCli("convert --set sub.dir/other.dll --seed 5 --block 2 sub.dir/photo.jpg");
+    const BoundedResult elsewhere = RunCli("convert --set sub.dir/other.dll --seed 5 --block 2 sub.dir/photo.jpg");
     EXPECT_EQ(elsewhere.exitCode, 0) << elsewhere.err;
     EXPECT_EQ(elsewhere.out, first.out);
 }
@@ -89,7 +81,7 @@ TEST(ConvertCommand, DefaultBlockSizeOfALargerPicture)
     TempFolder folder;
     folder.Write("MSG.dll", SampleSetFileBytes());
     folder.Write("big.jpg", EncodeJpeg(640, 480, MakeRgbPixels(640, 480, 1), {}));
-    const ShellRun run = RunCli("convert --seed 1 big.jpg");
+    const BoundedResult run = RunCli("convert --seed 1 big.jpg");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, CoreConversion("big.jpg", 3, 1));
     Document document;
@@ -106,7 +98,7 @@ TEST(ConvertCommand, ErrorsAndWrongArguments)
     folder.Write("a.b.jpg", jpeg);
     folder.Write("cut.jpg", jpeg.substr(0, jpeg.size() / 2));
 
-    ShellRun run = RunCli("convert photo.jpg");
+    BoundedResult run = RunCli("convert photo.jpg");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("ファイル MSG.dll は開けません"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");

@@ -1,8 +1,9 @@
-#include "document/PrintingPage.h"
+#include "app/printing/Printing.h"
 
 #include "document/ArtRender.h"
 #include "document/PainterArtCanvas.h"
 #include "platform/PlatformError.h"
+#include "platform/QtText.h"
 
 #include <QPainter>
 #include <QPrinter>
@@ -28,13 +29,24 @@ void PrintArtOn(const QPrinterInfo& printerInfo, const Document& doc, const std:
         throw EPlatformError(kNoDefaultPrinterMessage);
     }
     QPrinter printer(printerInfo, QPrinter::HighResolution);
-    if (!printer.isValid()) {
+    PrintArtOnPrinter(printer, doc, gridFontName, sourceName);
+}
+
+void PrintArtOnPrinter(QPrinter& printer, const Document& doc, const std::string& gridFontName,
+                       const std::string& sourceName)
+{
+    if (doc.LineCount() == 0) {
+        return;
+    }
+    // The art is laid out in device pixels from the resolution: without one nothing could be
+    // drawn to scale.
+    if (!printer.isValid() || printer.resolution() <= 0) {
         throw EPlatformError(kPrinterUnsupportedMessage);
     }
     const int cols = ArtColumns(doc);
     const int rows = ArtRows(doc);
     printer.setPageOrientation(rows < cols ? QPageLayout::Landscape : QPageLayout::Portrait);
-    printer.setDocName(QString::fromStdString(PrintJobTitle(sourceName)));
+    printer.setDocName(ToQString(PrintJobTitle(sourceName)));
     printer.setFullPage(false);  // the page is the printable area
 
     QPainter painter;
