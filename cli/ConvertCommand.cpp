@@ -1,6 +1,11 @@
-// tessarune-cli convert: the Convert button without the window.
+// tessarune-cli convert: the Convert button without the window, for one picture or many.
 
+#include "cli/ArtFormats.h"
 #include "cli/CliCommands.h"
+#include "cli/ConvertBatch.h"
+#include "cli/Options.h"
+#include "cli/Output.h"
+#include "cli/PictureInput.h"
 #include "convert/LargeMemory.h"
 #include "convert/PictureFileConversion.h"
 #include "glyph/FinePickerCache.h"
@@ -8,179 +13,210 @@
 #include "platform/IntText.h"
 #include "platform/ProgramFolders.h"
 #include "platform/RandomGenerator.h"
-#include "platform/ShiftJis.h"
-#include "table/CharacterTable.h"
 
-#include <cerrno>
-#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <optional>
+#include <sys/stat.h>
 
 namespace {
 
-const char* const kConvertUsage =
-    "usage: tessarune-cli convert [--set FILE] [--block N] [--seed S] [--pick standard|fine]\n"
-    "                             [--encoding sjis|utf-8] [-o OUT] PICTURE\n"
+const CommandSpec kConvertSpec{
+    "convert",
+    "convert [OPTIONS] PICTURE\n"
+    "convert [OPTIONS] PICTURE... | -r FOLDER...",
+    "Turns PICTURE into character art, as the Convert button does: one double-byte\n"
+    "character per N x N block, one line per row of blocks. PICTURE is a .bmp, .jpg\n"
+    "or .jpeg file, or a .png, .gif (first frame), .webp, .tif, .tiff, .pbm, .pgm,\n"
+    ".ppm or .pnm file (read to 24-bit colour, transparency over white), or \"-\":\n"
+    "standard input, whose kind is found from its first bytes.\n"
     "\n"
-    "Turns PICTURE (.bmp, .jpg, .jpeg) into character art, as the Convert button does: one\n"
-    "double-byte character per N x N block, one line per row of blocks, each line ended by\n"
-    "CR LF.\n"
+    "Several pictures, or folders with -r, are converted in parallel, each to\n"
+    "NAME.txt (the picture's name with its extension replaced; .html, .png, .jpg,\n"
+    ".pdf for the other formats) beside the picture or in --outdir. A picture that\n"
+    "fails is reported with its name and the others go on.\n",
+    {
+        {"--set", nullptr, "FILE",
+         "the set file holding the character table (default: MSG.dll); a name not in the current folder is "
+         "looked up in $XDG_DATA_HOME/tessarune, then in the installed share/tessarune"},
+        {"--block", nullptr, "N",
+         "block size in pixels; 1 gives one character per pixel, 0 or less an empty result (default: the size "
+         "the window starts with for this picture when characters are adjusted automatically)"},
+        {"--columns", nullptr, "N",
+         "the smallest block size that makes the art at most N characters wide (1 .. 1000000)"},
+        {"--rows", nullptr, "N", "the same for the art's height; with --columns the larger block size of the two"},
+        {"--seed", nullptr, "S",
+         "seed of the random choice among the characters of a table cell, a number 0 .. 18446744073709551615; "
+         "the same arguments and seed give the same bytes (default: the clock). In a batch each picture's "
+         "seed is derived from S and its name (see below)"},
+        {"--pick", nullptr, "RULE",
+         "how characters are picked: standard (default) by each block's darkness and direction, a random one of "
+         "the table cell's characters; fine by the ink of each character's four quadrants measured in the "
+         "measuring font, the nearest to the block's quadrants, with the tone error carried to the neighbouring "
+         "blocks (no random choice, so --seed makes no difference)"},
+        {"--encoding", nullptr, "ENC",
+         "sjis (default): the bytes the program saves; utf-8: converted for a terminal, lines ended by LF"},
+        {"--crlf", nullptr, nullptr, "end lines with CR LF (the default for sjis)"},
+        {"--lf", nullptr, nullptr, "end lines with LF (the default for utf-8 and html)"},
+        {"--format", nullptr, "FMT",
+         "text (default); html: a UTF-8 page with the art in a <pre> block; png, jpg, pdf: the art drawn as the "
+         "document page's export draws it"},
+        {"--size", nullptr, "WxH", "the drawn picture's size (default: 1280x960, or 960x1280 for an art of fewer "
+                                   "columns than rows); at most 268435456 pixels"},
+        {"--cell", nullptr, "PX", "draw the whole art at PX pixels a character (1 .. 16384) instead"},
+        {"-o", nullptr, "OUT",
+         "write the art to OUT: a file is replaced safely, a device, FIFO or terminal is written directly, \"-\" is "
+         "standard output (default)"},
+        {"--outdir", nullptr, "DIR", "write a batch's files into DIR (created), not beside the pictures"},
+        {"--recursive", "-r", nullptr, "convert the pictures in the folders given, and their subfolders"},
+        {"--jobs", "-j", "N", "convert N pictures at a time (default: the number of processors)"},
+        {"--quiet", "-q", nullptr, "no progress line"},
+        {"--verbose", "-v", nullptr, "report each picture's block size and seed on standard error"},
+    },
+    "The JPEG decoder reads a picture whose name's text after its first \".\", or\n"
+    "after its last \".\", is jpg or jpeg (ASCII case ignored); any other name goes\n"
+    "by its last extension.\n"
     "\n"
-    "  --set FILE         the set file holding the character table (default: MSG.dll); a\n"
-    "                     name not in the current folder is looked up in\n"
-    "                     $XDG_DATA_HOME/tessarune, then in the installed share/tessarune\n"
-    "  --block N          block size in pixels; 1 gives one character per pixel, 0 or less\n"
-    "                     an empty result (default: the size the window starts with for this\n"
-    "                     picture when characters are adjusted automatically)\n"
-    "  --seed S           seed of the random choice among the characters of a table cell, a\n"
-    "                     number 0 .. 18446744073709551615; the same arguments and seed give\n"
-    "                     the same bytes (default: the clock)\n"
-    "  --pick RULE        how characters are picked: standard (default) by each block's\n"
-    "                     darkness and direction, a random one of the table cell's characters;\n"
-    "                     fine by the ink of each character's four quadrants measured in the\n"
-    "                     measuring font, the nearest to the block's quadrants, with the tone\n"
-    "                     error carried to the neighbouring blocks (no random choice, so\n"
-    "                     --seed makes no difference)\n"
-    "  --encoding ENC     sjis (default): the bytes the program saves; utf-8: converted for\n"
-    "                     a terminal\n"
-    "  -o OUT             write the art to the file OUT (replaced safely); default: standard\n"
-    "                     output\n"
-    "  --help             show this text\n"
+    "Batch seeds: with --seed S, the picture named NAME (its file name without the\n"
+    "folder) is converted with the seed splitmix64(S xor fnv1a64(NAME)), where\n"
+    "fnv1a64 is the 64-bit FNV-1a hash of the name's bytes and splitmix64 the output\n"
+    "step of the SplitMix64 generator (add 0x9e3779b97f4a7c15, then mix); -v prints\n"
+    "it. So 'convert --seed THAT PICTURE' alone gives the same bytes. Without --seed,\n"
+    "S comes from the clock.\n"
     "\n"
-    "The decoder is chosen by the picture's file name as in the window: a name whose text\n"
-    "after its first \".\" is jpg or jpeg is decoded as JPEG; any other name goes by its last\n"
-    "extension, and a JPEG named like a.b.jpg cannot be converted.\n"
+    "A progress line (done/total, pictures per second, time left) is drawn on\n"
+    "standard error when it is a terminal, unless -q.\n"
     "\n"
-    "Exit status: 0 done; 1 the program's error (message on standard error); 2 wrong\n"
-    "arguments.\n";
-
-int WrongArguments(const std::string& why)
-{
-    std::fprintf(stderr, "tessarune-cli convert: %s\n\n%s", why.c_str(), kConvertUsage);
-    return 2;
-}
-
-bool ParseSeed(const std::string& text, std::uint64_t& seed)
-{
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
-        return false;
-    }
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
-    if (errno == ERANGE || end != text.c_str() + text.size()) {
-        return false;
-    }
-    seed = value;
-    return true;
-}
-
-struct ConvertOptions {
-    std::string setFile = "MSG.dll";
-    std::optional<int> blockSize;
-    std::optional<std::uint64_t> seed;
-    bool utf8 = false;
-    bool fine = false;
-    std::string out;
-    std::string picture;
+    "Exit status: 0 done; 1 the program's error, or any picture of a batch failed\n"
+    "(messages on standard error, with the count at the end); 2 wrong arguments. A\n"
+    "reader that closes the pipe early ends the run quietly with status 0; an\n"
+    "interrupted run leaves no partial file.\n",
 };
+
+ArtFormat FormatNamed(const std::string& name)
+{
+    if (name == "html") {
+        return ArtFormat::Html;
+    }
+    if (name == "png") {
+        return ArtFormat::Png;
+    }
+    if (name == "jpg") {
+        return ArtFormat::Jpg;
+    }
+    if (name == "pdf") {
+        return ArtFormat::Pdf;
+    }
+    return ArtFormat::Text;
+}
+
+ConvertSettings ReadSettings(const ParsedArguments& args)
+{
+    ConvertSettings s;
+    s.setFile = FindSetFile(args.Value("--set", "MSG.dll"), ProgramFoldersFromEnvironment());
+    s.fine = ChoiceValue("--pick", args.Value("--pick", "standard"), {"standard", "fine"}) == "fine";
+    if (args.Has("--block")) {
+        int n = 0;
+        if (!TryStrToInt(args.Value("--block"), n)) {
+            throw UsageError("--block needs an integer, not '" + args.Value("--block") + "'");
+        }
+        s.blockSize = n;
+        if (args.Has("--columns") || args.Has("--rows")) {
+            throw UsageError("--block and --columns or --rows cannot be given together");
+        }
+    }
+    if (args.Has("--columns")) {
+        s.columns = IntValue("--columns", args.Value("--columns"), 1, 1000000);
+    }
+    if (args.Has("--rows")) {
+        s.rows = IntValue("--rows", args.Value("--rows"), 1, 1000000);
+    }
+    if (args.Has("--seed")) {
+        s.seed = Uint64Value("--seed", args.Value("--seed"));
+    }
+    s.style.utf8 = ChoiceValue("--encoding", args.Value("--encoding", "sjis"), {"sjis", "utf-8"}) == "utf-8";
+    if (args.Has("--crlf") && args.Has("--lf")) {
+        throw UsageError("--crlf and --lf cannot be given together");
+    }
+    s.format = FormatNamed(ChoiceValue("--format", args.Value("--format", "text"), {"text", "html", "png", "jpg", "pdf"}));
+    // CR LF is what the program saves; UTF-8 text and pages take the terminal's LF.
+    s.style.crlf = args.Has("--crlf") || (!args.Has("--lf") && !s.style.utf8 && s.format == ArtFormat::Text);
+    const bool drawn = s.format == ArtFormat::Png || s.format == ArtFormat::Jpg || s.format == ArtFormat::Pdf;
+    if ((args.Has("--size") || args.Has("--cell")) && !drawn) {
+        throw UsageError("--size and --cell are for --format png, jpg or pdf");
+    }
+    if (args.Has("--size") && args.Has("--cell")) {
+        throw UsageError("--size and --cell cannot be given together");
+    }
+    if (args.Has("--size")) {
+        SizeValue("--size", args.Value("--size"), 1 << 30, s.size.width, s.size.height);
+    }
+    if (args.Has("--cell")) {
+        s.size.cell = IntValue("--cell", args.Value("--cell"), 1, 16384);
+    }
+    s.out = args.Value("-o");
+    if (args.Has("-o") && s.out.empty()) {
+        throw UsageError("-o needs a file name");
+    }
+    s.outdir = args.Value("--outdir");
+    if (args.Has("--outdir") && s.outdir.empty()) {
+        throw UsageError("--outdir needs a folder name");
+    }
+    s.recursive = args.Has("--recursive");
+    s.jobs = args.Has("--jobs") ? IntValue("--jobs", args.Value("--jobs"), 1, 1024) : 0;
+    s.quiet = args.Has("--quiet");
+    s.verbose = args.Has("--verbose");
+    return s;
+}
+
+int RunSingle(const ConvertSettings& settings, const std::string& name)
+{
+    // The window's order: the set file at start-up, then the picture when it is chosen.
+    CharacterTable table;
+    LoadSetFile(table, settings.setFile);
+    const PictureInput picture = name == "-" ? ReadStandardInputPicture() : NamedPicture(name);
+    RandomGenerator random;
+    std::uint64_t seed = 0;
+    if (settings.seed) {
+        seed = *settings.seed;
+        random.Seed(seed);
+    } else {
+        random.SeedFromClock();
+    }
+    FinePickerCache fineCache;
+    const FinePicker* fine = settings.fine ? &fineCache.For(table) : nullptr;
+    const ConvertedArt art = ConvertOnePicture(settings, table, picture, random, fine);
+    if (settings.verbose) {
+        const std::string report = PictureReport(picture, art, settings.seed) + "\n";
+        std::fwrite(report.data(), 1, report.size(), stderr);
+    }
+    WriteOutput(settings.out, art.bytes);
+    return 0;
+}
 
 }  // namespace
 
 int RunConvert(const std::vector<std::string>& args)
 {
-    ConvertOptions options;
-    bool pictureGiven = false;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (!optionsEnded && (arg == "--help" || arg == "-h")) {
-            std::fputs(kConvertUsage, stdout);
-            return 0;
+    return RunParsed(kConvertSpec, args, [](const ParsedArguments& parsed) {
+        const ConvertSettings settings = ReadSettings(parsed);
+        const std::vector<std::string>& pictures = parsed.Positional();
+        if (pictures.empty()) {
+            throw UsageError("no picture given");
         }
-        if (!optionsEnded && arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        const bool takesValue = !optionsEnded && (arg == "--set" || arg == "--block" || arg == "--seed" ||
-                                                  arg == "--pick" || arg == "--encoding" || arg == "-o");
-        if (takesValue) {
-            if (i + 1 >= args.size()) {
-                return WrongArguments(arg + " needs a value");
+        const bool batch = pictures.size() > 1 || settings.recursive || !settings.outdir.empty();
+        if (!batch) {
+            if (settings.format != ArtFormat::Text && settings.format != ArtFormat::Html) {
+                PrepareArtDrawing();
             }
-            const std::string& value = args[++i];
-            if (arg == "--set") {
-                options.setFile = value;
-            } else if (arg == "--block") {
-                int n = 0;
-                if (!TryStrToInt(value, n)) {
-                    return WrongArguments("--block needs an integer, not '" + value + "'");
-                }
-                options.blockSize = n;
-            } else if (arg == "--seed") {
-                std::uint64_t seed = 0;
-                if (!ParseSeed(value, seed)) {
-                    return WrongArguments("--seed needs a number 0 .. 18446744073709551615, not '" + value + "'");
-                }
-                options.seed = seed;
-            } else if (arg == "--pick") {
-                if (value != "standard" && value != "fine") {
-                    return WrongArguments("--pick is standard or fine, not '" + value + "'");
-                }
-                options.fine = value == "fine";
-            } else if (arg == "--encoding") {
-                if (value != "sjis" && value != "utf-8") {
-                    return WrongArguments("--encoding is sjis or utf-8, not '" + value + "'");
-                }
-                options.utf8 = value == "utf-8";
-            } else {
-                options.out = value;
+            return RunSingle(settings, pictures[0]);
+        }
+        if (!settings.out.empty()) {
+            throw UsageError("-o names one output; a batch writes beside the pictures or into --outdir");
+        }
+        for (const std::string& picture : pictures) {
+            if (picture == "-") {
+                throw UsageError("standard input can only be the one picture of a run");
             }
-            continue;
         }
-        if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            return WrongArguments("unknown option '" + arg + "'");
-        }
-        if (pictureGiven) {
-            return WrongArguments("only one picture can be converted at a time");
-        }
-        options.picture = arg;
-        pictureGiven = true;
-    }
-    if (!pictureGiven) {
-        return WrongArguments("no picture given");
-    }
-
-    // The window's order: the set file at start-up, then the picture when it is chosen.
-    CharacterTable table;
-    LoadSetFile(table, FindSetFile(options.setFile, ProgramFoldersFromEnvironment()));
-    RandomGenerator random;
-    if (options.seed) {
-        random.Seed(*options.seed);
-    } else {
-        random.SeedFromClock();
-    }
-
-    // The document's text: each line followed by CR LF, which is what a document filled by
-    // appending holds (cells read from a set file never hold CR or LF, since the reader ends
-    // lines at both). Nothing is written unless the whole conversion succeeds.
-    FinePickerCache fineCache;
-    const FinePicker* fine = options.fine ? &fineCache.For(table) : nullptr;
-    std::string bytes;
-    ConvertPictureFile(options.picture, ExtractFileName(options.picture), options.blockSize, table, random,
-                       [&bytes](const std::string& line) {
-                           bytes += line;
-                           bytes += "\r\n";
-                       },
-                       [&bytes](int columns, int rows) {
-                           bytes.reserve(static_cast<std::size_t>(rows) * (2 * static_cast<std::size_t>(columns) + 2));
-                           AdviseHugePages(bytes.data(), bytes.capacity());
-                       },
-                       fine);
-    if (options.utf8) {
-        bytes = SjisToUtf8(bytes);
-    }
-    WriteOutput(options.out, bytes);
-    return 0;
+        return RunBatch(settings, pictures);
+    });
 }

@@ -1,14 +1,14 @@
 #include "cli/CliCommands.h"
+#include "cli/Options.h"
+#include "cli/Output.h"
 #include "document/Document.h"
 #include "document/TrimCommands.h"
 
-#include <cstdio>
-
 namespace {
 
-const char* const kTrimUsage =
-    "usage: tessarune-cli trim front|back [-o OUT] FILE\n"
-    "\n"
+const CommandSpec kTrimSpec{
+    "trim",
+    "trim front|back [-o OUT] FILE",
     "Reads the art text file FILE (Shift-JIS, one grid row per line), deletes its empty\n"
     "lines and trims it as the text area's context menu does:\n"
     "  front  keep front (\"前残す\"): the lines before the first line shorter than the\n"
@@ -17,57 +17,39 @@ const char* const kTrimUsage =
     "  back   keep back (\"後残す\"): those lines keep their last bytes, as many as the\n"
     "         second short line has; the first short line and the full lines after it go;\n"
     "         the second stays.\n"
-    "A file whose lines are all as long as the longest becomes empty.\n"
-    "\n"
-    "options:\n"
-    "  -o OUT   write the trimmed text to OUT (created or replaced) instead of standard output\n"
-    "  --help   show this text\n";
-
-int TrimUsage(std::FILE* stream, int code)
-{
-    std::fputs(kTrimUsage, stream);
-    return code;
-}
+    "A file whose lines are all as long as the longest becomes empty.\n",
+    {
+        {"-o", nullptr, "OUT",
+         "write the trimmed text to OUT (a file is created or replaced safely, a device or FIFO written directly, "
+         "\"-\" standard output) instead of standard output"},
+    },
+    nullptr,
+};
 
 }  // namespace
 
 int RunTrim(const std::vector<std::string>& args)
 {
-    std::string mode;
-    std::string out;
-    bool haveOut = false;
-    std::string file;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            return TrimUsage(stdout, 0);
+    return RunParsed(kTrimSpec, args, [](const ParsedArguments& parsed) {
+        const std::vector<std::string>& positional = parsed.Positional();
+        if (positional.size() != 2) {
+            throw UsageError(positional.size() < 2 ? "front or back and a FILE are needed" : "too many arguments");
         }
-        if (arg == "-o") {
-            if (i + 1 >= args.size() || haveOut || args[i + 1].empty()) {
-                return TrimUsage(stderr, 2);
-            }
-            out = args[++i];
-            haveOut = true;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return TrimUsage(stderr, 2);
-        } else if (mode.empty()) {
-            mode = arg;
-        } else if (file.empty()) {
-            file = arg;
+        const std::string& mode = positional[0];
+        if (mode != "front" && mode != "back") {
+            throw UsageError("the first argument is front or back, not '" + mode + "'");
+        }
+        if (parsed.Has("-o") && parsed.Value("-o").empty()) {
+            throw UsageError("-o needs a file name");
+        }
+        Document doc;
+        doc.LoadFromFile(positional[1]);
+        if (mode == "front") {
+            KeepFront(doc);
         } else {
-            return TrimUsage(stderr, 2);
+            KeepBack(doc);
         }
-    }
-    if ((mode != "front" && mode != "back") || file.empty()) {
-        return TrimUsage(stderr, 2);
-    }
-    Document doc;
-    doc.LoadFromFile(file);
-    if (mode == "front") {
-        KeepFront(doc);
-    } else {
-        KeepBack(doc);
-    }
-    WriteOutput(out, doc.Text());
-    return 0;
+        WriteOutput(parsed.Value("-o"), doc.Text());
+        return 0;
+    });
 }

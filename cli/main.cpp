@@ -2,18 +2,18 @@
 
 #include "cli/CliCommands.h"
 #include "cli/GlyphCommands.h"
-#include "platform/Files.h"
-#include "platform/PlatformError.h"
+#include "cli/Options.h"
+#include "cli/Output.h"
 
 #include <cstdio>
 #include <exception>
-#include <iostream>
+#include <new>
 
 namespace {
 
 // Each subcommand adds itself here.
 const CliCommand kCommands[] = {
-    {"convert", "turn a picture into character art", RunConvert},
+    {"convert", "turn pictures into character art", RunConvert},
     {"measure", "measure the density and direction class of each character of a text", RunMeasure},
     {"build-table", "build a set file from sample text or from all of code page 932", RunBuildTable},
     {"trim", "keep the front or the back of an art text file", RunTrim},
@@ -23,7 +23,8 @@ const CliCommand kCommands[] = {
 
 int Usage(std::FILE* stream)
 {
-    std::fprintf(stream, "usage: tessarune-cli COMMAND [OPTIONS] ...\n\ncommands:\n");
+    std::fprintf(stream, "usage: tessarune-cli COMMAND [OPTIONS] ...\n"
+                         "       tessarune-cli --version\n\ncommands:\n");
     for (const auto& command : kCommands) {
         if (command.name != nullptr) {
             std::fprintf(stream, "  %-12s %s\n", command.name, command.summary);
@@ -33,19 +34,7 @@ int Usage(std::FILE* stream)
     return 2;
 }
 
-}  // namespace
-
-void WriteOutput(const std::string& out, const std::string& bytes)
-{
-    if (out.empty()) {
-        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-        std::fflush(stdout);
-    } else {
-        SaveWholeFile(out, bytes);
-    }
-}
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     if (argc < 2) {
         return Usage(stderr);
@@ -55,20 +44,38 @@ int main(int argc, char** argv)
         Usage(stdout);
         return 0;
     }
+    if (name == "--version") {
+        WriteOutput("-", VersionText());
+        return 0;
+    }
     const std::vector<std::string> args(argv + 2, argv + argc);
     for (const auto& command : kCommands) {
         if (command.name != nullptr && name == command.name) {
-            try {
-                return command.run(args);
-            } catch (const EPlatformError& error) {
-                std::fprintf(stderr, "tessarune-cli: %s\n", error.what());
-                return 1;
-            } catch (const std::exception& error) {
-                std::fprintf(stderr, "tessarune-cli: %s\n", error.what());
-                return 1;
-            }
+            return command.run(args);
         }
     }
     std::fprintf(stderr, "tessarune-cli: unknown command '%s'\n", name.c_str());
     return Usage(stderr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    GuardInterrupts();
+    int status = 1;
+    try {
+        status = Run(argc, argv);
+    } catch (const BrokenPipe&) {
+        return 0;  // the reader has what it wanted
+    } catch (const std::bad_alloc&) {
+        std::fputs("tessarune-cli: メモリが不足しています\n", stderr);
+        return 1;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "tessarune-cli: %s\n", error.what());
+        return 1;
+    }
+    // Usage and help texts go through stdio; a reader gone before they are flushed is no error.
+    std::fflush(stdout);
+    return status;
 }

@@ -3,6 +3,7 @@
 #include "convert/BitmapFile.h"
 #include "convert/FileHead.h"
 #include "convert/JpegDecoder.h"
+#include "convert/OtherPictureReader.h"
 #include "platform/FileNames.h"
 #include "platform/JpegErrors.h"
 #include "platform/PlatformError.h"
@@ -100,7 +101,13 @@ QImage ReadJpeg(const std::string& path)
 bool TakesJpegDecoder(const std::string& fileName)
 {
     const std::string afterFirstDot = AsciiLower(SplitAtFirst(fileName, ".", '+'));
-    return afterFirstDot == "jpg" || afterFirstDot == "jpeg";
+    if (afterFirstDot == "jpg" || afterFirstDot == "jpeg") {
+        return true;
+    }
+    // A dot earlier in the name or in a folder ("photo.2024.jpg", "old.photos/cat.jpg") must
+    // not hand a JPEG to the general loader, which can show it but not convert it.
+    const std::string last = AsciiLower(LastExtension(fileName));
+    return last == "jpg" || last == "jpeg";
 }
 
 PictureReader ReaderFor(const std::string& fileName)
@@ -112,14 +119,14 @@ PictureReader ReaderFor(const std::string& fileName)
     if (kind == "bmp") {
         return PictureReader::Bitmap;
     }
-    if (kind == "jpg" || kind == "jpeg") {
-        return PictureReader::ShownJpeg;
-    }
     if (kind == "ico") {
         return PictureReader::Icon;
     }
     if (kind == "emf" || kind == "wmf") {
         return PictureReader::Metafile;
+    }
+    if (IsOtherPictureExtension(kind)) {
+        return PictureReader::Other;
     }
     return PictureReader::Unknown;
 }
@@ -136,12 +143,12 @@ SourcePicture LoadSourceImage(const std::string& path, const std::string& ruleNa
         return SourcePicture(ReadJpeg(path), PictureKind::Bitmap);
     case PictureReader::Bitmap:
         return SourcePicture(BitmapFile(path).ReadImage(), PictureKind::Bitmap);
-    case PictureReader::ShownJpeg:
-        return SourcePicture(ReadJpeg(path), PictureKind::Jpeg);
     case PictureReader::Icon:
         return SourcePicture(ReadIcon(path), PictureKind::Icon);
     case PictureReader::Metafile:
         return SourcePicture(ReadMetafile(path), PictureKind::Metafile);
+    case PictureReader::Other:
+        return SourcePicture(ReadOtherPicture(path), PictureKind::Bitmap);
     case PictureReader::Unknown:
         break;
     }

@@ -7,11 +7,15 @@
 
 // Loads a picture file the way the picture view loads it.
 //
-// The text after the first "." of the name (the whole name when it has no "."), with ASCII
-// letters lower-cased, chooses the JPEG decoder when it is "jpg" or "jpeg": the result is a
-// bitmap. Any other name goes to the general loader, which goes by the last extension:
+// The text after the first "." of the name (the whole name when it has no "."), or the text
+// after its last ".", with ASCII letters lower-cased, chooses the JPEG decoder when it is
+// "jpg" or "jpeg": the result is a bitmap. So "photo.2024.JPG" and "old.photos/cat.jpg" are
+// decoded as JPEG too. Any other name goes to the general loader, which goes by the last
+// extension:
 //   ".bmp"                    a bitmap
-//   ".jpg", ".jpeg"           a JPEG picture (a name like a.b.jpg): shown, not convertible
+//   ".png", ".gif", ".webp", ".tif", ".tiff", ".pbm", ".pgm", ".ppm", ".pnm"
+//                             a bitmap read by the platform's image readers
+//                             (convert/OtherPictureReader.h)
 //   ".ico"                    an icon: shown, not convertible
 //   ".emf", ".wmf"            a metafile: shown as a white area of its size, not convertible
 //   anything else             "拡張子 .%s の画像形式は処理できません"
@@ -21,6 +25,7 @@
 //   a damaged or cut-off bitmap           "ビットマップイメージが不正です"
 //   a damaged JPEG                        "JPEG エラー #%d"
 //   a damaged icon / metafile             "アイコンイメージが不正です" / "メタファイルが不正です"
+//   another damaged picture               "画像イメージが不正です"
 // A picture of no pixels, or of more than SourcePicture::kMaxPixels pixels, or whose header
 // claims more pixel data than the file holds, counts as damaged and is refused before its
 // pixels are allocated.
@@ -31,12 +36,12 @@ SourcePicture LoadSourceImage(const std::string& fileName);
 // for a picture chosen in its own folder.
 SourcePicture LoadSourceImage(const std::string& path, const std::string& ruleName);
 
-// True when the name takes the JPEG decoder (the text after its first ".", lower-cased, is
-// "jpg" or "jpeg").
+// True when the name takes the JPEG decoder (the text after its first "." or after its last
+// ".", lower-cased, is "jpg" or "jpeg").
 bool TakesJpegDecoder(const std::string& fileName);
 
 // Which reader the rules above give a name.
-enum class PictureReader { JpegDecoder, Bitmap, ShownJpeg, Icon, Metafile, Unknown };
+enum class PictureReader { JpegDecoder, Bitmap, Other, Icon, Metafile, Unknown };
 PictureReader ReaderFor(const std::string& fileName);
 
 inline constexpr const char* kInvalidBitmapMessage = "ビットマップイメージが不正です";

@@ -8,7 +8,8 @@
 // may read; the other kinds are shown in the picture view and nothing more.
 enum class PictureKind {
     Bitmap,    // a ".bmp" file, or a JPEG decoded into a bitmap
-    Jpeg,      // a JPEG picture kept as such (a name like a.b.jpg)
+    Jpeg,      // a JPEG picture kept as such: shown, not convertible (the loader now decodes
+               // every name whose last extension is jpg or jpeg into a bitmap)
     Icon,      // ".ico"
     Metafile,  // ".emf", ".wmf"
 };

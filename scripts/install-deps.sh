@@ -3,8 +3,9 @@
 # Usage: scripts/install-deps.sh [--test]   (--test adds what only the tests need)
 set -euo pipefail
 
+# qt6-image-formats-plugins: WebP and TIFF pictures for the command line.
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg62-turbo-dev libfreetype-dev
-          libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho)
+          libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho qt6-image-formats-plugins)
 if [ "${1:-}" = "--test" ]; then
     packages+=(libgtest-dev xvfb xdotool libjpeg-turbo-progs cups printer-driver-cups-pdf poppler-utils
                clang libclang-rt-14-dev python3 desktop-file-utils man-db groff-base dpkg-dev file

@@ -7,6 +7,7 @@
 #include "support/TempFolder.h"
 #include "table/CharacterTable.h"
 
+#include "convert/CliFixtures.h"
 #include "convert/PictureFixtures.h"
 
 #include <gtest/gtest.h>
@@ -14,24 +15,6 @@
 #include <filesystem>
 
 namespace {
-
-// A set file of 31 rows whose cells hold one to four characters.
-std::string SetFileBytes()
-{
-    std::string bytes;
-    for (int r = 0; r <= 30; ++r) {
-        bytes += std::to_string(r);
-        for (int d = 0; d < 9; ++d) {
-            bytes += ',';
-            for (int k = 0; k <= (r + d) % 4; ++k) {
-                bytes += static_cast<char>(0x88 + d % 8);
-                bytes += static_cast<char>(0x9F + r + k);
-            }
-        }
-        bytes += "\r\n";
-    }
-    return bytes;
-}
 
 std::string CoreConversion(const std::string& picture, int blockSize, std::uint64_t seed, bool fine = false)
 {
@@ -50,7 +33,7 @@ std::string CoreConversion(const std::string& picture, int blockSize, std::uint6
 TEST(ConvertCommand, WritesTheDocumentTheWindowMakes)
 {
     TempFolder folder;
-    folder.Write("MSG.dll", SetFileBytes());
+    folder.Write("MSG.dll", SampleSetFileBytes());
     const std::vector<std::uint8_t> rgb = MakeRgbPixels(61, 43, 8);
     folder.Write("photo.jpg", EncodeJpeg(61, 43, rgb, {}));
     // Bitmaps read a row at a time from the file (24 and 32 bits, either row order) and
@@ -88,7 +71,8 @@ TEST(ConvertCommand, WritesTheDocumentTheWindowMakes)
     EXPECT_NE(RunCli("convert --seed 6 --block 2 photo.jpg").out, first.out);
     ASSERT_EQ(RunCli("convert --seed 5 --block 2 -o art.txt photo.jpg").exitCode, 0);
     EXPECT_EQ(folder.Read("art.txt"), first.out);
-    EXPECT_EQ(RunCli("convert --seed 5 --block 2 --encoding utf-8 photo.jpg").out, SjisToUtf8(first.out));
+    // UTF-8 for a terminal ends lines with LF.
+    EXPECT_EQ(RunCli("convert --seed 5 --block 2 --encoding utf-8 photo.jpg").out, SjisToUtf8(WithLfLineEnds(first.out)));
 
     // A picture in another folder is decoded by its own name, and --set names the table.
     std::filesystem::create_directory("sub.dir");
@@ -102,7 +86,7 @@ TEST(ConvertCommand, WritesTheDocumentTheWindowMakes)
 TEST(ConvertCommand, DefaultBlockSizeOfALargerPicture)
 {
     TempFolder folder;
-    folder.Write("MSG.dll", SetFileBytes());
+    folder.Write("MSG.dll", SampleSetFileBytes());
     folder.Write("big.jpg", EncodeJpeg(640, 480, MakeRgbPixels(640, 480, 1), {}));
     const BoundedResult run = RunCli("convert --seed 1 big.jpg");
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -126,10 +110,11 @@ TEST(ConvertCommand, ErrorsAndWrongArguments)
     EXPECT_NE(run.err.find("ファイル MSG.dll は開けません"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
 
-    folder.Write("MSG.dll", SetFileBytes());
+    folder.Write("MSG.dll", SampleSetFileBytes());
+    // A second dot in the name no longer keeps a JPEG from its decoder.
     run = RunCli("convert --block 2 -o art.txt a.b.jpg");
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("ビットマップを持っている時のみイメージの変更が可能です"), std::string::npos) << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::filesystem::remove("art.txt");
     run = RunCli("convert --block 2 -o art.txt cut.jpg");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("JPEG エラー #"), std::string::npos) << run.err;
@@ -153,8 +138,8 @@ TEST(ConvertCommand, ErrorsAndWrongArguments)
 
     for (const char* arguments : {"convert", "convert --block", "convert --block x photo.jpg",
                                   "convert --seed -1 photo.jpg", "convert --encoding latin1 photo.jpg",
-                                  "convert --frobnicate photo.jpg", "convert photo.jpg a.b.jpg",
-                                  "convert --pick photo.jpg", "convert --pick Fine photo.jpg", "convert --pick"}) {
+                                  "convert --frobnicate photo.jpg", "convert --pick photo.jpg",
+                                  "convert --pick Fine photo.jpg", "convert --pick"}) {
         run = RunCli(arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments;
         EXPECT_NE(run.err.find("usage: tessarune-cli convert"), std::string::npos) << arguments;

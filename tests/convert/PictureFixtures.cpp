@@ -1,6 +1,10 @@
 #include "convert/PictureFixtures.h"
 #include "support/BmpBuilder.h"
 
+#include <QBuffer>
+#include <QImageWriter>
+
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -209,4 +213,83 @@ RowClass ReadMark(const std::string& twoBytes)
         throw std::logic_error("not a mark");
     }
     return {static_cast<unsigned char>(twoBytes[1]) - 0x40, static_cast<unsigned char>(twoBytes[0]) - 0x81};
+}
+
+std::string EncodeQtPicture(const QImage& image, const char* format)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (std::string(format) == "webp") {
+        writer.setQuality(100);  // lossless
+    }
+    if (!writer.write(image)) {
+        throw std::runtime_error(std::string("cannot encode ") + format + ": " + writer.errorString().toStdString());
+    }
+    return buffer.data().toStdString();
+}
+
+std::string EncodeGif(int width, int height, const std::vector<std::uint8_t>& indices,
+                      const std::vector<std::uint32_t>& paletteRgb, int secondFrameIndex)
+{
+    std::string gif = "GIF89a";
+    const auto u16 = [&gif](int v) {
+        gif += static_cast<char>(v & 0xFF);
+        gif += static_cast<char>((v >> 8) & 0xFF);
+    };
+    u16(width);
+    u16(height);
+    gif += static_cast<char>(0xF7);  // a global table of 256 colours
+    gif += '\0';
+    gif += '\0';
+    for (int i = 0; i < 256; ++i) {
+        const std::uint32_t rgb = i < static_cast<int>(paletteRgb.size()) ? paletteRgb[static_cast<std::size_t>(i)] : 0;
+        gif += static_cast<char>((rgb >> 16) & 0xFF);
+        gif += static_cast<char>((rgb >> 8) & 0xFF);
+        gif += static_cast<char>(rgb & 0xFF);
+    }
+    const auto frame = [&](const std::vector<std::uint8_t>& pixels) {
+        gif += ',';
+        u16(0);
+        u16(0);
+        u16(width);
+        u16(height);
+        gif += '\0';
+        gif += static_cast<char>(8);  // minimum code size
+        // 9-bit codes: a clear code before every 254 pixels keeps the code size at 9.
+        std::string data;
+        std::uint32_t bits = 0;
+        int bitCount = 0;
+        const auto put = [&](std::uint32_t code) {
+            bits |= code << bitCount;
+            bitCount += 9;
+            while (bitCount >= 8) {
+                data += static_cast<char>(bits & 0xFF);
+                bits >>= 8;
+                bitCount -= 8;
+            }
+        };
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            if (i % 254 == 0) {
+                put(256);
+            }
+            put(pixels[i]);
+        }
+        put(257);
+        if (bitCount > 0) {
+            data += static_cast<char>(bits & 0xFF);
+        }
+        for (std::size_t at = 0; at < data.size(); at += 255) {
+            const std::size_t n = std::min<std::size_t>(255, data.size() - at);
+            gif += static_cast<char>(n);
+            gif += data.substr(at, n);
+        }
+        gif += '\0';
+    };
+    frame(indices);
+    if (secondFrameIndex >= 0) {
+        frame(std::vector<std::uint8_t>(indices.size(), static_cast<std::uint8_t>(secondFrameIndex)));
+    }
+    gif += ';';
+    return gif;
 }

@@ -36,6 +36,9 @@ std::string EncodeBmp32V5(int width, int height, const std::vector<std::uint8_t>
 std::string EncodeBmp8(int width, int height, const std::vector<std::uint8_t>& indices,
                        const std::vector<std::uint32_t>& paletteRgb);
 
+// The picture encoded by Qt's image writer for `format` ("png", "gif", "webp", "tiff", "pgm",
+// "ppm"; lossless where the format allows). Raises std::runtime_error when the writer fails.
+std::string EncodeQtPicture(const QImage& image, const char* format);
 
 // The four samples a pixel that libjpeg decodes from a JPEG file of four components, as
 // stored (YCCK already turned into CMYK), without any conversion to RGB; sawAdobeMarker tells
@@ -55,3 +58,9 @@ struct RowClass {
     bool operator==(const RowClass&) const = default;
 };
 RowClass ReadMark(const std::string& twoBytes);
+
+// A GIF of the indexed picture (at most 256 colours, `paletteRgb` 0x00RRGGBB) in one frame,
+// its codes stored without compression; a second frame of `secondFrameIndex` everywhere
+// follows when that is 0 or more.
+std::string EncodeGif(int width, int height, const std::vector<std::uint8_t>& indices,
+                      const std::vector<std::uint32_t>& paletteRgb, int secondFrameIndex = -1);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -58,20 +59,23 @@ TEST(LoadSourceImage, DecoderChosenByTheNameRules)
         EXPECT_TRUE(picture.IsBitmap()) << name;
         EXPECT_EQ(picture.Width(), 6);
     }
-    // A second "." sends a JPEG to the general loader: shown, not convertible.
-    folder.Write("a.b.jpg", jpeg);
-    EXPECT_FALSE(TakesJpegDecoder("a.b.jpg"));
-    const SourcePicture shown = LoadSourceImage("a.b.jpg");
-    EXPECT_EQ(shown.Kind(), PictureKind::Jpeg);
-    EXPECT_FALSE(shown.IsBitmap());
-    EXPECT_EQ(shown.Image().size(), QSize(6, 4));
-    EXPECT_EQ(MessageOf([&] { shown.Pixel(0, 0); }), "ビットマップを持っている時のみイメージの変更が可能です");
+    // A dot earlier in the name or in a folder does not keep a JPEG from its decoder.
+    std::filesystem::create_directory("old.photos");
+    for (const char* name : {"a.b.jpg", "photo.2024.JPEG", "old.photos/cat.jpg", "old.photos/cat.Jpg"}) {
+        folder.Write(name, jpeg);
+        EXPECT_TRUE(TakesJpegDecoder(name)) << name;
+        const SourcePicture picture = LoadSourceImage(name);
+        EXPECT_TRUE(picture.IsBitmap()) << name;
+        EXPECT_EQ(picture.Pixel(1, 1), LoadSourceImage("photo.jpeg").Pixel(1, 1)) << name;
+    }
+    EXPECT_FALSE(TakesJpegDecoder("photo.jpg.bmp"));
+    EXPECT_FALSE(TakesJpegDecoder("photo.jpgx"));
 
     // The general loader goes by the last extension: JPEG data named .bmp is a bad bitmap.
     folder.Write("photo.jpg.bmp", jpeg);
     EXPECT_EQ(MessageOf([] { LoadSourceImage("photo.jpg.bmp"); }), "ビットマップイメージが不正です");
-    folder.Write("x.png", jpeg);
-    EXPECT_EQ(MessageOf([] { LoadSourceImage("x.png"); }), "拡張子 .png の画像形式は処理できません");
+    folder.Write("x.xcf", jpeg);
+    EXPECT_EQ(MessageOf([] { LoadSourceImage("x.xcf"); }), "拡張子 .xcf の画像形式は処理できません");
     folder.Write("noname", jpeg);
     EXPECT_EQ(MessageOf([] { LoadSourceImage("noname"); }), "拡張子 . の画像形式は処理できません");
     EXPECT_EQ(MessageOf([] { LoadSourceImage("missing.bmp"); }), "ファイル missing.bmp は開けません");

@@ -173,17 +173,42 @@ TEST_F(ConvertPageTest, SavingBesideThePictureAndTheCommandLineAgree)
     EXPECT_TRUE(dialogs.Boxes.empty());
 }
 
+TEST_F(ConvertPageTest, TypedNamesOfJpegsWithDotsAndOfOtherFormatsConvert)
+{
+    SavePicture("photo.jpg", 50, 30, qRgb(90, 160, 30), "JPEG");
+    std::filesystem::create_directory("old.photos");
+    std::filesystem::copy_file("photo.jpg", "photo.2024.JPG");
+    std::filesystem::copy_file("photo.jpg", "old.photos/photo.jpg");
+    SavePicture("photo.png", 50, 30, qRgb(90, 160, 30), "PNG");
+    std::string first;
+    for (const char* name : {"photo.jpg", "photo.2024.JPG", "old.photos/photo.jpg", "photo.png"}) {
+        Choose(name);
+        form->SpinEdit2->SetText("4");
+        form->Random.Seed(7);
+        form->TabSet1->SetTabIndex(0);
+        RunEvent([this]() { form->Button2Click(); });
+        EXPECT_EQ(dialogs.Take(), std::vector<std::string> {}) << name;
+        EXPECT_EQ(form->Memo1->ConstLines().LineCount(), 7) << name;
+        EXPECT_EQ(form->TabSet1->TabIndex(), 1) << name;
+        if (first.empty()) {
+            first = form->Memo1->ConstLines().Text();
+        } else if (std::string(name) != "photo.png") {
+            EXPECT_EQ(form->Memo1->ConstLines().Text(), first) << name;
+        }
+    }
+}
+
 TEST_F(ConvertPageTest, FailuresStopBeforeTheSaveAndThePageTurn)
 {
-    // A JPEG whose name has a second dot is shown but cannot be converted.
-    SavePicture("a.b.jpg", 16, 16, qRgb(10, 10, 10), "JPEG");
+    // An icon is shown but cannot be converted.
+    SavePicture("shown.ico", 16, 16, qRgb(10, 10, 10), "ICO");
     form->RadioGroup1->SetItemIndex(1);
-    Choose("a.b.jpg");
+    Choose("shown.ico");
     form->Memo1->Lines().Append("old art");
     RunEvent([this]() { form->Button2Click(); });
     EXPECT_EQ(dialogs.Take(), std::vector<std::string> {"error: ビットマップを持っている時のみイメージの変更が可能です"});
     EXPECT_EQ(form->Memo1->ConstLines().Text(), "old art\r\n");  // a failed conversion loses nothing
-    EXPECT_FALSE(std::filesystem::exists("a.b.txt"));
+    EXPECT_FALSE(std::filesystem::exists("shown.txt"));
     EXPECT_EQ(form->TabSet1->TabIndex(), 0);
 
     // A text file beside the picture that cannot be replaced: the art stays in the document.

@@ -1,0 +1,197 @@
+#include "cli/ArtFormats.h"
+
+#include "convert/SourcePicture.h"
+#include "document/ArtRender.h"
+#include "document/Document.h"
+#include "document/JpegExport.h"
+#include "document/PainterArtCanvas.h"
+#include "platform/FontSubstitution.h"
+#include "platform/PlatformError.h"
+#include "platform/ShiftJis.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// The export's bitmap has no resolution of its own; the default font height assumes the
+// screen's, and a PDF page is laid out at the same resolution.
+constexpr int kDotsPerInch = 96;
+
+std::mutex& DrawingLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::string WithLineEnds(const std::string& crlfText, bool crlf)
+{
+    if (crlf) {
+        return crlfText;
+    }
+    std::string text;
+    text.reserve(crlfText.size());
+    for (std::size_t i = 0; i < crlfText.size(); ++i) {
+        if (crlfText[i] == '\r' && i + 1 < crlfText.size() && crlfText[i + 1] == '\n') {
+            continue;
+        }
+        text += crlfText[i];
+    }
+    return text;
+}
+
+std::string HtmlEscaped(const std::string& text)
+{
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string HtmlPage(const Document& doc, const std::string& sjisArt, const TextStyle& style, const std::string& sourceName)
+{
+    const std::string caption = HtmlEscaped(ArtCaption(sourceName, ArtColumns(doc), ArtRows(doc)));
+    std::string page = "<!DOCTYPE html>\r\n<html lang=\"ja\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>" + caption +
+                       "</title>\r\n<style>\r\npre { font-family: \"IPAGothic\", \"MS Gothic\", monospace; "
+                       "line-height: 1; }\r\n</style>\r\n</head>\r\n<body>\r\n<pre>\r\n" +
+                       HtmlEscaped(SjisToUtf8(sjisArt)) + "</pre>\r\n<p>" + caption + "</p>\r\n</body>\r\n</html>\r\n";
+    return WithLineEnds(page, style.crlf);
+}
+
+QImage DrawnArt(const Document& doc, int width, int height, const std::string& sourceName)
+{
+    QImage image(width, height, QImage::Format_RGB888);
+    if (image.isNull()) {
+        throw EPlatformError(PictureTooLargeMessage(width, height));
+    }
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PainterArtCanvas canvas(painter, kDotsPerInch);
+    RenderArt(canvas, width, height, false, doc, kMsGothic, sourceName);
+    painter.end();
+    return image;
+}
+
+std::string PdfOf(const Document& doc, int width, int height, const std::string& sourceName)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(kDotsPerInch);
+        writer.setPageLayout(QPageLayout(
+            QPageSize(QSizeF(static_cast<double>(width) / kDotsPerInch, static_cast<double>(height) / kDotsPerInch),
+                      QPageSize::Inch),
+            QPageLayout::Portrait, QMarginsF()));
+        writer.setCreator("tessarune-cli");
+        QPainter painter(&writer);
+        PainterArtCanvas canvas(painter, kDotsPerInch);
+        canvas.FillRect(0, 0, width, height, kArtWhite);
+        RenderArt(canvas, width, height, false, doc, kMsGothic, sourceName);
+        painter.end();
+    }
+    return buffer.data().toStdString();
+}
+
+}  // namespace
+
+std::string PictureTooLargeMessage(long long width, long long height)
+{
+    return "画像の大きさ " + std::to_string(width) + " x " + std::to_string(height) + " は大きすぎます (上限 " +
+           std::to_string(SourcePicture::kMaxPixels) + " 画素)";
+}
+
+void PrepareArtDrawing()
+{
+    if (QGuiApplication::instance() != nullptr) {
+        return;
+    }
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    static int argc = 1;
+    static char programName[] = "tessarune-cli";
+    static char* argv[] = {programName, nullptr};
+    static QGuiApplication app(argc, argv);
+}
+
+void DrawnPictureSize(const DrawSize& size, int cols, int rows, int& width, int& height)
+{
+    long long w = 0;
+    long long h = 0;
+    if (size.cell > 0) {
+        // The grid at the cell size plus the margins the geometry gives a surface of that
+        // size: widen until the geometry's cell is the one asked for (a step or two).
+        const long long gridWidth = static_cast<long long>(cols) * size.cell;
+        const long long gridHeight = static_cast<long long>(rows) * size.cell;
+        w = std::max<long long>(gridWidth, 1);
+        h = std::max<long long>(gridHeight, 1);
+        for (int step = 0; step < 64; ++step) {
+            if (w * h > SourcePicture::kMaxPixels) {
+                throw EPlatformError(PictureTooLargeMessage(w, h));
+            }
+            const ArtGeometry g = ComputeArtGeometry(cols, rows, static_cast<int>(w), static_cast<int>(h));
+            if (g.cell >= size.cell) {
+                break;
+            }
+            const long long margin = g.margin;
+            w = std::max(w + 1, gridWidth + 2 * margin);
+            h = std::max(h + 1, gridHeight + 2 * margin);
+        }
+    } else if (size.width > 0) {
+        w = size.width;
+        h = size.height;
+    } else {
+        const QSize exportSize = ArtPictureSize(cols, rows);
+        w = exportSize.width();
+        h = exportSize.height();
+    }
+    if (w * h > SourcePicture::kMaxPixels) {
+        throw EPlatformError(PictureTooLargeMessage(w, h));
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+}
+
+std::string ArtInFormat(const std::string& sjisArt, ArtFormat format, const TextStyle& style, const DrawSize& size,
+                        const std::string& sourceName)
+{
+    if (format == ArtFormat::Text) {
+        return WithLineEnds(style.utf8 ? SjisToUtf8(sjisArt) : sjisArt, style.crlf);
+    }
+    Document doc;
+    doc.SetText(sjisArt);
+    if (format == ArtFormat::Html) {
+        return HtmlPage(doc, sjisArt, style, sourceName);
+    }
+    int width = 0;
+    int height = 0;
+    DrawnPictureSize(size, ArtColumns(doc), std::max(ArtRows(doc), 1), width, height);
+    std::lock_guard<std::mutex> drawing(DrawingLock());
+    if (format == ArtFormat::Pdf) {
+        return PdfOf(doc, width, height, sourceName);
+    }
+    const QImage image = DrawnArt(doc, width, height, sourceName);
+    if (format == ArtFormat::Jpg) {
+        return EncodeJpeg(image);
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    return buffer.data().toStdString();
+}

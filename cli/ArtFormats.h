@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+// The forms tessarune-cli convert writes the art in.
+
+enum class ArtFormat { Text, Html, Png, Jpg, Pdf };
+
+// How the art's text is written.
+struct TextStyle {
+    bool utf8 = false;  // false: the Shift-JIS bytes the program saves
+    bool crlf = true;   // line ends CR LF, or LF
+};
+
+// The size of a drawn art (png, jpg, pdf). Both 0: the export's rule (1280 x 960, or
+// 960 x 1280 for an art of fewer columns than rows); cell > 0: the whole art at that many
+// pixels a character, with the export's margins and caption around it; else width x height.
+struct DrawSize {
+    int width = 0;
+    int height = 0;
+    int cell = 0;
+};
+
+// Makes what drawing needs (fonts and painting need a GUI application, though no window is
+// shown). Call from the main thread before any art is drawn.
+void PrepareArtDrawing();
+
+// The art in the chosen form. `sjisArt` is the document's text: Shift-JIS lines each ended by
+// CR LF. `sourceName` is the name the caption gives ("File:NAME Size:COLS*ROWS ★Velkoria").
+// - Text: the lines in the text style.
+// - Html: a whole UTF-8 page, the art in a <pre> block in the fonts "IPAGothic", "MS Gothic",
+//   monospace, and the caption under it; lines end as the text style says.
+// - Png, Jpg, Pdf: the art drawn as the export draws it (every character in its own square
+//   cell, the caption under the grid) at the DrawSize; a JPEG as the export encodes it,
+//   a PDF of one page of that size at 96 pixels an inch. An art without lines draws a white
+//   picture. A picture over 2^28 pixels raises
+//   "画像の大きさ %d x %d は大きすぎます (上限 268435456 画素)".
+// Drawing is done by one thread at a time.
+std::string ArtInFormat(const std::string& sjisArt, ArtFormat format, const TextStyle& style, const DrawSize& size,
+                        const std::string& sourceName);
+
+// The picture size a DrawSize gives an art of cols x rows (rows >= 1), or raises the
+// too-large message above.
+void DrawnPictureSize(const DrawSize& size, int cols, int rows, int& width, int& height);
+
+// "画像の大きさ %d x %d は大きすぎます (上限 268435456 画素)" for width x height.
+std::string PictureTooLargeMessage(long long width, long long height);

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// The one argument parser and usage printer of tessarune-cli's commands. Each command
+// describes itself by a CommandSpec: its synopsis, what it does, and a table of its options;
+// the parser reads the arguments by that table and the usage text is printed from it, so an
+// option's name, its value and its help line live in one place.
+//
+// Conventions shared by every command:
+// - "-h" / "--help" prints the command's usage on standard output (status 0) and "--version"
+//   the program's name and version; both are added to every table.
+// - A long option's value follows as the next argument or after "=" ("--block=3"); a short
+//   option's value is the next argument. A value may begin with "-" ("-o -").
+// - "--" ends the options; "-" alone is an argument (standard input or output).
+// - An option given twice, an unknown option or a missing value is a wrong argument: the
+//   command prints why and its usage on standard error and the status is 2.
+
+struct OptionSpec {
+    const char* name;   // "--columns", "-o"
+    const char* alias;  // another name ("-j" for "--jobs") or nullptr
+    const char* value;  // the value's name in the usage ("N"), nullptr for a flag
+    const char* help;   // the usage text, filled into lines by the printer
+};
+
+struct CommandSpec {
+    const char* name;         // "convert"
+    const char* synopsis;     // after "usage: tessarune-cli "; "\n" starts another form
+    const char* description;  // the paragraphs between the synopsis and the options
+    std::vector<OptionSpec> options;
+    const char* epilogue;     // the text after the options, or nullptr
+};
+
+// A wrong argument; the text says why (English, as the usage is).
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class ParsedArguments {
+public:
+    // Options are named by their first name in the table ("--jobs", not "-j").
+    bool Has(const std::string& name) const { return m_values.count(name) != 0; }
+    // The option's value, or `fallback` when it was not given.
+    std::string Value(const std::string& name, const std::string& fallback = {}) const;
+    const std::vector<std::string>& Positional() const { return m_positional; }
+
+    bool help = false;
+    bool version = false;
+
+private:
+    friend ParsedArguments ParseArguments(const CommandSpec& spec, const std::vector<std::string>& args);
+    std::map<std::string, std::string> m_values;
+    std::vector<std::string> m_positional;
+};
+
+// Reads the arguments after the command's name. Raises UsageError.
+ParsedArguments ParseArguments(const CommandSpec& spec, const std::vector<std::string>& args);
+
+// The usage text printed from the spec.
+std::string UsageText(const CommandSpec& spec);
+
+// Prints "tessarune-cli NAME: why", a blank line and the usage on standard error; returns 2.
+int WrongArguments(const CommandSpec& spec, const std::string& why);
+
+// "tessarune-cli VERSION" and a line end.
+std::string VersionText();
+
+// Runs a command through the parser: help and version are answered here, a UsageError from
+// the parser or from `run` gives WrongArguments. Returns the exit status.
+template <typename Run>
+int RunParsed(const CommandSpec& spec, const std::vector<std::string>& args, Run run)
+{
+    try {
+        const ParsedArguments parsed = ParseArguments(spec, args);
+        if (parsed.help) {
+            const std::string usage = UsageText(spec);
+            std::fwrite(usage.data(), 1, usage.size(), stdout);
+            return 0;
+        }
+        if (parsed.version) {
+            const std::string version = VersionText();
+            std::fwrite(version.data(), 1, version.size(), stdout);
+            return 0;
+        }
+        return run(parsed);
+    } catch (const UsageError& error) {
+        return WrongArguments(spec, error.what());
+    }
+}
+
+// Values of options. Each raises UsageError naming the option and the value it refused.
+// A whole decimal integer from `min` to `max`.
+int IntValue(const std::string& option, const std::string& text, int min, int max);
+// A decimal number 0 .. 18446744073709551615.
+std::uint64_t Uint64Value(const std::string& option, const std::string& text);
+// One of the words of `choices`.
+std::string ChoiceValue(const std::string& option, const std::string& text, const std::vector<std::string>& choices);
+// "WxH" (or "WXH"), each from 1 to `max`.
+void SizeValue(const std::string& option, const std::string& text, int max, int& width, int& height);

@@ -1,0 +1,163 @@
+#include "cli/PictureInput.h"
+
+#include "convert/OtherPictureReader.h"
+#include "convert/SourceImageLoader.h"
+#include "platform/FileNames.h"
+#include "platform/PlatformError.h"
+#include "platform/QtText.h"
+
+#include <QImageReader>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string LowerLastExtension(const std::string& name)
+{
+    const std::string file = ExtractFileName(name);
+    const auto dot = file.rfind('.');
+    return dot == std::string::npos ? std::string() : AsciiLower(file.substr(dot + 1));
+}
+
+// The name that sends the bytes to their decoder, from the first bytes; "" when unknown.
+std::string RuleNameForHead(const std::string& head)
+{
+    const auto starts = [&head](const char* magic, std::size_t at = 0) {
+        const std::size_t n = std::strlen(magic);
+        return head.size() >= at + n && head.compare(at, n, magic) == 0;
+    };
+    if (starts("\xFF\xD8\xFF")) {
+        return "stdin.jpg";
+    }
+    if (starts("BM")) {
+        return "stdin.bmp";
+    }
+    if (starts("\x89PNG\r\n\x1A\n")) {
+        return "stdin.png";
+    }
+    if (starts("GIF87a") || starts("GIF89a")) {
+        return "stdin.gif";
+    }
+    if (starts("RIFF") && starts("WEBP", 8)) {
+        return "stdin.webp";
+    }
+    if (head.size() >= 4 &&
+        (head.compare(0, 4, std::string("II*\0", 4)) == 0 || head.compare(0, 4, std::string("MM\0*", 4)) == 0)) {
+        return "stdin.tif";
+    }
+    if (head.size() >= 3 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6' &&
+        head[2] != '\0' && std::strchr(" \t\r\n#", head[2]) != nullptr) {
+        return "stdin.pnm";
+    }
+    return {};
+}
+
+}  // namespace
+
+PictureInput ReadStandardInputPicture()
+{
+    const int fd = ::memfd_create("stdin-picture", MFD_CLOEXEC);
+    if (fd < 0) {
+        throw EPlatformError(kUnknownStdinPictureMessage);
+    }
+    std::string head;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            throw EPlatformError(PlatformMessages::CannotOpen("-"));
+        }
+        if (n == 0) {
+            break;
+        }
+        if (head.size() < 16) {
+            head.append(buffer, std::min<std::size_t>(16 - head.size(), static_cast<std::size_t>(n)));
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(fd, buffer + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR) {
+                continue;
+            }
+            if (w <= 0) {
+                throw EPlatformError(PlatformMessages::CannotOpen("-"));
+            }
+            done += w;
+        }
+    }
+    const std::string ruleName = RuleNameForHead(head);
+    if (ruleName.empty()) {
+        throw EPlatformError(kUnknownStdinPictureMessage);
+    }
+    // The descriptor stays open to the end of the process; its name reopens the same bytes.
+    return {"/proc/self/fd/" + std::to_string(fd), ruleName, "-"};
+}
+
+PictureInput NamedPicture(const std::string& name)
+{
+    return {name, ExtractFileName(name), name};
+}
+
+bool IsPictureExtension(const std::string& lowerExtension)
+{
+    return lowerExtension == "bmp" || lowerExtension == "jpg" || lowerExtension == "jpeg" ||
+           IsOtherPictureExtension(lowerExtension);
+}
+
+bool IsFolder(const std::string& name)
+{
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::vector<std::string> PicturesInFolder(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> found;
+    std::error_code error;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::none, error);
+    if (error) {
+        throw EPlatformError(FormatMessage(kCannotReadFolderMessage, folder));
+    }
+    for (; it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (error) {
+            throw EPlatformError(FormatMessage(kCannotReadFolderMessage, folder));
+        }
+        const std::string name = it->path().filename().string();
+        if (!name.empty() && name[0] == '.') {
+            if (it->is_directory(error)) {
+                it.disable_recursion_pending();
+            }
+            continue;
+        }
+        if (it->is_regular_file(error) && IsPictureExtension(LowerLastExtension(name))) {
+            found.push_back(it->path().string());
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::optional<std::pair<int, int>> PictureSize(const PictureInput& picture)
+{
+    struct stat st {};
+    if (::stat(picture.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return std::nullopt;
+    }
+    QImageReader reader(ToQString(picture.path));
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() <= 0 || size.height() == 0) {
+        return std::nullopt;
+    }
+    // A top-down bitmap's height comes negative, as its header holds it.
+    return std::make_pair(size.width(), std::abs(size.height()));
+}
