@@ -4,6 +4,7 @@
 #include "app/Dialogs.h"
 #include "app/Unit1.h"
 #include "glyph/TableBuilder.h"
+#include "table/CellText.h"
 
 #include <QPushButton>
 
@@ -38,6 +39,12 @@ void TForm1::Button17Click()
 // same file twice. "ファイル %s を作成できません" leaves the file that was there.
 void TForm1::Button18Click()
 {
+    // Classifying files every piece of the pasted text, "," and line ends included.
+    const std::string problem = TableTextProblem(Table, kBuiltTableLastRow);
+    if (!problem.empty()) {
+        Dialogs().Information(problem);
+        return;
+    }
     SaveBuiltTable(Table, Edit7->Text());
 }
 

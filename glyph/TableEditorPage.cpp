@@ -6,6 +6,7 @@
 #include "glyph/DirectionKeyPicture.h"
 #include "glyph/GlyphMeasure.h"
 #include "platform/IntText.h"
+#include "table/CellText.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -188,6 +189,8 @@ void TForm1::Image2Click()
     }
 }
 
+// A cell text holding ",", CR or LF is refused with a message naming it, changing nothing:
+// the set file could not hold it.
 // The search is for the bytes, not aligned to characters, so a piece that spans the second
 // byte of one character and the first of the next counts as included. The cell receives the
 // box's text as it stands, hand edits included. Panel5 and Panel4 hold only numbers this page
@@ -200,6 +203,11 @@ void TForm1::Button6Click()
         Dialogs().Information("既に組込まれています。");
         return;
     }
+    const std::string problem = CellTextProblem(piece + Edit3->Text());
+    if (!problem.empty()) {
+        Dialogs().Information(problem);
+        return;
+    }
     Edit3->SetText(piece + Edit3->Text());
     const int row = StrToInt(Panel5->Caption());
     const int direction = StrToInt(Panel4->Caption());
@@ -209,11 +217,17 @@ void TForm1::Button6Click()
 // The access code, byte for byte, opens the table-building page instead of saving. The set
 // file is written from its own line buffer through the safe save, so the document on the
 // document page is never touched, and a failed save ("ファイル %s を作成できません") leaves
-// both the file that was there and the document as they were.
+// both the file that was there and the document as they were. A table holding a cell the set
+// file cannot store (a "," or a line end) is not saved; the message names the character.
 void TForm1::Button8Click()
 {
     if (Edit4->Text() == AccessCode()) {
         Notebook1->setCurrentIndex(kTableBuildingPage);
+        return;
+    }
+    const std::string problem = TableTextProblem(Table, Table.MaxRow);
+    if (!problem.empty()) {
+        Dialogs().Information(problem);
         return;
     }
     SaveSetFile(Table, Table.MaxRow, SetFileName, false);
