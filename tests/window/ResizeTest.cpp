@@ -36,6 +36,7 @@ TEST(Resizing, KeepsFillAndSideAlignmentOnEveryPage)
     const QSize sizes[] = {QSize(570, 400), QSize(900, 660), QSize(420, 320)};
     for (const QSize& size : sizes) {
         SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        form.move(0, 0);  // the whole window on the screen, for the screenshots
         form.resize(size);
         window.Settle();
         ASSERT_EQ(form.size(), size);
