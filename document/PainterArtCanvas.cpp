@@ -1,6 +1,7 @@
 #include "document/PainterArtCanvas.h"
 
 #include "platform/FontSubstitution.h"
+#include "platform/QtText.h"
 
 #include <QColor>
 #include <QFontMetrics>
@@ -196,7 +197,7 @@ CellModel& ModelFor(const QString& family)
 
 QString FamilyOf(const std::string& requested)
 {
-    return QString::fromStdString(SubstituteFontFamily(requested));
+    return ToQString(SubstituteFontFamily(requested));
 }
 
 QColor ToQColor(std::uint32_t rgb)
@@ -237,7 +238,7 @@ void PainterArtCanvas::DrawText(int x, int y, const std::string& text, const Art
         m_current = font;
         m_hasCurrent = true;
     }
-    m_painter.drawText(QPoint(x, y + m_currentAscent), QString::fromUtf8(text));
+    m_painter.drawText(QPoint(x, y + m_currentAscent), ToQString(text));
 }
 
 int PainterArtCanvas::TextHeight(const std::string& /*text*/, const ArtFont& font)
@@ -250,7 +251,7 @@ int PainterArtCanvas::TextHeight(const std::string& /*text*/, const ArtFont& fon
 int PainterArtCanvas::TextWidth(const std::string& text, const ArtFont& font)
 {
     const QFontMetrics metrics(FontFor(font), m_painter.device());
-    return metrics.horizontalAdvance(QString::fromUtf8(text));
+    return metrics.horizontalAdvance(ToQString(text));
 }
 
 void PainterArtCanvas::FillRect(int left, int top, int right, int bottom, std::uint32_t color)

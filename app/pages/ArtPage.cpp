@@ -5,7 +5,7 @@
 #include "app/Unit1.h"
 #include "document/ArtRender.h"
 #include "document/JpegExport.h"
-#include "document/PrintingPage.h"
+#include "app/printing/Printing.h"
 #include "document/TrimCommands.h"
 
 #include <QProgressBar>
