@@ -33,7 +33,7 @@ public:
 
     SaveAnswer AskSave(const std::string& text) override
     {
-        QMessageBox box(QMessageBox::Question, FromUtf8(ApplicationTitle()), FromUtf8(text), QMessageBox::NoButton,
+        QMessageBox box(QMessageBox::Question, ToQString(ApplicationTitle()), ToQString(text), QMessageBox::NoButton,
                         QApplication::activeWindow());
         QPushButton* yes = box.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
         QPushButton* no = box.addButton(QStringLiteral("いいえ"), QMessageBox::NoRole);
