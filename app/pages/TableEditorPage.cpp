@@ -189,11 +189,10 @@ void TForm1::Image2Click()
     }
 }
 
-// A cell text holding ",", CR or LF is refused with a message naming it, changing nothing:
-// the set file could not hold it.
 // The search is for the bytes, not aligned to characters, so a piece that spans the second
 // byte of one character and the first of the next counts as included. The cell receives the
-// box's text as it stands, hand edits included. Panel5 and Panel4 hold only numbers this page
+// box's text as it stands, hand edits included, unless it holds ",", CR or LF, which the set
+// file cannot store: then a message names the character and nothing changes. Panel5 and Panel4 hold only numbers this page
 // wrote (a row 0..100, a class 0..8), except Panel5's form text "Panel5" until a row is
 // found, which raises "'Panel5' は整数ではありません".
 void TForm1::Button6Click()

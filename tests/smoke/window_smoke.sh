@@ -4,34 +4,22 @@
 # checks that it ended cleanly. An error box at start-up would keep the window from
 # appearing, so this also fails when the start-up sequence reports an error.
 set -euo pipefail
-program=$(readlink -f "$1")
 here=$(cd "$(dirname "$0")" && pwd)
+# A virtual X server of its own: the script runs itself again on one.
+if [ -z "${TESSARUNE_XVFB_DISPLAY:-}" ]; then
+    exec "$here/../window/run-on-xvfb.sh" "$0" "$@"
+fi
+display=$TESSARUNE_XVFB_DISPLAY
+program=$(readlink -f "$1")
 setfile="$here/../../data/MSG.dll"
 
 work=$(mktemp -d)
-xvfb_pid=""
 app_pid=""
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-display=""
-for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-        display=":$n"
-        break
-    fi
-done
-[ -n "$display" ] || { echo "no free X display"; exit 1; }
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do
-    DISPLAY=$display xdotool getdisplaygeometry >/dev/null 2>&1 && break
-    sleep 0.1
-done
 
 # The program writes its settings beside itself: run a copy so the build stays clean.
 mkdir -p "$work/bin" "$work/run"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command on a fresh virtual X server (a free display number, 1024 x 768, 24 bits)
-# with the xcb platform, and ends the server afterwards. The command's status is returned.
+# with the xcb platform, and ends the server afterwards. The command's status is returned;
+# TESSARUNE_XVFB_DISPLAY tells the command which display it has.
 set -uo pipefail
 display=""
 for n in $(seq 150 250); do
@@ -18,4 +19,4 @@ for _ in $(seq 100); do
     kill -0 "$xvfb_pid" 2>/dev/null || { echo "the X server did not start"; exit 1; }
     sleep 0.1
 done
-DISPLAY=$display QT_QPA_PLATFORM=xcb "$@"
+DISPLAY=$display QT_QPA_PLATFORM=xcb TESSARUNE_XVFB_DISPLAY=$display "$@"
