@@ -53,6 +53,15 @@ TEST_F(EditBoxTest, PastedTextOfAnyLengthIsKeptWhole)
     EXPECT_EQ(form.Edit4->Text().size(), 80000U);
     EXPECT_EQ(form.Edit4->Widget()->text().size(), 40000);
     EXPECT_EQ(form.SpinEdit1->MaxValue(), 40000);
+
+    // The table-building page's paste box, reached with the access code.
+    SelectAllAndType(form.Edit4->Widget(), "Quintbel");
+    window.Click(form.Button8);
+    ASSERT_EQ(form.Notebook1->currentIndex(), 4);
+    window.Boxes().Take();
+    window.Click(form.Button17);
+    EXPECT_EQ(form.Edit6->Text().size(), 80000U);
+    EXPECT_EQ(window.Boxes().Take(), std::vector<std::string> {"info: OK ! !"});
 }
 
 TEST_F(EditBoxTest, SpinBoxesTakeOnlyDigitsAndALeadingSign)
