@@ -122,15 +122,17 @@ void ShownWindow::ContextMenuItem(const std::string& caption)
 {
     QPlainTextEdit* area = m_form->Memo1->Widget();
     XClick(area->viewport(), QPoint(20, 20), 3);
-    QTest::qWaitFor([]() { return QApplication::activePopupWidget() != nullptr; }, 3000);
+    const bool opened = QTest::qWaitFor([]() { return QApplication::activePopupWidget() != nullptr; }, 3000);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (menu == nullptr || !menu->isVisible()) {
+    if (!opened || menu == nullptr || !menu->isVisible()) {
         throw std::runtime_error("the context menu did not open");
     }
     for (QAction* action : menu->actions()) {
         if (action->text() == QString::fromStdString(caption)) {
             XClick(menu, menu->actionGeometry(action).center(), 1);
-            QTest::qWaitFor([]() { return QApplication::activePopupWidget() == nullptr; }, 3000);
+            if (!QTest::qWaitFor([]() { return QApplication::activePopupWidget() == nullptr; }, 3000)) {
+                throw std::runtime_error("the context menu stayed open after " + caption);
+            }
             Settle();
             return;
         }
