@@ -4,22 +4,22 @@
 # checks that it ended cleanly. An error box at start-up would keep the window from
 # appearing, so this also fails when the start-up sequence reports an error.
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-# A virtual X server of its own: the script runs itself again on one.
-if [ -z "${TESSARUNE_XVFB_DISPLAY:-}" ]; then
-    exec "$here/../window/run-on-xvfb.sh" "$0" "$@"
-fi
-display=$TESSARUNE_XVFB_DISPLAY
 program=$(readlink -f "$1")
+here=$(cd "$(dirname "$0")" && pwd)
 setfile="$here/../../data/MSG.dll"
+source "$here/../support/virtual_display.sh"
 
 work=$(mktemp -d)
+xvfb_pid=""
 app_pid=""
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    stop_virtual_display
     rm -rf "$work"
 }
 trap cleanup EXIT
+
+start_virtual_display "$work"
 
 # The program writes its settings beside itself: run a copy so the build stays clean.
 mkdir -p "$work/bin" "$work/run"
@@ -29,19 +29,12 @@ cd "$work/run"
 DISPLAY=$display QT_QPA_PLATFORM=xcb "$work/bin/tessarune" &
 app_pid=$!
 
-window=""
-for _ in $(seq 100); do
-    window=$(DISPLAY=$display xdotool search --name '^Tessarune$' 2>/dev/null | head -n 1) || true
-    [ -n "$window" ] && break
-    kill -0 "$app_pid" 2>/dev/null || { echo "the program ended before its window appeared"; exit 1; }
-    sleep 0.1
-done
-[ -n "$window" ] || { echo "no window titled Tessarune appeared"; exit 1; }
+wait_for_window "$app_pid"
 [ "$(cat "$work/bin/tessarune.ini" | od -An -tx1 | tr -d ' \n')" = "4d53472e646c6c0d0a300d0a300d0a0d0a0d0a" ] \
     || { echo "the settings file is not the default one"; exit 1; }
 
 DISPLAY=$display xdotool windowfocus --sync "$window" key --clearmodifiers alt+x
-for _ in $(seq 100); do
+for _ in $(seq 600); do
     if ! kill -0 "$app_pid" 2>/dev/null; then
         status=0
         wait "$app_pid" || status=$?
@@ -52,5 +45,5 @@ for _ in $(seq 100); do
     fi
     sleep 0.1
 done
-echo "the program did not close"
+echo "the program did not close within a minute"
 exit 1

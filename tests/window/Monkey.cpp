@@ -67,7 +67,11 @@ bool IsProgramInformation(const std::string& text)
             return true;
         }
     }
-    return false;
+    // "漢字セットを %s に保存しました。" names the copy a set-file save wrote.
+    const std::string head = "漢字セットを ";
+    const std::string tail = " に保存しました。";
+    return text.size() > head.size() + tail.size() && text.rfind(head, 0) == 0 &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // The platform's and the program's errors are Japanese texts; an error that escaped from a
