@@ -16,11 +16,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <limits>
 #include <unistd.h>
 
 QFont JapaneseFont(const char* requestedName, int pixelHeight)
@@ -35,6 +38,8 @@ QFont JapaneseFont(const char* requestedName, int pixelHeight)
 TEdit::TEdit(QWidget* parent, BoxText kind, const std::string& initialText)
     : m_widget(new QLineEdit(parent)), m_kind(kind), m_text(initialText)
 {
+    // The platform's edit boxes take text of any length; Qt's default stops at 32,767.
+    m_widget->setMaxLength(std::numeric_limits<int>::max());
     m_change.ChangeWidget([this]() { ShowText(); });
     QObject::connect(m_widget, &QLineEdit::textEdited, m_widget, [this]() { m_change.TakeFromUser(m_text, FromWidget()); });
 }
@@ -131,6 +136,9 @@ TSpinEdit::TSpinEdit(QWidget* parent, int minValue, int maxValue, int value)
     layout->addWidget(m_edit, 1);
     layout->addLayout(arrows);
     m_edit->setText(ToQString(m_text));
+    // Typing and pasting take only digits after an optional sign; text set by code is not
+    // checked, so a value set by a handler shows as it is.
+    m_edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[+-]?[0-9]*")), m_edit));
     m_edit->installEventFilter(new SpinKeyFilter(m_edit, this));
     QObject::connect(m_edit, &QLineEdit::textEdited, m_edit, [this]() { UserEdited(); });
     QObject::connect(m_up, &QToolButton::clicked, m_up, [this]() { RunEvent([this]() { StepBy(1); }); });
@@ -196,7 +204,17 @@ TFileListBox::TFileListBox(QWidget* parent, const std::string& mask, TEdit* file
       m_folder(std::filesystem::current_path().string()),
       m_fileEdit(fileEdit)
 {
-    QObject::connect(m_widget, &QListWidget::currentRowChanged, m_widget, [this](int) { m_change.RunAsEvent(); });
+    // The chosen entry is the selected one, not Qt's current row: Qt makes the first row
+    // current (without selecting it) whenever the list gets the focus from the keyboard or a
+    // page switch, and that must never open or load anything. A click, the arrow keys and a
+    // typed name select; Enter chooses the entry that has the focus.
+    m_widget->setSelectionMode(QAbstractItemView::SingleSelection);
+    QObject::connect(m_widget, &QListWidget::itemSelectionChanged, m_widget, [this]() { m_change.RunAsEvent(); });
+    QObject::connect(m_widget, &QListWidget::activated, m_widget, [this](const QModelIndex& index) {
+        if (index.isValid() && ItemIndex() != index.row()) {
+            m_widget->setCurrentRow(index.row(), QItemSelectionModel::ClearAndSelect);
+        }
+    });
     if (readNow) {
         Read();
     }
@@ -225,7 +243,8 @@ const std::vector<std::string>& TFileListBox::Items()
 
 int TFileListBox::ItemIndex() const
 {
-    return m_widget->currentRow();
+    const QList<QListWidgetItem*> selected = m_widget->selectedItems();
+    return selected.isEmpty() ? -1 : m_widget->row(selected.front());
 }
 
 void TFileListBox::SetItemIndex(int index)
@@ -233,7 +252,13 @@ void TFileListBox::SetItemIndex(int index)
     if (index < -1 || index >= static_cast<int>(m_items.size()) || index == ItemIndex()) {
         return;
     }
-    m_change.ChangeWidget([this, index]() { m_widget->setCurrentRow(index); });
+    m_change.ChangeWidget([this, index]() {
+        if (index < 0) {
+            m_widget->clearSelection();
+        } else {
+            m_widget->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+        }
+    });
     m_change.RunNow();
 }
 

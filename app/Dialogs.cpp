@@ -31,6 +31,22 @@ public:
         return box.clickedButton() == ok;
     }
 
+    SaveAnswer AskSave(const std::string& text) override
+    {
+        QMessageBox box(QMessageBox::Question, ToQString(ApplicationTitle()), ToQString(text), QMessageBox::NoButton,
+                        QApplication::activeWindow());
+        QPushButton* yes = box.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
+        QPushButton* no = box.addButton(QStringLiteral("いいえ"), QMessageBox::NoRole);
+        QPushButton* cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+        box.setDefaultButton(yes);
+        box.setEscapeButton(cancel);
+        box.exec();
+        if (box.clickedButton() == yes) {
+            return SaveAnswer::Yes;
+        }
+        return box.clickedButton() == no ? SaveAnswer::No : SaveAnswer::Cancel;
+    }
+
     void Error(const std::string& text) override
     {
         QMessageBox box(QMessageBox::Critical, ToQString(ApplicationTitle()), ToQString(ErrorBoxText(text)),

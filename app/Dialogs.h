@@ -4,6 +4,8 @@
 
 // The program's message boxes go through this one interface, so tests can install a
 // recorder that answers and remembers instead of a modal box. Texts are UTF-8.
+enum class SaveAnswer { Yes, No, Cancel };
+
 class DialogService {
 public:
     virtual ~DialogService() = default;
@@ -11,6 +13,9 @@ public:
     virtual void Information(const std::string& text) = 0;
     // The confirmation box: question icon, "OK" and "キャンセル"; true when OK was chosen.
     virtual bool Confirm(const std::string& text, const std::string& title) = 0;
+    // The question before unsaved work is dropped: question icon, application title, the
+    // buttons "はい", "いいえ" and "キャンセル"; closing the box answers Cancel.
+    virtual SaveAnswer AskSave(const std::string& text) = 0;
     // The standard error box: application title, stop icon, one OK button. `text` is the
     // error's message as raised; the box adds the closing "." by the platform's rule.
     virtual void Error(const std::string& text) = 0;

@@ -31,6 +31,26 @@ void TMemo::TakeUserEdits()
         return;
     }
     m_userEdited = false;
+    Document typed;
+    typed.SetText(Utf8ToSjis(ToUtf8(m_widget->toPlainText())));
+    if (typed == m_document) {
+        return;
+    }
+    std::swap(typed, m_document);
+    if (OnTypingTaken) {
+        OnTypingTaken(std::move(typed));
+    }
+}
+
+bool TMemo::CanUndoTyping() const
+{
+    return m_widget->document()->isUndoAvailable();
+}
+
+void TMemo::UndoTyping()
+{
+    m_widget->undo();
+    m_userEdited = false;
     m_document.SetText(Utf8ToSjis(ToUtf8(m_widget->toPlainText())));
 }
 

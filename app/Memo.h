@@ -2,6 +2,7 @@
 
 #include "document/Document.h"
 
+#include <functional>
 #include <string>
 
 class QPlainTextEdit;
@@ -27,6 +28,13 @@ public:
     bool Visible() const;
     // Shows the document's current text now (normally done after the event).
     void RefreshView();
+    // The text area's own undo of the user's typing since the document was last shown; the
+    // text it gives back is taken as the document at once.
+    bool CanUndoTyping() const;
+    void UndoTyping();
+    // Runs when the user's typing is taken back into the document, with the document as it
+    // was before the typing (for the way back).
+    std::function<void(Document&& beforeTyping)> OnTypingTaken;
 
 private:
     void TakeUserEdits();

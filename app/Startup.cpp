@@ -7,6 +7,7 @@
 #include "platform/ShiftJis.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -119,4 +120,32 @@ void TForm1::TabSet1Click()
 void TForm1::Button5Click()
 {
     close();
+}
+
+// Work that no save has written (a conversion, a trim, typing) is not dropped unasked.
+// "はい" saves as the context menu's 保存 does; when that wrote nothing (no name to save under)
+// or failed, the window stays open.
+bool TForm1::FormCloseQuery()
+{
+    if (!History.Unsaved(Memo1->ConstLines())) {
+        return true;
+    }
+    switch (Dialogs().AskSave("文書は変更されています。保存しますか？")) {
+    case SaveAnswer::No: return true;
+    case SaveAnswer::Cancel: return false;
+    case SaveAnswer::Yes: break;
+    }
+    Save1Click();
+    return !History.Unsaved(Memo1->ConstLines());
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    bool mayClose = false;
+    RunEvent([this, &mayClose]() { mayClose = FormCloseQuery(); });
+    if (mayClose) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
 }

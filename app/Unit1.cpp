@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/Dialogs.h"
+#include "app/SideAlignment.h"
 #include "platform/FontSubstitution.h"
 #include "platform/Version.h"
 
@@ -199,6 +200,8 @@ void TForm1::CreateDocumentPage(QWidget* page)
     R1 = PopupMenu1->addAction(QStringLiteral("後残す(&R)"));
     Save1 = PopupMenu1->addAction(QStringLiteral("保存(&S)"));
     A1 = PopupMenu1->addAction(QStringLiteral("新規保存(&A)"));
+    PopupMenu1->addSeparator();
+    U1 = PopupMenu1->addAction(QStringLiteral("元に戻す(&U)"));
     Memo1->Widget()->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(Memo1->Widget(), &QWidget::customContextMenuRequested, Memo1->Widget(),
                      [this](const QPoint& at) { PopupMenu1->popup(Memo1->Widget()->mapToGlobal(at)); });
@@ -208,6 +211,7 @@ void TForm1::CreateTableEditorPage(QWidget* page)
 {
     Panel3 = std::make_unique<TPanel>(page, "");
     Panel3->Widget()->setGeometry(0, 0, kClientWidth, 41);
+    KeepOnSide(Panel3->Widget(), Side::Top);
     Panel3->Widget()->setFont(JapaneseFont(kMsGothic, 21));
     QWidget* top = Panel3->Widget();
     Label1 = MakeLabel(top, "濃度", 8, 10);
@@ -263,6 +267,7 @@ void TForm1::CreateSettingsPage(QWidget* page)
     Panel13->Widget()->setToolTip(QStringLiteral("Tessarune %1").arg(QString::fromLatin1(ProgramVersion())));
     Panel11 = std::make_unique<TPanel>(page, "");
     Panel11->Widget()->setGeometry(0, 348, kClientWidth, 25);
+    KeepOnSide(Panel11->Widget(), Side::Bottom);
     FileListBox3 = std::make_unique<TFileListBox>(page, "*.dll", nullptr, false);
     FileListBox3->Widget()->hide();
 }
@@ -277,6 +282,7 @@ void TForm1::CreateTableBuildingPage(QWidget* page)
     Button16 = MakeButton(page, "現在のファイルのクリア", 16, 76, 200, 27);
     Edit6 = std::make_unique<TEdit>(page, BoxText::ShiftJis, "Edit6");
     Edit6->Widget()->setGeometry(16, 110, 540, 26);
+    KeepOnSide(Edit6->Widget(), Side::LeftAndRight, kClientWidth - 16 - 540);
     Button17 = MakeButton(page, "分類", 16, 144, 75, 27);
     Button18 = MakeButton(page, "保存", 100, 144, 75, 27);
     Panel10 = std::make_unique<TPanel>(page, "「半角ファイル」作成");

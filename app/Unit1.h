@@ -8,6 +8,7 @@
 #include "app/Controls.h"
 #include "app/Memo.h"
 #include "convert/SourcePicture.h"
+#include "document/DocumentHistory.h"
 #include "glyph/FinePickerCache.h"
 #include "glyph/MeasuringCell.h"
 #include "platform/ProgramFolders.h"
@@ -28,6 +29,7 @@ class QPushButton;
 class QMenu;
 class QAction;
 class QLabel;
+class QCloseEvent;
 
 class TForm1 : public QWidget {
 public:
@@ -93,6 +95,13 @@ public:
     void R1Click();
     void Button10Click();
     void Button11Click();
+    // The way back: the documents before the last trims, conversions, openings and typing,
+    // and whether the document shown was saved.
+    DocumentHistory History;
+    void U1Click();
+    // Closing with a document that no save has written asks whether to save it first; false
+    // keeps the window open.
+    bool FormCloseQuery();
 
     // ---- Page 2: the table editor (app/pages/TableEditorPage.cpp)
     MeasuringCell Cell;  // the bitmap shown in Image4
@@ -153,6 +162,7 @@ public:
     QAction* R1 = nullptr;
     QAction* Save1 = nullptr;
     QAction* A1 = nullptr;
+    QAction* U1 = nullptr;
 
     // ---- Page 2 "Kanji_set": the table editor
     std::unique_ptr<TPanel> Panel3;
@@ -196,6 +206,9 @@ public:
     std::unique_ptr<TPanel> Panel10;
     QPushButton* Button3 = nullptr;
     QPushButton* Button4 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateControls();

@@ -20,8 +20,10 @@ namespace {
 // Runs a trim with the text area hidden, showing the progress on the bar; the text area is
 // shown again however the trim ends.
 template <typename Trim>
-void RunTrim(TMemo& memo, QProgressBar& bar, Trim trim)
+void RunTrim(TMemo& memo, DocumentHistory& history, QProgressBar& bar, Trim trim)
 {
+    // A trim may empty the whole document (no cut marked): it can be undone.
+    history.Push(memo.ConstLines());
     Document& document = memo.Lines();
     memo.SetVisible(false);
     try {
@@ -38,13 +40,13 @@ void RunTrim(TMemo& memo, QProgressBar& bar, Trim trim)
 void TForm1::F1Click()
 {
     ProgressBar1->setValue(0);
-    RunTrim(*Memo1, *ProgressBar1, [](Document& document, const TrimProgress& progress) { KeepFront(document, progress); });
+    RunTrim(*Memo1, History, *ProgressBar1, [](Document& document, const TrimProgress& progress) { KeepFront(document, progress); });
 }
 
 void TForm1::R1Click()
 {
     ProgressBar1->setValue(0);
-    RunTrim(*Memo1, *ProgressBar1, [](Document& document, const TrimProgress& progress) { KeepBack(document, progress); });
+    RunTrim(*Memo1, History, *ProgressBar1, [](Document& document, const TrimProgress& progress) { KeepBack(document, progress); });
 }
 
 void TForm1::Button10Click()

@@ -6,6 +6,7 @@
 #include "convert/BlockRange.h"
 #include "convert/Conversion.h"
 #include "convert/SourceImageLoader.h"
+#include "document/GridSize.h"
 #include "platform/FileNames.h"
 #include "platform/Files.h"
 #include "platform/IntText.h"
@@ -103,8 +104,14 @@ void TForm1::Button2Click()
         Memo1->Lines() = std::move(previous);
         throw;
     }
+    History.Push(std::move(previous));
+    // The document page's panels describe the art now shown, not a document opened
+    // before: the export is named after Panel17.
+    Panel17->SetCaption(Edit2->Text());
+    Panel14->SetCaption(GridSizeText(Memo1->ConstLines()));
     if (RadioGroup1->ItemIndex() == 1) {
         Memo1->ConstLines().SaveToFile(ChangeFileExt(Edit2->Text(), ".txt"));
+        History.MarkSaved(Memo1->ConstLines());
     }
     FileListBox2->Update();
     TabSet1->SetTabIndex(1);

@@ -1,25 +1,18 @@
-// The document page: opening art text files, the two save commands, the font button and the
-// way back to the picture page.
+// The document page: opening art text files, the two save commands, the font button, the
+// way back to the picture page and the undo of the text area.
 
 #include "app/Dialogs.h"
 #include "app/Unit1.h"
 #include "document/FileNaming.h"
+#include "document/GridSize.h"
 #include "platform/FileNames.h"
 #include "platform/Files.h"
 #include "platform/IntText.h"
 
 #include <QAction>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
-
-namespace {
-
-// The grid size a document shows: "columns x rows", columns from the first line's bytes.
-std::string GridSizeText(const Document& document)
-{
-    return IntToStr(static_cast<long long>(document.LineLength(0) / 2)) + "x" + IntToStr(document.LineCount());
-}
-
-}  // namespace
 
 void TForm1::Edit5Change()
 {
@@ -27,7 +20,12 @@ void TForm1::Edit5Change()
     if (name == FileListBox2->Mask() || !NameExists(name)) {
         return;
     }
-    Memo1->Lines().LoadFromFile(name);
+    // Read whole before the document is touched: a file that fails keeps the document.
+    Document opened;
+    opened.LoadFromFile(name);
+    History.MarkSaved(opened);
+    History.Push(std::move(Memo1->Lines()));
+    Memo1->Lines() = std::move(opened);
     Panel17->SetCaption(name);
     Panel14->SetCaption(GridSizeText(Memo1->ConstLines()));
 }
@@ -62,14 +60,55 @@ void TForm1::Save1Click()
         Memo1->ConstLines().SaveToFile(Edit5->Text());
     } else if (Edit2->Text() != FileListBox1->Mask()) {
         Memo1->ConstLines().SaveToFile(ChangeFileExt(Edit2->Text(), ".txt"));
+    } else {
+        return;
     }
+    History.MarkSaved(Memo1->ConstLines());
 }
 
 void TForm1::A1Click()
 {
     const std::string base = Edit5->Text() != FileListBox2->Mask() ? Edit5->Text() : Edit2->Text();
     Memo1->ConstLines().SaveToFile(NumberedSaveName(base, NameExists));
+    History.MarkSaved(Memo1->ConstLines());
 }
+
+// The text area's own undo takes back the user's latest typing first; then each step goes
+// back to the document from before the last trim, conversion, opening or typing.
+void TForm1::U1Click()
+{
+    if (Memo1->CanUndoTyping()) {
+        Memo1->UndoTyping();
+        return;
+    }
+    Document restored;
+    if (History.Undo(Memo1->ConstLines(), restored)) {
+        Memo1->Lines() = std::move(restored);
+    }
+}
+
+namespace {
+
+// Ctrl+Z in the text area runs the window's undo instead of the text area's own.
+class UndoKeyFilter : public QObject {
+public:
+    UndoKeyFilter(QObject* parent, TForm1* form) : QObject(parent), m_form(form) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Undo)) {
+            RunEvent([this]() { m_form->U1Click(); });
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TForm1* m_form;
+};
+
+}  // namespace
 
 void TForm1::ConnectDocumentPage()
 {
@@ -81,6 +120,9 @@ void TForm1::ConnectDocumentPage()
     QObject::connect(A1, &QAction::triggered, A1, [this]() { RunEvent([this]() { A1Click(); }); });
     QObject::connect(F1, &QAction::triggered, F1, [this]() { RunEvent([this]() { F1Click(); }); });
     QObject::connect(R1, &QAction::triggered, R1, [this]() { RunEvent([this]() { R1Click(); }); });
+    QObject::connect(U1, &QAction::triggered, U1, [this]() { RunEvent([this]() { U1Click(); }); });
+    Memo1->Widget()->installEventFilter(new UndoKeyFilter(Memo1->Widget(), this));
+    Memo1->OnTypingTaken = [this](Document&& beforeTyping) { History.Push(std::move(beforeTyping)); };
     OnClick(Button10, [this]() { Button10Click(); });
     OnClick(Button11, [this]() { Button11Click(); });
 }

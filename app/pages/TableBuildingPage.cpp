@@ -5,6 +5,7 @@
 #include "app/Unit1.h"
 #include "glyph/TableBuilder.h"
 #include "platform/PlatformError.h"
+#include "table/CellText.h"
 
 #include <QPushButton>
 
@@ -40,6 +41,12 @@ void TForm1::Button17Click()
 // the installed data folder is saved in the current folder instead, and a box says where.
 void TForm1::Button18Click()
 {
+    // Classifying files every piece of the pasted text, "," and line ends included.
+    const std::string problem = TableTextProblem(Table, kBuiltTableLastRow);
+    if (!problem.empty()) {
+        Dialogs().Information(problem);
+        return;
+    }
     const std::string named = Edit7->Text() + ".dll";
     const std::string target = SetFileSaveTarget(named, Folders);
     // The target is `named` or its file name: both end in the ".dll" the save appends.

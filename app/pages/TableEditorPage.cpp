@@ -7,6 +7,7 @@
 #include "glyph/GlyphMeasure.h"
 #include "platform/IntText.h"
 #include "platform/PlatformError.h"
+#include "table/CellText.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -191,7 +192,8 @@ void TForm1::Image2Click()
 
 // The search is for the bytes, not aligned to characters, so a piece that spans the second
 // byte of one character and the first of the next counts as included. The cell receives the
-// box's text as it stands, hand edits included. Panel5 and Panel4 hold only numbers this page
+// box's text as it stands, hand edits included, unless it holds ",", CR or LF, which the set
+// file cannot store: then a message names the character and nothing changes. Panel5 and Panel4 hold only numbers this page
 // wrote (a row 0..100, a class 0..8), except Panel5's form text "Panel5" until a row is
 // found, which raises "'Panel5' は整数ではありません".
 void TForm1::Button6Click()
@@ -199,6 +201,11 @@ void TForm1::Button6Click()
     const std::string piece = Edit1->Text();
     if (!piece.empty() && Edit3->Text().find(piece) != std::string::npos) {
         Dialogs().Information("既に組込まれています。");
+        return;
+    }
+    const std::string problem = CellTextProblem(piece + Edit3->Text());
+    if (!problem.empty()) {
+        Dialogs().Information(problem);
         return;
     }
     Edit3->SetText(piece + Edit3->Text());
@@ -213,10 +220,17 @@ void TForm1::Button6Click()
 // both the file that was there and the document as they were. A table read from the user's
 // or the installed data folder is saved as a copy in the current folder, which the next
 // start-up finds first; a box names the file written.
+// A table holding a cell the set file cannot store (a "," or a line end) is not saved; the
+// message names the character.
 void TForm1::Button8Click()
 {
     if (Edit4->Text() == AccessCode()) {
         Notebook1->setCurrentIndex(kTableBuildingPage);
+        return;
+    }
+    const std::string problem = TableTextProblem(Table, Table.MaxRow);
+    if (!problem.empty()) {
+        Dialogs().Information(problem);
         return;
     }
     const std::string target = SetFileSaveTarget(SetFileName, Folders);

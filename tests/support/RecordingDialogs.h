@@ -7,7 +7,7 @@
 #include <vector>
 
 // Answers the program's message boxes without showing them and remembers each one, in
-// order, as "info: text", "confirm: title: text" or "error: text".
+// order, as "info: text", "confirm: title: text", "ask: text" or "error: text".
 class RecordingDialogs final : public DialogService {
 public:
     RecordingDialogs() { SetDialogs(this); }
@@ -24,6 +24,16 @@ public:
         Answers.pop_front();
         return answer;
     }
+    SaveAnswer AskSave(const std::string& text) override
+    {
+        Boxes.push_back("ask: " + text);
+        if (SaveAnswers.empty()) {
+            return SaveAnswer::Cancel;
+        }
+        const SaveAnswer answer = SaveAnswers.front();
+        SaveAnswers.pop_front();
+        return answer;
+    }
     void Error(const std::string& text) override { Boxes.push_back("error: " + text); }
 
     std::vector<std::string> Take()
@@ -35,4 +45,5 @@ public:
 
     std::vector<std::string> Boxes;
     std::deque<bool> Answers;  // answers to confirmation boxes; OK when empty
+    std::deque<SaveAnswer> SaveAnswers;  // answers to the save question; Cancel when empty
 };
