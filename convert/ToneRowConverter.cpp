@@ -25,7 +25,7 @@ ToneRowConverter::ToneRowConverter(int width, int height, int blockSize, const C
       m_columns(blockSize > 0 ? width / blockSize : 0),
       m_rows(blockSize > 0 ? height / blockSize : 0),
       m_usedWidth(m_columns * (blockSize > 0 ? blockSize : 0)),
-      m_picker(table, random, m_columns),
+      m_picker(table, random),
       m_cells(static_cast<std::size_t>(std::max(m_columns, 0)))
 {
     if (m_blockSize == 1) {
