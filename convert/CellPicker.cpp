@@ -4,22 +4,38 @@
 
 CellPicker::CellPicker(const CharacterTable& table, RandomGenerator& random) : m_table(table), m_random(random) {}
 
-void CellPicker::WriteLine(const Cell* const* cells, std::size_t count, std::string& line)
+namespace {
+
+// One pass: each cell of several characters draws as it comes, so the draws keep cell order.
+// Every pick writes 2 bytes, its character (the first without a draw), and moves on by its
+// cell's unit: the second byte of a one-byte cell (its text's terminating zero) is written
+// over by the next pick or cut off at the end.
+template <typename CellAt>
+void WriteCells(RandomGenerator& random, std::size_t count, CellAt&& cellAt, std::string& line)
 {
-    // One pass: each cell of several characters draws as it comes, so the draws keep cell
-    // order. Every pick writes 2 bytes, its character (the first without a draw), and moves
-    // on by its cell's unit: the second byte of a one-byte cell (its text's terminating zero)
-    // is written over by the next pick or cut off at the end.
     line.resize(2 * count);
     char* out = line.data();
-    RandomGenerator::Run run(m_random);
+    RandomGenerator::Run run(random);
     for (std::size_t i = 0; i < count; ++i) {
-        const Cell& cell = *cells[i];
+        const CellPicker::Cell& cell = cellAt(i);
         const auto k = static_cast<std::size_t>(cell.draws != 0 ? run.Next(cell.bound) : 0);
         std::memcpy(out, cell.bytes + 2 * k, 2);
         out += cell.unit;
     }
     line.resize(static_cast<std::size_t>(out - line.data()));
+}
+
+}  // namespace
+
+void CellPicker::WriteLine(const Cell* const* cells, std::size_t count, std::string& line)
+{
+    WriteCells(m_random, count, [cells](std::size_t i) -> const Cell& { return *cells[i]; }, line);
+}
+
+void CellPicker::WriteLine(const std::uint8_t* keys, std::size_t count, const Cell* const* cellOfKey,
+                           std::string& line)
+{
+    WriteCells(m_random, count, [keys, cellOfKey](std::size_t i) -> const Cell& { return *cellOfKey[keys[i]]; }, line);
 }
 
 void CellPicker::Resolve(int row, int direction, Cell& cell)

@@ -48,6 +48,8 @@ public:
     // one-byte cell), replacing the text of `line`. Draws for the cells of several
     // characters, in cell order.
     void WriteLine(const Cell* const* cells, std::size_t count, std::string& line);
+    // The same for cells given by key: cell i is cellOfKey[keys[i]].
+    void WriteLine(const std::uint8_t* keys, std::size_t count, const Cell* const* cellOfKey, std::string& line);
 
 private:
     // Rows from MaxRow - Round(...) lie in -1..100 (MaxRow is -1 after an empty set file);

@@ -79,15 +79,17 @@ void ToneRowConverter::Finish()
 
 void ToneRowConverter::EmitSingleRow(const std::uint8_t* tones)
 {
-    // Class 0 always, so the cell depends on the tone alone.
-    for (int x = 0; x < m_columns; ++x) {
-        const CellPicker::Cell*& cell = m_cellOfTone[tones[x]];
-        if (cell == nullptr) {
-            cell = m_picker.CellFor(m_rowOfTone[tones[x]], 0);
+    // Class 0 always, so the cell depends on the tone alone: the cells of all 256 tones are
+    // found at the first row that has a cell. PickChar fails for every row or none (only a
+    // table without characters fails), so this raises exactly when the first cell would.
+    if (m_columns > 0 && m_cellOfTone[0] == nullptr) {
+        std::array<const CellPicker::Cell*, 256> cells {};
+        for (std::size_t t = 0; t < cells.size(); ++t) {
+            cells[t] = m_picker.CellFor(m_rowOfTone[t], 0);
         }
-        m_cells[static_cast<std::size_t>(x)] = cell;
+        m_cellOfTone = cells;
     }
-    m_picker.WriteLine(m_cells.data(), m_cells.size(), m_line);
+    m_picker.WriteLine(tones, static_cast<std::size_t>(m_columns), m_cellOfTone.data(), m_line);
     ++m_gridRow;
     m_appendLine(m_line);
 }
