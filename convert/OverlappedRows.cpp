@@ -1,5 +1,7 @@
 #include "convert/OverlappedRows.h"
 
+#include "convert/AlignedBuffer.h"
+
 #include <sched.h>
 
 #include <algorithm>
@@ -26,7 +28,7 @@ namespace {
 
 // One band of tone rows between the reading thread and the converting one.
 struct ToneBand {
-    std::vector<std::uint8_t> tones;
+    AlignedBuffer<std::uint8_t> tones;
     int rows = 0;
     bool last = false;         // the source has no more rows and was finished
     std::exception_ptr error;  // raised by the source where this band would have been
@@ -39,7 +41,7 @@ public:
     explicit BandRing(std::size_t bandBytes)
     {
         for (ToneBand& band : m_bands) {
-            band.tones.resize(bandBytes);
+            band.tones.Assign(bandBytes);
         }
     }
 

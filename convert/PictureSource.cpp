@@ -1,5 +1,6 @@
 #include "convert/PictureSource.h"
 
+#include "convert/AlignedBuffer.h"
 #include "convert/BitmapFile.h"
 #include "convert/FastTone.h"
 #include "convert/JpegDecoder.h"
@@ -31,12 +32,12 @@ public:
         m_width = m_reader->Width();
         m_height = m_reader->Height();
         m_stride = static_cast<std::ptrdiff_t>(m_width) * 3;
+        m_band.Assign(static_cast<std::size_t>(m_stride) * kBandRows);
     }
 
     int ReadToneRows(int columns, int maxRows, std::uint8_t* tones) override
     {
         const int rows = std::min(maxRows, kBandRows);
-        m_band.resize(static_cast<std::size_t>(m_stride) * static_cast<std::size_t>(rows));
         const int given = m_reader->ReadRows(m_band.data(), m_stride, rows);
         for (int r = 0; r < given; ++r) {
             RgbRowTones(m_band.data() + r * m_stride, columns, tones + static_cast<std::ptrdiff_t>(r) * columns);
@@ -46,7 +47,6 @@ public:
 
     void Finish() override
     {
-        m_band.resize(static_cast<std::size_t>(m_stride) * kBandRows);
         while (m_reader->ReadRows(m_band.data(), m_stride, kBandRows) > 0) {
         }
     }
@@ -55,7 +55,7 @@ private:
     std::string m_path;
     std::unique_ptr<JpegReader> m_reader;
     std::ptrdiff_t m_stride = 0;
-    std::vector<std::uint8_t> m_band;
+    AlignedBuffer<std::uint8_t> m_band;  // kBandRows rows of RGB
 };
 
 // An uncompressed 24- or 32-bit bitmap, read a band at a time from its one open file in the
@@ -294,7 +294,7 @@ void ConvertToneRows(PictureSource& source, int blockSize, const CharacterTable&
         ConvertToneRowsOverlapped(source, converter, gridRows);
         return;
     }
-    std::vector<std::uint8_t> band(static_cast<std::size_t>(columns) * kBandRows);
+    AlignedBuffer<std::uint8_t> band(static_cast<std::size_t>(columns) * kBandRows);
     int y = 0;
     while (converter.WantsRows() && y < gridRows) {
         const int given = source.ReadToneRows(columns, std::min(kBandRows, gridRows - y), band.data());

@@ -43,8 +43,8 @@ ToneRowConverter::ToneRowConverter(int width, int height, int blockSize, const C
         m_meanTR = TruncatedMean(rest * h);
         m_meanBL = TruncatedMean(h * rest);
         m_meanBR = TruncatedMean(rest * rest);
-        m_upper.assign(static_cast<std::size_t>(m_usedWidth), 0);
-        m_lower.assign(static_cast<std::size_t>(m_usedWidth), 0);
+        m_upper.Assign(static_cast<std::size_t>(m_usedWidth));
+        m_lower.Assign(static_cast<std::size_t>(m_usedWidth));
     }
 }
 
