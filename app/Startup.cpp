@@ -2,9 +2,8 @@
 
 #include "app/Dialogs.h"
 #include "app/Unit1.h"
-#include "platform/FileNames.h"
+#include "document/SettingsFile.h"
 #include "platform/Files.h"
-#include "platform/IntText.h"
 #include "platform/ShiftJis.h"
 
 #include <QAction>
@@ -13,18 +12,10 @@
 
 namespace {
 
-// The settings file's lines: the set file, the two choice groups' indices, the access-code
-// line as read (empty means the built-in code), and an empty line. With the defaults these
-// are the 19 bytes "MSG.dll" CR LF "0" CR LF "0" CR LF CR LF CR LF.
-Document SettingsLines(const TForm1& form)
+SettingsValues CurrentSettings(const TForm1& form)
 {
-    Document lines;
-    lines.Append(form.SetFileName);
-    lines.Append(IntToStr(form.RadioGroup1->ItemIndex()));
-    lines.Append(IntToStr(form.RadioGroup2->ItemIndex()));
-    lines.Append(form.AccessCodeLine);
-    lines.Append("");
-    return lines;
+    return {form.SetFileName, form.RadioGroup1->ItemIndex(), form.RadioGroup2->ItemIndex(), form.AccessCodeLine,
+            form.RadioGroup3->ItemIndex()};
 }
 
 }  // namespace
@@ -42,31 +33,36 @@ void TForm1::ConnectHandlers()
 
 // The settings file and the set file pass through their own line buffers, never through the
 // document of the text area, so starting up and applying the settings keep the user's art.
+// The settings file's place is the one chosen when the window was made; a set file not in the
+// current folder is found in the user's or the installed data folder.
 void TForm1::FormCreate()
 {
     SetFileName = "MSG.dll";
-    IniFileName = ChangeFileExt(m_executablePath, ".ini");
+    IniFileName = m_settingsPlace.path;
     Action6Execute();
     Panel11->SetCaption(IniFileName);
+    PrepareSettingsPlace(m_settingsPlace);
     Document settings;
     if (NameExists(IniFileName)) {
         settings.LoadFromFile(IniFileName);
     } else {
         Action5Execute();
-        settings = SettingsLines(*this);
+        settings = SettingsFileLines(CurrentSettings(*this));
     }
-    SetFileName = settings.Line(0);
+    SetFileName = settings.Line(kSettingsSetFileLine);
     ComboBox1->SetText(SetFileName);
-    AccessCodeLine = settings.Line(3);
-    RadioGroup1->SetItemIndex(StrToInt(settings.Line(1)));
-    RadioGroup2->SetItemIndex(StrToInt(settings.Line(2)));
+    AccessCodeLine = settings.Line(kSettingsAccessCodeLine);
+    RadioGroup3->SetItemIndex(SettingsPickingChoice(settings));
+    RadioGroup1->SetItemIndex(SettingsChoice(settings, kSettingsSavingLine));
+    RadioGroup2->SetItemIndex(SettingsChoice(settings, kSettingsAdjustingLine));
     Panel1->SetCaption("");
     Panel15->SetCaption("");
     Panel8->SetCaption("");
     Panel6->SetCaption("");
     Panel14->SetCaption("");
     Panel13->SetCaption(kVersionLine);
-    LoadSetFile(Table, SetFileName);
+    SetFilePath = FindSetFile(SetFileName, Folders);
+    LoadSetFile(Table, SetFilePath);
     Random.SeedFromClock();
     GlyphCellSize = Cell.Prepare();
     Image4->SetSize(GlyphCellSize + 1, GlyphCellSize + 1);
@@ -76,22 +72,40 @@ void TForm1::FormCreate()
     Edit4->SetText(Utf8ToSjis("漢字を入力する場所"));
 }
 
-void TForm1::Action5Execute()
+const FinePicker* TForm1::PickingRule()
 {
-    SettingsLines(*this).SaveToFile(IniFileName);
+    return RadioGroup3->ItemIndex() == 1 ? &FineCache.For(Table) : nullptr;
 }
 
+void TForm1::Action5Execute()
+{
+    SettingsFileLines(CurrentSettings(*this)).SaveToFile(IniFileName);
+}
+
+// The current folder's "*.dll" files first, then those of the user's and the installed data
+// folders that are not offered yet.
 void TForm1::Action6Execute()
 {
-    for (const auto& name : FileListBox3->Items()) {
+    if (!m_setFileChoices) {
+        m_setFileChoices = SetFileChoices(FileListBox3->Items(), Folders);
+    }
+    for (const auto& name : *m_setFileChoices) {
         ComboBox1->AddItem(name);
     }
 }
 
 void TForm1::Button7Click()
 {
+    // The settings file names the chosen set file; when it cannot be written the set file in
+    // use stays the one named before, as the file on disk still says.
+    const std::string previous = SetFileName;
     SetFileName = ComboBox1->Text();
-    Action5Execute();
+    try {
+        Action5Execute();
+    } catch (...) {
+        SetFileName = previous;
+        throw;
+    }
     Dialogs().Information("設定を有効にしました。");
     ComboBox1->ClearItems();
     FormCreate();

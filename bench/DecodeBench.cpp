@@ -18,6 +18,7 @@
 #include "convert/Conversion.h"
 #include "convert/FileStamp.h"
 #include "convert/JpegDecoder.h"
+#include "convert/PictureSource.h"
 #include "convert/SourceImageLoader.h"
 #include "document/Document.h"
 #include "platform/FileNames.h"
@@ -34,7 +35,7 @@
 
 namespace {
 
-constexpr int kBandRows = 16;
+constexpr int kBandRows = kToneBandRows;
 
 void Decode(const std::string& path)
 {

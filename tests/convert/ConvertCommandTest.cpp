@@ -1,7 +1,9 @@
 #include "convert/Conversion.h"
 #include "convert/SourceImageLoader.h"
 #include "document/Document.h"
+#include "glyph/FinePickerCache.h"
 #include "platform/ShiftJis.h"
+#include "support/BoundedProcess.h"
 #include "support/TempFolder.h"
 #include "table/CharacterTable.h"
 
@@ -9,39 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <sys/wait.h>
 
 namespace {
-
-struct CliRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs tessarune-cli in the current folder.
-CliRun RunCli(const std::string& arguments)
-{
-    CliRun run;
-    const std::string command = std::string("'") + TESSARUNE_CLI + "' " + arguments + " 2>cli-stderr.txt";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::array<char, 65536> buffer {};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        run.out.append(buffer.data(), n);
-    }
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    FILE* err = std::fopen("cli-stderr.txt", "rb");
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), err)) > 0) {
-        run.err.append(buffer.data(), n);
-    }
-    std::fclose(err);
-    return run;
-}
 
 // A set file of 31 rows whose cells hold one to four characters.
 std::string SetFileBytes()
@@ -61,14 +33,15 @@ std::string SetFileBytes()
     return bytes;
 }
 
-std::string CoreConversion(const std::string& picture, int blockSize, std::uint64_t seed)
+std::string CoreConversion(const std::string& picture, int blockSize, std::uint64_t seed, bool fine = false)
 {
     CharacterTable table;
     LoadSetFile(table, "MSG.dll");
     RandomGenerator random;
     random.Seed(seed);
     Document document;
-    ConvertPicture(LoadSourceImage(picture), blockSize, table, random, document);
+    FinePickerCache cache;
+    ConvertPicture(LoadSourceImage(picture), blockSize, table, random, document, fine ? &cache.For(table) : nullptr);
     return document.Text();
 }
 
@@ -96,16 +69,21 @@ TEST(ConvertCommand, WritesTheDocumentTheWindowMakes)
     folder.Write("palette.bmp", EncodeBmp8(61, 43, indices, palette));
     for (const char* picture : {"photo.jpg", "photo.bmp", "topdown.bmp", "wide.bmp", "palette.bmp"}) {
         for (const int block : {1, 2, 3, 8, 0, -2}) {
-            const CliRun run = RunCli("convert --seed 42 --block " + std::to_string(block) + " " + picture);
+            const BoundedResult run = RunCli("convert --seed 42 --block " + std::to_string(block) + " " + picture);
             ASSERT_EQ(run.exitCode, 0) << run.err;
             EXPECT_EQ(run.out, CoreConversion(picture, block, 42)) << picture << " block " << block;
+            const std::string blockOption = " --block " + std::to_string(block) + " ";
+            EXPECT_EQ(RunCli("convert --pick standard --seed 42" + blockOption + picture).out, run.out);
+            const BoundedResult fine = RunCli("convert --pick fine --seed 1" + blockOption + picture);
+            ASSERT_EQ(fine.exitCode, 0) << fine.err;
+            EXPECT_EQ(fine.out, CoreConversion(picture, block, 42, true)) << picture << " block " << block;
         }
     }
     // Without --block: the size the box starts with, here 1 (61 x 43 gives the range 1..1).
     EXPECT_EQ(RunCli("convert --seed 7 photo.jpg").out, CoreConversion("photo.jpg", 1, 7));
 
     // The same seed gives the same bytes; a file gets them through -o; UTF-8 for a terminal.
-    const CliRun first = RunCli("convert --seed 5 --block 2 photo.jpg");
+    const BoundedResult first = RunCli("convert --seed 5 --block 2 photo.jpg");
     EXPECT_EQ(RunCli("convert --seed 5 --block 2 photo.jpg").out, first.out);
     EXPECT_NE(RunCli("convert --seed 6 --block 2 photo.jpg").out, first.out);
     ASSERT_EQ(RunCli("convert --seed 5 --block 2 -o art.txt photo.jpg").exitCode, 0);
@@ -116,7 +94,7 @@ TEST(ConvertCommand, WritesTheDocumentTheWindowMakes)
     std::filesystem::create_directory("sub.dir");
     std::filesystem::rename("MSG.dll", "sub.dir/other.dll");
     std::filesystem::copy_file("photo.jpg", "sub.dir/photo.jpg");
-    const CliRun elsewhere = RunCli("convert --set sub.dir/other.dll --seed 5 --block 2 sub.dir/photo.jpg");
+    const BoundedResult elsewhere = RunCli("convert --set sub.dir/other.dll --seed 5 --block 2 sub.dir/photo.jpg");
     EXPECT_EQ(elsewhere.exitCode, 0) << elsewhere.err;
     EXPECT_EQ(elsewhere.out, first.out);
 }
@@ -126,7 +104,7 @@ TEST(ConvertCommand, DefaultBlockSizeOfALargerPicture)
     TempFolder folder;
     folder.Write("MSG.dll", SetFileBytes());
     folder.Write("big.jpg", EncodeJpeg(640, 480, MakeRgbPixels(640, 480, 1), {}));
-    const CliRun run = RunCli("convert --seed 1 big.jpg");
+    const BoundedResult run = RunCli("convert --seed 1 big.jpg");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, CoreConversion("big.jpg", 3, 1));
     Document document;
@@ -143,7 +121,7 @@ TEST(ConvertCommand, ErrorsAndWrongArguments)
     folder.Write("a.b.jpg", jpeg);
     folder.Write("cut.jpg", jpeg.substr(0, jpeg.size() / 2));
 
-    CliRun run = RunCli("convert photo.jpg");
+    BoundedResult run = RunCli("convert photo.jpg");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("ファイル MSG.dll は開けません"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
@@ -175,7 +153,8 @@ TEST(ConvertCommand, ErrorsAndWrongArguments)
 
     for (const char* arguments : {"convert", "convert --block", "convert --block x photo.jpg",
                                   "convert --seed -1 photo.jpg", "convert --encoding latin1 photo.jpg",
-                                  "convert --frobnicate photo.jpg", "convert photo.jpg a.b.jpg"}) {
+                                  "convert --frobnicate photo.jpg", "convert photo.jpg a.b.jpg",
+                                  "convert --pick photo.jpg", "convert --pick Fine photo.jpg", "convert --pick"}) {
         run = RunCli(arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments;
         EXPECT_NE(run.err.find("usage: tessarune-cli convert"), std::string::npos) << arguments;
@@ -183,7 +162,7 @@ TEST(ConvertCommand, ErrorsAndWrongArguments)
     }
     run = RunCli("convert --help");
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* option : {"--set", "--block", "--seed", "--encoding", "-o", "--help", "MSG.dll"}) {
+    for (const char* option : {"--set", "--block", "--seed", "--pick", "--encoding", "-o", "--help", "MSG.dll"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
 }

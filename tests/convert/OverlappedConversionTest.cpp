@@ -51,7 +51,7 @@ Outcome Convert(const std::string& name, int block, const CharacterTable& table,
                 }
                 outcome.lines.push_back(line);
             },
-            {}, threads);
+            {}, nullptr, threads);
     } catch (const EPlatformError& error) {
         outcome.error = error.what();
     } catch (const std::runtime_error& error) {
@@ -195,7 +195,7 @@ TEST(OverlappedConversion, PictureInMemoryTheSameOnBothPaths)
                 random.Seed(42);
                 auto& gathered = lines[threads - 1];
                 ConvertToneRows(source, block, table, random, [&](const std::string& line) { gathered.push_back(line); },
-                                threads);
+                                nullptr, threads);
                 next[threads - 1] = random.Next(1000000);
             }
             EXPECT_EQ(lines[0], lines[1]) << "block " << block;

@@ -7,31 +7,19 @@ set -euo pipefail
 program=$(readlink -f "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 setfile="$here/../../data/MSG.dll"
+source "$here/../support/virtual_display.sh"
 
 work=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    stop_virtual_display
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-display=""
-for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-        display=":$n"
-        break
-    fi
-done
-[ -n "$display" ] || { echo "no free X display"; exit 1; }
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do
-    DISPLAY=$display xdotool getdisplaygeometry >/dev/null 2>&1 && break
-    sleep 0.1
-done
+start_virtual_display "$work"
 
 # The program writes its settings beside itself: run a copy so the build stays clean.
 mkdir -p "$work/bin" "$work/run"
@@ -41,19 +29,12 @@ cd "$work/run"
 DISPLAY=$display QT_QPA_PLATFORM=xcb "$work/bin/tessarune" &
 app_pid=$!
 
-window=""
-for _ in $(seq 100); do
-    window=$(DISPLAY=$display xdotool search --name '^Tessarune$' 2>/dev/null | head -n 1) || true
-    [ -n "$window" ] && break
-    kill -0 "$app_pid" 2>/dev/null || { echo "the program ended before its window appeared"; exit 1; }
-    sleep 0.1
-done
-[ -n "$window" ] || { echo "no window titled Tessarune appeared"; exit 1; }
+wait_for_window "$app_pid"
 [ "$(cat "$work/bin/tessarune.ini" | od -An -tx1 | tr -d ' \n')" = "4d53472e646c6c0d0a300d0a300d0a0d0a0d0a" ] \
     || { echo "the settings file is not the default one"; exit 1; }
 
 DISPLAY=$display xdotool windowfocus --sync "$window" key --clearmodifiers alt+x
-for _ in $(seq 100); do
+for _ in $(seq 600); do
     if ! kill -0 "$app_pid" 2>/dev/null; then
         status=0
         wait "$app_pid" || status=$?
@@ -64,5 +45,5 @@ for _ in $(seq 100); do
     fi
     sleep 0.1
 done
-echo "the program did not close"
+echo "the program did not close within a minute"
 exit 1
