@@ -21,4 +21,4 @@ int UsableProcessors();
 // would raise it.
 void ConvertToneRowsOverlapped(PictureSource& source, ToneRowConverter& converter, int gridRows);
 
-inline constexpr int kQueuedToneBands = 4;
+inline constexpr int kQueuedToneBands = 2;
