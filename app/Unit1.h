@@ -7,6 +7,7 @@
 
 #include "app/Controls.h"
 #include "app/Memo.h"
+#include "convert/FileStamp.h"
 #include "convert/SourcePicture.h"
 #include "document/DocumentHistory.h"
 #include "glyph/FinePickerCache.h"
@@ -70,6 +71,7 @@ public:
 
     // ---- Page 0: picture and conversion (app/pages/ConvertPage.cpp)
     SourcePicture Picture;  // the picture shown in Image1, which the conversion reads
+    FileStamp PictureStamp;  // of the file Picture was decoded from, taken before decoding
     void LoadSourceImage(const std::string& fileName);
     void Edit2Change();
     void UpdateBlockRange(int upperDivisor, int lowerDivisor);

@@ -158,7 +158,7 @@ std::vector<BatchJob> PlanJobs(const ConvertSettings& settings, const std::vecto
 }  // namespace
 
 ConvertedArt ConvertOnePicture(const ConvertSettings& settings, const CharacterTable& table, const PictureInput& picture,
-                               RandomGenerator& random, const FinePicker* fine)
+                               RandomGenerator& random, const FinePicker* fine, int threads)
 {
     // The document's text: each line followed by CR LF, which is what a document filled by
     // appending holds (cells read from a set file never hold CR or LF, since the reader ends
@@ -175,7 +175,7 @@ ConvertedArt ConvertOnePicture(const ConvertSettings& settings, const CharacterT
             sjis.reserve(static_cast<std::size_t>(rows) * (2 * static_cast<std::size_t>(columns) + 2));
             AdviseHugePages(sjis.data(), sjis.capacity());
         },
-        fine);
+        fine, threads);
     if (settings.format == ArtFormat::Text && !settings.style.utf8 && settings.style.crlf) {
         art.bytes = std::move(sjis);
     } else {
@@ -232,6 +232,10 @@ int RunBatch(const ConvertSettings& settings, const std::vector<std::string>& pi
     std::mutex finishedMutex;
     std::condition_variable finished;
 
+    // Pictures run side by side on the processors, so each one reads and converts on its own
+    // thread; a batch of one picture may still read on a second thread.
+    const int pictureThreads =
+        std::min(settings.jobs > 0 ? settings.jobs : ProcessorCount(), std::max(total, 1)) > 1 ? 1 : 0;
     const auto work = [&]() {
         std::optional<FinePicker> threadFine;
         if (fine != nullptr) {
@@ -247,7 +251,8 @@ int RunBatch(const ConvertSettings& settings, const std::vector<std::string>& pi
                 RandomGenerator random;
                 random.Seed(seed);
                 const ConvertedArt art =
-                    ConvertOnePicture(settings, table, job.picture, random, threadFine ? &*threadFine : nullptr);
+                    ConvertOnePicture(settings, table, job.picture, random, threadFine ? &*threadFine : nullptr,
+                                      pictureThreads);
                 if (settings.verbose) {
                     standardError.Message(PictureReport(job.picture, art, seed));
                 }

@@ -38,9 +38,10 @@ struct ConvertedArt {
 // Converts one picture with the random generator as it stands; nothing is written. The
 // block size is --block's, or the one --columns / --rows give, or the window's default.
 // fine: the fine rule's picker (nullptr: the standard rule); it remembers answers as it
-// works, so each thread needs its own.
+// works, so each thread needs its own. threads: as ConvertPictureFile takes it (0: a second
+// reading thread when the process may use two processors, 1: this thread alone).
 ConvertedArt ConvertOnePicture(const ConvertSettings& settings, const CharacterTable& table, const PictureInput& picture,
-                               RandomGenerator& random, const FinePicker* fine = nullptr);
+                               RandomGenerator& random, const FinePicker* fine = nullptr, int threads = 0);
 
 // "tessarune-cli convert: NAME: block size N, seed S", for -v.
 std::string PictureReport(const PictureInput& picture, const ConvertedArt& art, std::optional<std::uint64_t> seed);

@@ -1,44 +1,41 @@
 #include "convert/CellPicker.h"
 
-CellPicker::CellPicker(const CharacterTable& table, RandomGenerator& random, int columns)
-    : m_table(table), m_random(random), m_bounds(static_cast<std::size_t>(columns > 0 ? columns : 0)),
-      m_draws(m_bounds.size())
+#include <cstring>
+
+CellPicker::CellPicker(const CharacterTable& table, RandomGenerator& random) : m_table(table), m_random(random) {}
+
+namespace {
+
+// One pass: each cell of several characters draws as it comes, so the draws keep cell order.
+// Every pick writes 2 bytes, its character (the first without a draw), and moves on by its
+// cell's unit: the second byte of a one-byte cell (its text's terminating zero) is written
+// over by the next pick or cut off at the end.
+template <typename CellAt>
+void WriteCells(RandomGenerator& random, std::size_t count, CellAt&& cellAt, std::string& line)
 {
+    line.resize(2 * count);
+    char* out = line.data();
+    RandomGenerator::Run run(random);
+    for (std::size_t i = 0; i < count; ++i) {
+        const CellPicker::Cell& cell = cellAt(i);
+        const auto k = static_cast<std::size_t>(cell.draws != 0 ? run.Next(cell.bound) : 0);
+        std::memcpy(out, cell.bytes + 2 * k, 2);
+        out += cell.unit;
+    }
+    line.resize(static_cast<std::size_t>(out - line.data()));
 }
+
+}  // namespace
 
 void CellPicker::WriteLine(const Cell* const* cells, std::size_t count, std::string& line)
 {
-    if (m_bounds.size() < count) {
-        m_bounds.resize(count);
-        m_draws.resize(count);
-    }
-    std::size_t draws = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        m_bounds[draws] = &cells[i]->bound;
-        draws += cells[i]->size > 2 ? 1 : 0;
-    }
-    m_random.NextEach(m_bounds.data(), draws, m_draws.data());
+    WriteCells(m_random, count, [cells](std::size_t i) -> const Cell& { return *cells[i]; }, line);
+}
 
-    line.resize(2 * count);
-    char* out = line.data();
-    const int* draw = m_draws.data();
-    for (std::size_t i = 0; i < count; ++i) {
-        const Cell& cell = *cells[i];
-        if (cell.size == 2) {
-            out[0] = cell.bytes[0];
-            out[1] = cell.bytes[1];
-            out += 2;
-        } else if (cell.size > 2) {
-            const auto k = static_cast<std::size_t>(*draw++);
-            out[0] = cell.bytes[2 * k];
-            out[1] = cell.bytes[2 * k + 1];
-            out += 2;
-        } else {
-            out[0] = cell.bytes[0];  // a one-byte cell yields its byte; no draw
-            out += 1;
-        }
-    }
-    line.resize(static_cast<std::size_t>(out - line.data()));
+void CellPicker::WriteLine(const std::uint8_t* keys, std::size_t count, const Cell* const* cellOfKey,
+                           std::string& line)
+{
+    WriteCells(m_random, count, [keys, cellOfKey](std::size_t i) -> const Cell& { return *cellOfKey[keys[i]]; }, line);
 }
 
 void CellPicker::Resolve(int row, int direction, Cell& cell)
@@ -62,4 +59,6 @@ void CellPicker::Resolve(int row, int direction, Cell& cell)
     cell.bytes = text.data();
     cell.size = text.size();
     cell.bound = RandomGenerator::Prepare(static_cast<int>(text.size() / 2));
+    cell.draws = text.size() > 2 ? 1 : 0;
+    cell.unit = text.size() == 1 ? 1 : 2;
 }

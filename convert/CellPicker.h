@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,10 +22,11 @@ public:
         const char* bytes = nullptr;  // nullptr until resolved
         std::size_t size = 0;
         RandomGenerator::PreparedBound bound;  // to draw among size div 2 characters
+        std::uint32_t draws = 0;               // 1 when size > 2: the cell draws
+        std::uint32_t unit = 0;                // bytes a pick writes: 1 for a one-byte cell, else 2
     };
 
-    // `columns`: the most cells a line will have.
-    CellPicker(const CharacterTable& table, RandomGenerator& random, int columns);
+    CellPicker(const CharacterTable& table, RandomGenerator& random);
 
     // The table cell PickChar(row, direction) takes its character from; raises PickChar's
     // errors.
@@ -46,6 +48,8 @@ public:
     // one-byte cell), replacing the text of `line`. Draws for the cells of several
     // characters, in cell order.
     void WriteLine(const Cell* const* cells, std::size_t count, std::string& line);
+    // The same for cells given by key: cell i is cellOfKey[keys[i]].
+    void WriteLine(const std::uint8_t* keys, std::size_t count, const Cell* const* cellOfKey, std::string& line);
 
 private:
     // Rows from MaxRow - Round(...) lie in -1..100 (MaxRow is -1 after an empty set file);
@@ -60,6 +64,4 @@ private:
     std::map<long long, Cell> m_otherCells;
     CharacterTable m_probe;
     bool m_probeReady = false;
-    std::vector<const RandomGenerator::PreparedBound*> m_bounds;
-    std::vector<int> m_draws;
 };

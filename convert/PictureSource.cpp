@@ -1,8 +1,10 @@
 #include "convert/PictureSource.h"
 
+#include "convert/AlignedBuffer.h"
 #include "convert/BitmapFile.h"
 #include "convert/FastTone.h"
 #include "convert/JpegDecoder.h"
+#include "convert/OverlappedRows.h"
 #include "convert/SourceImageLoader.h"
 #include "convert/ToneRows.h"
 #include "platform/PlatformError.h"
@@ -15,9 +17,7 @@
 
 namespace {
 
-// Rows handed over in one band: enough to keep the per-band work small against the rows'
-// own, few enough that a band of the widest picture stays in the processor's caches.
-constexpr int kBandRows = 16;
+constexpr int kBandRows = kToneBandRows;
 
 // A file that takes the JPEG decoder, decoded a band at a time through one band of RGB rows.
 // Its rows below the grid are decoded too, by Finish: a damaged end of the file must still
@@ -32,12 +32,12 @@ public:
         m_width = m_reader->Width();
         m_height = m_reader->Height();
         m_stride = static_cast<std::ptrdiff_t>(m_width) * 3;
+        m_band.Assign(static_cast<std::size_t>(m_stride) * kBandRows);
     }
 
     int ReadToneRows(int columns, int maxRows, std::uint8_t* tones) override
     {
         const int rows = std::min(maxRows, kBandRows);
-        m_band.resize(static_cast<std::size_t>(m_stride) * static_cast<std::size_t>(rows));
         const int given = m_reader->ReadRows(m_band.data(), m_stride, rows);
         for (int r = 0; r < given; ++r) {
             RgbRowTones(m_band.data() + r * m_stride, columns, tones + static_cast<std::ptrdiff_t>(r) * columns);
@@ -47,7 +47,6 @@ public:
 
     void Finish() override
     {
-        m_band.resize(static_cast<std::size_t>(m_stride) * kBandRows);
         while (m_reader->ReadRows(m_band.data(), m_stride, kBandRows) > 0) {
         }
     }
@@ -56,7 +55,7 @@ private:
     std::string m_path;
     std::unique_ptr<JpegReader> m_reader;
     std::ptrdiff_t m_stride = 0;
-    std::vector<std::uint8_t> m_band;
+    AlignedBuffer<std::uint8_t> m_band;  // kBandRows rows of RGB
 };
 
 // An uncompressed 24- or 32-bit bitmap, read a band at a time from its one open file in the
@@ -77,38 +76,69 @@ public:
     int ReadToneRows(int columns, int maxRows, std::uint8_t* tones) override
     {
         const auto rowBytes = static_cast<std::size_t>(columns) * static_cast<std::size_t>(m_layout.bytesPerPixel);
-        m_row.resize(rowBytes);
         if (m_error) {
             std::rethrow_exception(std::exchange(m_error, nullptr));
         }
+        const int count = std::min(maxRows, m_height - m_nextRow);
+        if (count <= 0) {
+            return 0;
+        }
+        // The band's rows lie next to each other in the file, so they are read with one read,
+        // from the lowest file row up; only the last of them may lack its padding.
+        const int firstFileRow = m_layout.topDown ? m_nextRow : m_height - m_nextRow - count;
+        const auto stride = static_cast<std::size_t>(m_layout.rowBytes);
+        m_rows.resize(stride * static_cast<std::size_t>(count - 1) + rowBytes);
+        try {
+            m_file->ReadAt(m_layout.dataStart + static_cast<std::uint64_t>(firstFileRow) * m_layout.rowBytes,
+                           m_rows.data(), m_rows.size());
+        } catch (const EPlatformError&) {
+            return ReadRowByRow(columns, count, tones);
+        }
+        for (int given = 0; given < count; ++given) {
+            const int fileRow = m_layout.topDown ? m_nextRow + given : m_height - 1 - (m_nextRow + given);
+            ToneRow(m_rows.data() + static_cast<std::size_t>(fileRow - firstFileRow) * stride, columns,
+                    tones + static_cast<std::ptrdiff_t>(given) * columns);
+        }
+        m_nextRow += count;
+        return count;
+    }
+
+private:
+    void ToneRow(const std::uint8_t* row, int columns, std::uint8_t* tones) const
+    {
+        if (m_layout.bytesPerPixel == 3) {
+            BgrRowTones(row, columns, tones);
+        } else {
+            BgraRowTones(row, columns, tones);
+        }
+    }
+
+    // A band whose read failed (the file shrank since it was checked): its rows one at a
+    // time, so the rows before the first that cannot be read are handed over first.
+    int ReadRowByRow(int columns, int count, std::uint8_t* tones)
+    {
+        const auto rowBytes = static_cast<std::size_t>(columns) * static_cast<std::size_t>(m_layout.bytesPerPixel);
         int given = 0;
-        for (; given < maxRows && m_nextRow < m_height; ++given, ++m_nextRow) {
+        for (; given < count; ++given, ++m_nextRow) {
             const int fileRow = m_layout.topDown ? m_nextRow : m_height - 1 - m_nextRow;
             try {
                 m_file->ReadAt(m_layout.dataStart + static_cast<std::uint64_t>(fileRow) * m_layout.rowBytes,
-                               m_row.data(), rowBytes);
+                               m_rows.data(), rowBytes);
             } catch (const EPlatformError&) {
-                // The rows before this one are handed over first, as row-by-row reading would.
                 if (given == 0) {
                     throw;
                 }
                 m_error = std::current_exception();
                 break;
             }
-            std::uint8_t* out = tones + static_cast<std::ptrdiff_t>(given) * columns;
-            if (m_layout.bytesPerPixel == 3) {
-                BgrRowTones(m_row.data(), columns, out);
-            } else {
-                BgraRowTones(m_row.data(), columns, out);
-            }
+            ToneRow(m_rows.data(), columns, tones + static_cast<std::ptrdiff_t>(given) * columns);
         }
         return given;
     }
 
-private:
     std::unique_ptr<BitmapFile> m_file;
     PlainBitmapLayout m_layout;
-    std::vector<std::uint8_t> m_row;
+    std::vector<std::uint8_t> m_rows;
     int m_nextRow = 0;
     std::exception_ptr m_error;
 };
@@ -250,13 +280,21 @@ std::unique_ptr<PictureSource> OpenPictureSource(const std::string& path, const 
 }
 
 void ConvertToneRows(PictureSource& source, int blockSize, const CharacterTable& table, RandomGenerator& random,
-                     const LineSink& appendLine, const FinePicker* fine)
+                     const LineSink& appendLine, const FinePicker* fine, int threads)
 {
     ToneRowConverter converter(source.Width(), source.Height(), blockSize, table, random, appendLine, fine);
     const int columns = converter.UsedWidth();
     // The rows the grid covers; those below it are not looked at.
     const int gridRows = (source.Height() / blockSize) * blockSize;
-    std::vector<std::uint8_t> band(static_cast<std::size_t>(columns) * kBandRows);
+    if (threads == 0) {
+        threads = UsableProcessors() >= 2 ? 2 : 1;
+    }
+    // A picture of one band or none gains nothing from a second thread.
+    if (threads >= 2 && columns > 0 && gridRows > kBandRows) {
+        ConvertToneRowsOverlapped(source, converter, gridRows);
+        return;
+    }
+    AlignedBuffer<std::uint8_t> band(static_cast<std::size_t>(columns) * kBandRows);
     int y = 0;
     while (converter.WantsRows() && y < gridRows) {
         const int given = source.ReadToneRows(columns, std::min(kBandRows, gridRows - y), band.data());

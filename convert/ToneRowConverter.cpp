@@ -25,7 +25,7 @@ ToneRowConverter::ToneRowConverter(int width, int height, int blockSize, const C
       m_columns(blockSize > 0 ? width / blockSize : 0),
       m_rows(blockSize > 0 ? height / blockSize : 0),
       m_usedWidth(m_columns * (blockSize > 0 ? blockSize : 0)),
-      m_picker(table, random, m_columns),
+      m_picker(table, random),
       m_cells(static_cast<std::size_t>(std::max(m_columns, 0)))
 {
     if (fine != nullptr) {
@@ -47,8 +47,8 @@ ToneRowConverter::ToneRowConverter(int width, int height, int blockSize, const C
         m_meanTR = TruncatedMean(rest * h);
         m_meanBL = TruncatedMean(h * rest);
         m_meanBR = TruncatedMean(rest * rest);
-        m_upper.assign(static_cast<std::size_t>(m_usedWidth), 0);
-        m_lower.assign(static_cast<std::size_t>(m_usedWidth), 0);
+        m_upper.Assign(static_cast<std::size_t>(m_usedWidth));
+        m_lower.Assign(static_cast<std::size_t>(m_usedWidth));
     }
 }
 
@@ -90,15 +90,17 @@ void ToneRowConverter::EmitSingleRow(const std::uint8_t* tones)
         EmitFineLine();
         return;
     }
-    // Class 0 always, so the cell depends on the tone alone.
-    for (int x = 0; x < m_columns; ++x) {
-        const CellPicker::Cell*& cell = m_cellOfTone[tones[x]];
-        if (cell == nullptr) {
-            cell = m_picker.CellFor(m_rowOfTone[tones[x]], 0);
+    // Class 0 always, so the cell depends on the tone alone: the cells of all 256 tones are
+    // found at the first row that has a cell. PickChar fails for every row or none (only a
+    // table without characters fails), so this raises exactly when the first cell would.
+    if (m_columns > 0 && m_cellOfTone[0] == nullptr) {
+        std::array<const CellPicker::Cell*, 256> cells {};
+        for (std::size_t t = 0; t < cells.size(); ++t) {
+            cells[t] = m_picker.CellFor(m_rowOfTone[t], 0);
         }
-        m_cells[static_cast<std::size_t>(x)] = cell;
+        m_cellOfTone = cells;
     }
-    m_picker.WriteLine(m_cells.data(), m_cells.size(), m_line);
+    m_picker.WriteLine(tones, static_cast<std::size_t>(m_columns), m_cellOfTone.data(), m_line);
     ++m_gridRow;
     m_appendLine(m_line);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "convert/AlignedBuffer.h"
 #include "convert/BlockClassifier.h"
 #include "convert/CellPicker.h"
 #include "convert/FinePicker.h"
@@ -99,8 +100,8 @@ private:
     TruncatedMean m_meanTR;
     TruncatedMean m_meanBL;
     TruncatedMean m_meanBR;
-    std::vector<std::uint32_t> m_upper;  // column sums of the band's upper h rows
-    std::vector<std::uint32_t> m_lower;  // and of its lower N - h rows
+    AlignedBuffer<std::uint32_t> m_upper;  // column sums of the band's upper h rows
+    AlignedBuffer<std::uint32_t> m_lower;  // and of its lower N - h rows
     std::vector<const CellPicker::Cell*> m_cells;
     std::string m_line;
     std::exception_ptr m_error;

@@ -12,11 +12,6 @@ std::uint64_t SplitMix64(std::uint64_t& x)
     return z ^ (z >> 31);
 }
 
-std::uint64_t Rotl(std::uint64_t x, int k)
-{
-    return (x << k) | (x >> (64 - k));
-}
-
 }  // namespace
 
 void RandomGenerator::Seed(std::uint64_t seed)
@@ -34,27 +29,10 @@ void RandomGenerator::SeedFromClock()
     Seed(static_cast<std::uint64_t>(sinceEpoch % (24LL * 60 * 60 * 1000)));
 }
 
-namespace {
-
-// One step of xoshiro256** over a state held wherever the caller keeps it.
-inline std::uint64_t XoshiroStep(std::uint64_t* state)
-{
-    const std::uint64_t result = Rotl(state[1] * 5, 7) * 9;
-    const std::uint64_t t = state[1] << 17;
-    state[2] ^= state[0];
-    state[3] ^= state[1];
-    state[1] ^= state[2];
-    state[0] ^= state[3];
-    state[2] ^= t;
-    state[3] = Rotl(state[3], 45);
-    return result;
-}
-
-}  // namespace
 
 std::uint64_t RandomGenerator::NextBits()
 {
-    return XoshiroStep(m_state);
+    return Step(m_state);
 }
 
 int RandomGenerator::Next(int n)
@@ -72,23 +50,6 @@ int RandomGenerator::Next(int n)
     return static_cast<int>(bits % bound);
 }
 
-namespace {
-
-__extension__ using Uint128 = unsigned __int128;
-
-// a mod n from the magic M = ceil(2^128 / n): the high 64 bits of ((M * a) mod 2^128) * n.
-// Exact for every 64-bit a and n (Lemire, Kaser and Kurz, "Faster remainder by direct
-// computation", 2019).
-std::uint64_t RemainderByMagic(std::uint64_t a, Uint128 magic, std::uint64_t n)
-{
-    const Uint128 low = magic * a;
-    const Uint128 bottom = (static_cast<Uint128>(static_cast<std::uint64_t>(low)) * n) >> 64;
-    const Uint128 top = (low >> 64) * n;
-    return static_cast<std::uint64_t>((bottom + top) >> 64);
-}
-
-}  // namespace
-
 RandomGenerator::PreparedBound RandomGenerator::Prepare(int n)
 {
     PreparedBound bound;
@@ -97,9 +58,7 @@ RandomGenerator::PreparedBound RandomGenerator::Prepare(int n)
     }
     bound.n = static_cast<std::uint64_t>(n);
     bound.limit = UINT64_MAX - (UINT64_MAX % bound.n);
-    const Uint128 magic = ~Uint128 {0} / bound.n + 1;
-    bound.magicLow = static_cast<std::uint64_t>(magic);
-    bound.magicHigh = static_cast<std::uint64_t>(magic >> 64);
+    bound.reciprocal = UINT64_MAX / bound.n;
     return bound;
 }
 
@@ -113,23 +72,8 @@ int RandomGenerator::Next(const PreparedBound& bound)
 
 void RandomGenerator::NextEach(const PreparedBound* const* bounds, std::size_t count, int* results)
 {
-    // The state in locals: the bounds could, as far as the compiler knows, share memory with
-    // the member, which would keep it from holding the state in registers.
-    std::uint64_t state[4] = {m_state[0], m_state[1], m_state[2], m_state[3]};
+    Run run(*this);
     for (std::size_t i = 0; i < count; ++i) {
-        const PreparedBound& bound = *bounds[i];
-        if (bound.n <= 1) {
-            results[i] = 0;
-            continue;
-        }
-        std::uint64_t bits = 0;
-        do {
-            bits = XoshiroStep(state);
-        } while (bits >= bound.limit);
-        const Uint128 magic = (static_cast<Uint128>(bound.magicHigh) << 64) | bound.magicLow;
-        results[i] = static_cast<int>(RemainderByMagic(bits, magic, bound.n));
-    }
-    for (int k = 0; k < 4; ++k) {
-        m_state[k] = state[k];
+        results[i] = run.Next(*bounds[i]);
     }
 }

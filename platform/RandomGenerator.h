@@ -17,20 +17,83 @@ public:
     int Next(int n);
 
     // n prepared once for many draws: Next(bound) returns exactly what Next(n) returns, draw
-    // for draw, with a multiplication where Next(n) divides twice. The conversion draws once
-    // per character from the few counts its table cells hold.
+    // for draw, with two multiplications where Next(n) divides twice. The conversion draws
+    // once per character from the few counts its table cells hold.
     struct PreparedBound {
         std::uint64_t n = 1;
-        std::uint64_t limit = 0;      // draws at or above it are rejected, as Next(n) does
-        std::uint64_t magicLow = 0;   // ceil(2^128 / n), low and high halves, for the
-        std::uint64_t magicHigh = 0;  // remainder by multiplication
+        std::uint64_t limit = 0;       // draws at or above it are rejected, as Next(n) does
+        std::uint64_t reciprocal = 0;  // floor((2^64 - 1) / n), for the remainder
     };
     static PreparedBound Prepare(int n);
     int Next(const PreparedBound& bound);
     // One draw for each of `count` bounds, in order: results[i] = Next(*bounds[i]).
     void NextEach(const PreparedBound* const* bounds, std::size_t count, int* results);
 
+    // bits mod bound.n for bound.n >= 2, by the bound's reciprocal r = floor((2^64 - 1) / n):
+    // q = floor(bits x r / 2^64) is the quotient or one less, since
+    // bits / n - bits x r / 2^64 = bits (2^64 / n - r) / 2^64 < 1; so bits - q n is the
+    // remainder or the remainder plus n.
+    static std::uint64_t Reduce(std::uint64_t bits, const PreparedBound& bound)
+    {
+        __extension__ using Uint128 = unsigned __int128;
+        const auto q = static_cast<std::uint64_t>((static_cast<Uint128>(bits) * bound.reciprocal) >> 64);
+        const std::uint64_t r = bits - q * bound.n;
+        return r >= bound.n ? r - bound.n : r;
+    }
+
+    // A run of draws with the generator's state held in the run (in registers, in a loop),
+    // given back when the run ends. Run::Next(bound) is Next(bound), draw for draw; the
+    // generator itself is not drawn from while a run is open.
+    class Run {
+    public:
+        explicit Run(RandomGenerator& generator) : m_generator(generator)
+        {
+            for (int k = 0; k < 4; ++k) {
+                m_state[k] = generator.m_state[k];
+            }
+        }
+        ~Run()
+        {
+            for (int k = 0; k < 4; ++k) {
+                m_generator.m_state[k] = m_state[k];
+            }
+        }
+        Run(const Run&) = delete;
+        Run& operator=(const Run&) = delete;
+
+        int Next(const PreparedBound& bound)
+        {
+            if (bound.n <= 1) {
+                return 0;
+            }
+            std::uint64_t bits = Step(m_state);
+            while (bits >= bound.limit) [[unlikely]] {
+                bits = Step(m_state);
+            }
+            return static_cast<int>(Reduce(bits, bound));
+        }
+
+    private:
+        RandomGenerator& m_generator;
+        std::uint64_t m_state[4];
+    };
+
 private:
+    // One step of xoshiro256** over a state held wherever the caller keeps it.
+    static std::uint64_t Step(std::uint64_t* state)
+    {
+        const std::uint64_t result = Rotl(state[1] * 5, 7) * 9;
+        const std::uint64_t t = state[1] << 17;
+        state[2] ^= state[0];
+        state[3] ^= state[1];
+        state[1] ^= state[2];
+        state[0] ^= state[3];
+        state[2] ^= t;
+        state[3] = Rotl(state[3], 45);
+        return result;
+    }
+    static std::uint64_t Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+
     std::uint64_t NextBits();
     std::uint64_t m_state[4] {};
 };

@@ -19,9 +19,12 @@
 void TForm1::LoadSourceImage(const std::string& fileName)
 {
     // The new picture is decoded whole before the view is touched, so a file that fails
-    // leaves the picture that was shown.
+    // leaves the picture that was shown. The stamp is taken first: a file that changes while
+    // it is decoded then no longer matches it.
+    const FileStamp stamp = StampOf(fileName);
     SourcePicture picture = ::LoadSourceImage(fileName);
     Picture = std::move(picture);
+    PictureStamp = stamp;
     Image1->SetPicture(Picture.Image(), true);
 }
 
@@ -90,7 +93,11 @@ void TForm1::Button2Click()
     Document previous;
     std::swap(previous, Memo1->Lines());
     try {
-        LoadSourceImage(Edit2->Text());
+        // The picture shown is converted as it is when its file has not changed since it was
+        // decoded (same file, size and modification time); otherwise the file is decoded again.
+        if (!PictureStamp.Matches(StampOf(Edit2->Text()))) {
+            LoadSourceImage(Edit2->Text());
+        }
         if (SpinEdit2->Value() == 1) {
             Action2Execute();
         }

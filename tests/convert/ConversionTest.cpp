@@ -87,32 +87,6 @@ Document ReferenceConversion(const SourcePicture& picture, int n, const Characte
     return document;
 }
 
-// A table like a real one: cells of several characters, some of one, some empty, an empty
-// row, a one-byte cell.
-CharacterTable IrregularTable(int maxRow, std::uint64_t seed)
-{
-    std::mt19937_64 random(seed);
-    CharacterTable table;
-    for (int r = 0; r <= maxRow; ++r) {
-        if (r == maxRow / 2) {
-            continue;  // an empty row lends its neighbour
-        }
-        for (int d = 0; d < kDirectionClasses; ++d) {
-            const int count = static_cast<int>(random() % 6);  // 0 .. 5 characters
-            std::string cell;
-            for (int k = 0; k < count; ++k) {
-                cell += static_cast<char>(0x88 + static_cast<int>(random() % 8));
-                cell += static_cast<char>(0x9F + static_cast<int>(random() % 90));
-            }
-            table.KanjiTable[static_cast<std::size_t>(r)][static_cast<std::size_t>(d)] = cell;
-        }
-    }
-    table.KanjiTable[1][3] = "x";
-    table.KanjiTable[2][4] = "\x88\xa0y";
-    table.MaxRow = maxRow;
-    return table;
-}
-
 }  // namespace
 
 TEST(Conversion, RowIndexOfTonesAndTies)

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <jpeglib.h>
 #include <stdexcept>
 #include <unistd.h>
@@ -292,4 +293,30 @@ std::string EncodeGif(int width, int height, const std::vector<std::uint8_t>& in
     }
     gif += ';';
     return gif;
+}
+
+// A table like a real one: cells of several characters, some of one, some empty, an empty
+// row, a one-byte cell.
+CharacterTable IrregularTable(int maxRow, std::uint64_t seed)
+{
+    std::mt19937_64 random(seed);
+    CharacterTable table;
+    for (int r = 0; r <= maxRow; ++r) {
+        if (r == maxRow / 2) {
+            continue;  // an empty row lends its neighbour
+        }
+        for (int d = 0; d < kDirectionClasses; ++d) {
+            const int count = static_cast<int>(random() % 6);  // 0 .. 5 characters
+            std::string cell;
+            for (int k = 0; k < count; ++k) {
+                cell += static_cast<char>(0x88 + static_cast<int>(random() % 8));
+                cell += static_cast<char>(0x9F + static_cast<int>(random() % 90));
+            }
+            table.KanjiTable[static_cast<std::size_t>(r)][static_cast<std::size_t>(d)] = cell;
+        }
+    }
+    table.KanjiTable[1][3] = "x";
+    table.KanjiTable[2][4] = "\x88\xa0y";
+    table.MaxRow = maxRow;
+    return table;
 }

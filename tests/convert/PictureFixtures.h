@@ -51,6 +51,10 @@ QImage GreyImage(int width, int height, const std::vector<int>& tones);
 // A table whose cell (r, d) holds one mark naming it, so the art tells which row and class
 // each block took; rows 0..maxRow.
 CharacterTable MarkedTable(int maxRow);
+// A table like a real one: cells of several characters, some of one, some empty, an empty
+// row, a one-byte cell, a cell of an odd byte count.
+CharacterTable IrregularTable(int maxRow, std::uint64_t seed);
+
 // The row and class a mark names.
 struct RowClass {
     int row;

@@ -2,6 +2,7 @@
 #include "support/RecordingDialogs.h"
 #include "support/TempFolder.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -9,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <vector>
 #include <sys/stat.h>
 
 namespace {
@@ -246,4 +250,107 @@ TEST_F(ConvertPageTest, ConvertedArtSavedFromTheDocumentPageOpensAgainUnchanged)
     EXPECT_EQ(form->Memo1->ConstLines().Text(), art);
     EXPECT_EQ(form->Panel14->Caption(), "213x160");
     EXPECT_TRUE(dialogs.Boxes.empty());
+}
+
+namespace {
+
+// The bytes of a BMP file of one colour; pictures of the same size give files of the same
+// size.
+std::string BitmapBytes(int width, int height, QRgb colour)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "BMP");
+    return bytes.toStdString();
+}
+
+// Writes over a file's bytes in place: the same inode, a new modification time.
+void WriteInPlace(const std::string& name, const std::string& bytes)
+{
+    std::FILE* file = std::fopen(name.c_str(), "r+b");
+    ASSERT_NE(file, nullptr) << name;
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    std::fclose(file);
+}
+
+void SetModified(const std::string& name, timespec when)
+{
+    const timespec times[2] = {when, when};
+    ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, 0), 0) << name;
+}
+
+timespec Modified(const std::string& name)
+{
+    struct stat st {};
+    ::stat(name.c_str(), &st);
+    return st.st_mtim;
+}
+
+}  // namespace
+
+TEST_F(ConvertPageTest, ConvertUsesThePictureShownWhileItsFileIsUnchanged)
+{
+    // The picture shown is black; each case then writes a white picture of the same size
+    // over its file in some way. Black art after Convert: the picture shown was converted;
+    // white: the file was decoded again.
+    const std::string black = RowChar(30) + RowChar(30) + "\r\n";
+    const std::string white = RowChar(0) + RowChar(0) + "\r\n";
+    const std::string whiteBytes = BitmapBytes(2, 1, qRgb(255, 255, 255));
+    const timespec longAgo {1'600'000'000, 123'456'789};
+    struct Case {
+        const char* change;
+        bool settled;  // the file was last modified long before it was shown
+        std::function<void()> apply;
+        const std::string& art;
+    };
+    const std::vector<Case> cases = {
+        // The old time put back: device, inode, size and time are all as they were.
+        {"same stamp", true,
+         [&] {
+             WriteInPlace("pic.bmp", whiteBytes);
+             SetModified("pic.bmp", longAgo);
+         },
+         black},
+        {"touched with another time", true,
+         [&] {
+             WriteInPlace("pic.bmp", whiteBytes);
+             SetModified("pic.bmp", timespec {longAgo.tv_sec, longAgo.tv_nsec + 1});
+         },
+         white},
+        {"rewritten with the same size", true, [&] { WriteInPlace("pic.bmp", whiteBytes); }, white},
+        {"replaced by another file", true,
+         [&] {
+             folder.Write("other.bmp", whiteBytes);
+             SetModified("other.bmp", longAgo);
+             std::filesystem::rename("other.bmp", "pic.bmp");
+         },
+         white},
+        // Modified just before it was shown: a rewrite in the same tick of the file system's
+        // clock could keep the time, so the stamp is not trusted.
+        {"recent, same stamp", false,
+         [&] {
+             const timespec before = Modified("pic.bmp");
+             WriteInPlace("pic.bmp", whiteBytes);
+             SetModified("pic.bmp", before);
+         },
+         white},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        folder.Write("pic.bmp", BitmapBytes(2, 1, qRgb(0, 0, 0)));
+        if (c.settled) {
+            SetModified("pic.bmp", longAgo);
+        }
+        Choose("none.bmp");  // names no file: the next choice is a change of the text
+        Choose("pic.bmp");
+        RunEvent([this]() { form->SpinEdit2->SetText("1"); });
+        c.apply();
+        RunEvent([this]() { form->Button2Click(); });
+        EXPECT_EQ(form->Memo1->ConstLines().Text(), c.art);
+        EXPECT_EQ(form->Image1->Width(), 2);
+        EXPECT_TRUE(dialogs.Boxes.empty());
+    }
 }

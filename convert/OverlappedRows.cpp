@@ -1,0 +1,196 @@
+#include "convert/OverlappedRows.h"
+
+#include "convert/AlignedBuffer.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+int UsableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+        return std::max(1, CPU_COUNT(&set));
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+namespace {
+
+// One band of tone rows between the reading thread and the converting one.
+struct ToneBand {
+    AlignedBuffer<std::uint8_t> tones;
+    int rows = 0;
+    bool last = false;         // the source has no more rows and was finished
+    std::exception_ptr error;  // raised by the source where this band would have been
+};
+
+// The bands in a ring: the reader fills slot (m_filled % N), the converter empties slot
+// (m_taken % N); the reader waits while all N are full, the converter while none is.
+class BandRing {
+public:
+    explicit BandRing(std::size_t bandBytes)
+    {
+        for (ToneBand& band : m_bands) {
+            band.tones.Assign(bandBytes);
+        }
+    }
+
+    // The reader's next empty band, or nullptr once the converter has stopped it.
+    ToneBand* Empty()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_stopped || m_filled - m_taken < kQueuedToneBands; });
+        return m_stopped ? nullptr : &m_bands[m_filled % kQueuedToneBands];
+    }
+    void Filled()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            ++m_filled;
+        }
+        m_changed.notify_all();
+    }
+
+    // The converter's next full band.
+    ToneBand& Full()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_filled > m_taken; });
+        return m_bands[m_taken % kQueuedToneBands];
+    }
+    void Taken()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            ++m_taken;
+        }
+        m_changed.notify_all();
+    }
+
+    void Stop()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopped = true;
+        }
+        m_changed.notify_all();
+    }
+
+    // After the reader has ended: the bands it filled and the converter did not take.
+    template <typename F>
+    void ForEachLeft(F&& visit)
+    {
+        for (std::size_t i = m_taken; i < m_filled; ++i) {
+            visit(m_bands[i % kQueuedToneBands]);
+        }
+    }
+
+private:
+    std::array<ToneBand, kQueuedToneBands> m_bands;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::size_t m_filled = 0;
+    std::size_t m_taken = 0;
+    bool m_stopped = false;
+};
+
+// Reads bands as the one-thread loop reads them: up to the grid's last row, then Finish; the
+// first error ends the reading.
+void ReadBands(PictureSource& source, BandRing& ring, int columns, int gridRows)
+{
+    int y = 0;
+    for (;;) {
+        ToneBand* band = ring.Empty();
+        if (band == nullptr) {
+            return;
+        }
+        band->rows = 0;
+        band->last = false;
+        band->error = nullptr;
+        try {
+            if (y < gridRows) {
+                band->rows = source.ReadToneRows(columns, std::min(kToneBandRows, gridRows - y), band->tones.data());
+            }
+            if (band->rows == 0) {
+                band->last = true;
+                source.Finish();
+            }
+        } catch (...) {
+            band->error = std::current_exception();
+        }
+        y += band->rows;
+        const bool ended = band->last || band->error;
+        ring.Filled();
+        if (ended) {
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void ConvertToneRowsOverlapped(PictureSource& source, ToneRowConverter& converter, int gridRows)
+{
+    const int columns = converter.UsedWidth();
+    BandRing ring(static_cast<std::size_t>(columns) * kToneBandRows);
+    std::thread reader([&] { ReadBands(source, ring, columns, gridRows); });
+    // Whatever leaves this function, the reader is stopped and joined first.
+    struct Joiner {
+        BandRing& ring;
+        std::thread& reader;
+        ~Joiner()
+        {
+            ring.Stop();
+            if (reader.joinable()) {
+                reader.join();
+            }
+        }
+    } joiner {ring, reader};
+
+    for (;;) {
+        ToneBand& band = ring.Full();
+        for (int r = 0; r < band.rows && converter.WantsRows(); ++r) {
+            converter.AddRow(band.tones.data() + static_cast<std::ptrdiff_t>(r) * columns);
+        }
+        if (band.error) {
+            std::rethrow_exception(band.error);
+        }
+        if (band.last) {
+            ring.Taken();
+            break;
+        }
+        ring.Taken();
+        if (!converter.WantsRows()) {
+            // Stopped early: the bands read ahead are dropped, and the source finished as the
+            // one-thread loop finishes it, unless the reader got that far or met an error.
+            ring.Stop();
+            reader.join();
+            std::exception_ptr error;
+            bool finished = false;
+            ring.ForEachLeft([&](const ToneBand& left) {
+                if (left.error && !error) {
+                    error = left.error;
+                }
+                finished = finished || left.last;
+            });
+            if (error) {
+                std::rethrow_exception(error);
+            }
+            if (!finished) {
+                source.Finish();
+            }
+            break;
+        }
+    }
+    converter.Finish();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "convert/PictureSource.h"
+#include "convert/ToneRowConverter.h"
+
+// The processors this process may run on (its affinity mask, else the machine's count); at
+// least 1.
+int UsableProcessors();
+
+// ConvertToneRows' loop on two threads: a reading thread takes the source's bands of tone
+// rows (decoding and tone computation) while the calling thread feeds the band before to the
+// converter. At most kQueuedToneBands bands wait between the two, so the memory stays that of
+// a few bands whatever the picture's height.
+//
+// The converter, its random draws and the sink run on the calling thread only, in row order,
+// so the art is the same bytes as the one-thread loop's. Errors come in the same order too: a
+// source's error after the rows read before it, a conversion error kept by the converter
+// after the source's Finish. An exception from the sink or the converter stops the reading
+// thread before it leaves. Should the converter stop wanting rows early, the bands already
+// read ahead are dropped and a reading error met in them is raised as the source's Finish
+// would raise it.
+void ConvertToneRowsOverlapped(PictureSource& source, ToneRowConverter& converter, int gridRows);
+
+inline constexpr int kQueuedToneBands = 2;
