@@ -35,6 +35,9 @@ endforeach()
 install(TARGETS tessarune tessarune-cli RUNTIME DESTINATION bin)
 install(FILES data/MSG.dll DESTINATION share/tessarune)
 install(FILES packaging/tessarune.desktop DESTINATION share/applications)
+# bash-completion loads a command's completion from this folder by the command's name.
+install(FILES data/completion/tessarune-cli.bash DESTINATION share/bash-completion/completions
+        RENAME tessarune-cli)
 foreach(size IN LISTS TESSARUNE_ICON_SIZES)
   install(FILES ${iconDir}/tessarune-${size}.png DESTINATION share/icons/hicolor/${size}x${size}/apps
           RENAME tessarune.png)

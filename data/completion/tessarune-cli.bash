@@ -36,6 +36,10 @@ _tessarune_cli()
             COMPREPLY=($(compgen -W "text html png jpg pdf" -- "$cur"))
             return
             ;;
+        --pick)
+            COMPREPLY=($(compgen -W "standard fine" -- "$cur"))
+            return
+            ;;
         --block | --columns | --rows | --seed | --size | --cell | -j | --jobs | --name)
             return
             ;;
@@ -44,7 +48,7 @@ _tessarune_cli()
     local options
     case $command in
         convert)
-            options="--set --block --columns --rows --seed --encoding --crlf --lf --format --size --cell -o
+            options="--set --block --columns --rows --seed --pick --encoding --crlf --lf --format --size --cell -o
                      --outdir -r --recursive -j --jobs -q --quiet -v --verbose -h --help --version"
             ;;
         measure) options="--set -h --help --version" ;;

@@ -19,7 +19,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 files=(bin/tessarune bin/tessarune-cli share/tessarune/MSG.dll share/applications/tessarune.desktop
        share/icons/hicolor/48x48/apps/tessarune.png share/icons/hicolor/128x128/apps/tessarune.png
        share/icons/hicolor/256x256/apps/tessarune.png share/icons/hicolor/scalable/apps/tessarune.svg
-       share/man/man1/tessarune.1 share/man/man1/tessarune-cli.1)
+       share/man/man1/tessarune.1 share/man/man1/tessarune-cli.1
+       share/bash-completion/completions/tessarune-cli)
 for f in "${files[@]}"; do
     [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
