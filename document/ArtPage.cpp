@@ -1,14 +1,18 @@
 // The document page's commands that rewrite or draw the art: the two trims of the text
 // area's context menu, the JPEG export and printing.
 
+#include "app/BackgroundWork.h"
 #include "app/Dialogs.h"
 #include "app/Unit1.h"
 #include "document/ArtRender.h"
 #include "document/JpegExport.h"
 #include "document/PrintingPage.h"
 #include "document/TrimCommands.h"
+#include "platform/Files.h"
 
 #include <QProgressBar>
+
+#include <memory>
 
 void TForm1::RemoveBlankLines()
 {
@@ -49,7 +53,28 @@ void TForm1::R1Click()
 
 void TForm1::Button10Click()
 {
-    ExportArtJpeg(Memo1->ConstLines(), Memo1->FontName(), Panel17->Caption(), ArtSourceName(Edit5->Text(), Edit2->Text()));
+    const Document& art = Memo1->ConstLines();
+    if (art.LineCount() == 0) {
+        return;
+    }
+    // The picture is drawn and encoded off the window's thread; the document is not touched
+    // meanwhile (every command is disabled), and the file is written only when the work ran
+    // to its end, so a cancelled export leaves every file as it was.
+    const std::string fontName = Memo1->FontName();
+    const std::string sourceName = ArtSourceName(Edit5->Text(), Edit2->Text());
+    auto jpeg = std::make_shared<std::string>();
+    ProgressBar1->setValue(0);
+    const bool done = RunInBackground(*this, ProgressBar1, [&art, &fontName, &sourceName, jpeg](WorkProgress& progress) {
+        // Drawing is most of the work; encoding takes the last tenth.
+        const QImage picture =
+            RenderArtPicture(art, fontName, sourceName, [&progress](int percent) { progress.Step(percent * 9 / 10); });
+        progress.Step(90);
+        *jpeg = EncodeJpeg(picture);
+        progress.Step(100);
+    });
+    if (done) {
+        SaveWholeFile(ArtExportFileName(Panel17->Caption()), *jpeg);
+    }
 }
 
 void TForm1::Button11Click()

@@ -184,8 +184,15 @@ constexpr int kGreyBandRows = 256;
 // Paints the grid area as the area-weighted average ink of the cells over each pixel. Rows of
 // the document are read in order and each pixel row is sent as soon as no later grid row
 // reaches it.
+void ReportRow(const ArtProgress& progress, int row, int rows)
+{
+    if (progress) {
+        progress(static_cast<int>((row + 1LL) * 100 / rows));
+    }
+}
+
 void PaintInk(ArtCanvas& canvas, const Document& doc, int cols, int rows, const ArtGridArea& area,
-              const std::string& gridFontName)
+              const std::string& gridFontName, const ArtProgress& progress)
 {
     if (area.width <= 0 || area.height <= 0) {
         return;
@@ -242,6 +249,7 @@ void PaintInk(ArtCanvas& canvas, const Document& doc, int cols, int rows, const 
                 rowInk[across.pixel[s]] += cellInk * across.weight[s];
             }
         }
+        ReportRow(progress, r, rows);
         const int firstSpan = down.first[r];
         const int endSpan = down.first[r + 1];
         if (firstSpan < endSpan) {
@@ -269,7 +277,7 @@ void PaintInk(ArtCanvas& canvas, const Document& doc, int cols, int rows, const 
 }  // namespace
 
 void RenderArt(ArtCanvas& canvas, int width, int height, bool toPrinter, const Document& doc,
-               const std::string& gridFontName, const std::string& sourceName)
+               const std::string& gridFontName, const std::string& sourceName, const ArtProgress& progress)
 {
     if (!toPrinter) {
         // The bitmap's rectangle rule leaves the last column and row out; the bitmap starts
@@ -284,7 +292,7 @@ void RenderArt(ArtCanvas& canvas, int width, int height, bool toPrinter, const D
     const ArtGeometry g = ComputeArtGeometry(cols, rows, width, height);
     const ArtGridArea area = ComputeArtGridArea(cols, rows, width, height);
     if (cols > 0 && g.cell < kLegibleCell) {
-        PaintInk(canvas, doc, cols, rows, area, gridFontName);
+        PaintInk(canvas, doc, cols, rows, area, gridFontName, progress);
     } else {
         const ArtFont gridFont{gridFontName, FitFontHeight(canvas, gridFontName, g.cell), kArtBlack};
         // A grid repeats a few hundred distinct characters; convert each pair of bytes once.
@@ -301,6 +309,7 @@ void RenderArt(ArtCanvas& canvas, int width, int height, bool toPrinter, const D
                 }
                 canvas.DrawText(g.left + c * g.cell, g.top + r * g.cell, found->second, gridFont);
             }
+            ReportRow(progress, r, rows);
         }
     }
 

@@ -3,6 +3,7 @@
 #include "document/ArtCanvas.h"
 #include "document/Document.h"
 
+#include <functional>
 #include <string>
 
 // Drawing a document as a picture: every double-byte character in its own square cell of a
@@ -72,5 +73,9 @@ int FitFontHeight(ArtCanvas& canvas, const std::string& fontName, int cell);
 // grey picture in which every pixel is the area-weighted average of the ink of the cells it
 // covers, each character's ink being its InkShare at kInkMeasureCell (an empty or missing
 // cell has none). Cells of kLegibleCell pixels and more are drawn character by character.
+//
+// `progress`, when given, hears the share of grid rows drawn (0..100) after each row; it may
+// throw to stop the drawing, which leaves the surface half drawn.
+using ArtProgress = std::function<void(int percent)>;
 void RenderArt(ArtCanvas& canvas, int width, int height, bool toPrinter, const Document& doc,
-               const std::string& gridFontName, const std::string& sourceName);
+               const std::string& gridFontName, const std::string& sourceName, const ArtProgress& progress = {});
