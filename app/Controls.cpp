@@ -15,25 +15,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <filesystem>
 #include <unistd.h>
-
-QString ToQString(const std::string& utf8)
-{
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-std::string ToUtf8(const QString& text)
-{
-    return text.toStdString();
-}
 
 QFont JapaneseFont(const char* requestedName, int pixelHeight)
 {
@@ -47,21 +35,8 @@ QFont JapaneseFont(const char* requestedName, int pixelHeight)
 TEdit::TEdit(QWidget* parent, BoxText kind, const std::string& initialText)
     : m_widget(new QLineEdit(parent)), m_kind(kind), m_text(initialText)
 {
-    ShowText();
-    QObject::connect(m_widget, &QLineEdit::textEdited, m_widget, [this]() {
-        if (m_settingByCode) {
-            return;
-        }
-        const std::string text = FromWidget();
-        if (text != m_text) {
-            m_text = text;
-            RunEvent([this]() {
-                if (OnChange) {
-                    OnChange();
-                }
-            });
-        }
-    });
+    m_change.ChangeWidget([this]() { ShowText(); });
+    QObject::connect(m_widget, &QLineEdit::textEdited, m_widget, [this]() { m_change.TakeFromUser(m_text, FromWidget()); });
 }
 
 std::string TEdit::FromWidget() const
@@ -72,21 +47,12 @@ std::string TEdit::FromWidget() const
 
 void TEdit::ShowText()
 {
-    m_settingByCode = true;
     m_widget->setText(ToQString(m_kind == BoxText::ShiftJis ? SjisToUtf8(m_text) : m_text));
-    m_settingByCode = false;
 }
 
 void TEdit::SetText(const std::string& text)
 {
-    if (text == m_text) {
-        return;
-    }
-    m_text = text;
-    ShowText();
-    if (OnChange) {
-        OnChange();
-    }
+    m_change.SetByCode(m_text, text, [this]() { ShowText(); });
 }
 
 void TEdit::PasteOverAll()
@@ -95,17 +61,11 @@ void TEdit::PasteOverAll()
     if (clip.isEmpty()) {
         return;
     }
-    m_settingByCode = true;
-    m_widget->selectAll();
-    m_widget->paste();
-    m_settingByCode = false;
-    const std::string text = FromWidget();
-    if (text != m_text) {
-        m_text = text;
-        if (OnChange) {
-            OnChange();
-        }
-    }
+    m_change.ChangeWidget([this]() {
+        m_widget->selectAll();
+        m_widget->paste();
+    });
+    m_change.TakeByCode(m_text, FromWidget());
 }
 
 void TEdit::SetEnabled(bool enabled)
@@ -179,18 +139,7 @@ TSpinEdit::TSpinEdit(QWidget* parent, int minValue, int maxValue, int value)
 
 void TSpinEdit::UserEdited()
 {
-    if (m_settingByCode) {
-        return;
-    }
-    const std::string text = ToUtf8(m_edit->text());
-    if (text != m_text) {
-        m_text = text;
-        RunEvent([this]() {
-            if (OnChange) {
-                OnChange();
-            }
-        });
-    }
+    m_change.TakeFromUser(m_text, ToUtf8(m_edit->text()));
 }
 
 int TSpinEdit::Value() const
@@ -213,16 +162,7 @@ void TSpinEdit::SetValue(int value)
 
 void TSpinEdit::SetText(const std::string& text)
 {
-    if (text == m_text) {
-        return;
-    }
-    m_text = text;
-    m_settingByCode = true;
-    m_edit->setText(ToQString(text));
-    m_settingByCode = false;
-    if (OnChange) {
-        OnChange();
-    }
+    m_change.SetByCode(m_text, text, [this, &text]() { m_edit->setText(ToQString(text)); });
 }
 
 void TSpinEdit::SetEnabled(bool enabled)
@@ -256,11 +196,7 @@ TFileListBox::TFileListBox(QWidget* parent, const std::string& mask, TEdit* file
       m_folder(std::filesystem::current_path().string()),
       m_fileEdit(fileEdit)
 {
-    QObject::connect(m_widget, &QListWidget::currentRowChanged, m_widget, [this](int) {
-        if (!m_settingByCode) {
-            RunEvent([this]() { Changed(); });
-        }
-    });
+    QObject::connect(m_widget, &QListWidget::currentRowChanged, m_widget, [this](int) { m_change.RunAsEvent(); });
     if (readNow) {
         Read();
     }
@@ -270,13 +206,13 @@ void TFileListBox::Read()
 {
     m_items = ListFilesByMask(m_folder, m_mask);
     m_read = true;
-    m_settingByCode = true;
-    m_widget->clear();
-    for (const auto& item : m_items) {
-        m_widget->addItem(ToQString(item));
-    }
-    m_widget->setCurrentRow(-1);
-    m_settingByCode = false;
+    m_change.ChangeWidget([this]() {
+        m_widget->clear();
+        for (const auto& item : m_items) {
+            m_widget->addItem(ToQString(item));
+        }
+        m_widget->setCurrentRow(-1);
+    });
 }
 
 const std::vector<std::string>& TFileListBox::Items()
@@ -297,10 +233,8 @@ void TFileListBox::SetItemIndex(int index)
     if (index < -1 || index >= static_cast<int>(m_items.size()) || index == ItemIndex()) {
         return;
     }
-    m_settingByCode = true;
-    m_widget->setCurrentRow(index);
-    m_settingByCode = false;
-    Changed();
+    m_change.ChangeWidget([this, index]() { m_widget->setCurrentRow(index); });
+    m_change.RunNow();
 }
 
 void TFileListBox::Changed()
@@ -422,15 +356,7 @@ TTabSet::TTabSet(QWidget* parent, const std::vector<const char*>& tabs) : m_bar(
     for (const char* tab : tabs) {
         m_bar->addTab(ToQString(tab));
     }
-    QObject::connect(m_bar, &QTabBar::currentChanged, m_bar, [this](int) {
-        if (!m_settingByCode) {
-            RunEvent([this]() {
-                if (OnChange) {
-                    OnChange();
-                }
-            });
-        }
-    });
+    QObject::connect(m_bar, &QTabBar::currentChanged, m_bar, [this](int) { m_change.RunAsEvent(); });
 }
 
 int TTabSet::TabIndex() const
@@ -443,88 +369,8 @@ void TTabSet::SetTabIndex(int index)
     if (index == TabIndex() || index < -1 || index >= m_bar->count()) {
         return;
     }
-    m_settingByCode = true;
-    m_bar->setCurrentIndex(index);
-    m_settingByCode = false;
-    if (OnChange) {
-        OnChange();
-    }
-}
-
-// ---- TMemo
-
-TMemo::TMemo(QWidget* parent, const char* fontName, int pointSize)
-    : m_widget(new QPlainTextEdit(parent)), m_fontName(fontName)
-{
-    m_widget->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_widget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_widget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont font(ToQString(SubstituteFontFamily(fontName)));
-    font.setPointSize(pointSize);
-    m_widget->setFont(font);
-    // Typing only marks the text as edited; it is taken back when a handler next reads it,
-    // so typing in a large document costs nothing extra.
-    QObject::connect(m_widget->document(), &QTextDocument::contentsChanged, m_widget, [this]() {
-        if (!m_showing) {
-            m_userEdited = true;
-        }
-    });
-}
-
-void TMemo::TakeUserEdits()
-{
-    if (!m_userEdited) {
-        return;
-    }
-    m_userEdited = false;
-    m_document.SetText(Utf8ToSjis(ToUtf8(m_widget->toPlainText())));
-}
-
-Document& TMemo::Lines()
-{
-    TakeUserEdits();
-    if (!m_refreshPending) {
-        m_refreshPending = true;
-        QTimer::singleShot(0, m_widget, [this]() { RefreshView(); });
-    }
-    return m_document;
-}
-
-const Document& TMemo::ConstLines()
-{
-    TakeUserEdits();
-    return m_document;
-}
-
-void TMemo::RefreshView()
-{
-    m_refreshPending = false;
-    TakeUserEdits();
-    m_showing = true;
-    m_widget->setPlainText(ToQString(SjisToUtf8(m_document.Text())));
-    m_showing = false;
-}
-
-int TMemo::FontSize() const
-{
-    return m_widget->font().pointSize();
-}
-
-void TMemo::SetFontSize(int points)
-{
-    QFont font = m_widget->font();
-    font.setPointSize(points);
-    m_widget->setFont(font);
-}
-
-void TMemo::SetVisible(bool visible)
-{
-    m_widget->setVisible(visible);
-}
-
-bool TMemo::Visible() const
-{
-    return !m_widget->isHidden();
+    m_change.ChangeWidget([this, index]() { m_bar->setCurrentIndex(index); });
+    m_change.RunNow();
 }
 
 // ---- TImage

@@ -1,13 +1,12 @@
 #pragma once
 
 // Stand-ins for the window library's controls, each a thin owner of a Qt widget with the
-// platform behaviour the handlers rely on:
-// - setting a text by code runs the change handler once, synchronously, and only when the
-//   text differs; errors then travel on to the handler that set it;
-// - a change made by the user runs the handler as its own event (RunEvent), so an error
-//   ends up in the error box and never inside Qt.
+// platform behaviour the handlers rely on. How a change reaches a control's handler (by code:
+// once, at once, only when the value differs; by the user: as its own event) is ControlChange
+// (app/ControlChange.h). The document's text area, TMemo, is in app/Memo.h.
 
-#include "document/Document.h"
+#include "app/ControlChange.h"
+#include "platform/QtText.h"
 
 #include <QFont>
 #include <QImage>
@@ -22,16 +21,12 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPlainTextEdit;
 class QProgressBar;
 class QRadioButton;
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
 class QWidget;
-
-QString ToQString(const std::string& utf8);
-std::string ToUtf8(const QString& text);
 
 // A font asked for by its Japanese name ("ＭＳ Ｐゴシック") at a character height in pixels;
 // the family is the substitute that draws it.
@@ -60,7 +55,7 @@ private:
     QLineEdit* m_widget;
     BoxText m_kind;
     std::string m_text;
-    bool m_settingByCode = false;
+    ControlChange m_change{OnChange};
 };
 
 // The integer spin box: its text is the truth; reading a text that is not an integer gives
@@ -97,7 +92,7 @@ private:
     int m_min;
     int m_max;
     std::string m_text;
-    bool m_settingByCode = false;
+    ControlChange m_change{OnChange};
 };
 
 // A file list over the folder that was current when it was created. Choosing an entry writes
@@ -124,7 +119,9 @@ private:
     TEdit* m_fileEdit;
     std::vector<std::string> m_items;
     bool m_read = false;
-    bool m_settingByCode = false;
+    // Choosing an entry (by the user: as its own event) writes the name box.
+    std::function<void()> m_chosen = [this]() { Changed(); };
+    ControlChange m_change{m_chosen};
 };
 
 // A choice group: the index is any integer clamped to -1 .. item count - 1; -1 selects none.
@@ -180,38 +177,7 @@ public:
 
 private:
     QTabBar* m_bar;
-    bool m_settingByCode = false;
-};
-
-// The multi-line text area that holds the document. The Document is the truth whenever a
-// handler reads it: the user's edits are taken back (as code page 932, "?" for what it
-// cannot hold) before any handler sees the lines, and changes made through Lines() reach the
-// screen once the running event has ended.
-class TMemo {
-public:
-    TMemo(QWidget* parent, const char* fontName, int pointSize);
-    QPlainTextEdit* Widget() const { return m_widget; }
-    // The document for reading and changing.
-    Document& Lines();
-    // The document for reading only.
-    const Document& ConstLines();
-    // The font name the text area asks for ("ＭＳ ゴシック"), and its size in points.
-    const std::string& FontName() const { return m_fontName; }
-    int FontSize() const;
-    void SetFontSize(int points);
-    void SetVisible(bool visible);
-    bool Visible() const;
-    // Shows the document's current text now (normally done after the event).
-    void RefreshView();
-
-private:
-    void TakeUserEdits();
-    QPlainTextEdit* m_widget;
-    std::string m_fontName;
-    Document m_document;
-    bool m_userEdited = false;
-    bool m_refreshPending = false;
-    bool m_showing = false;
+    ControlChange m_change{OnChange};
 };
 
 // A picture view: a label sized to its picture (when the picture is above 0 x 0).

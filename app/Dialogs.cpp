@@ -1,5 +1,7 @@
 #include "app/Dialogs.h"
 
+#include "platform/QtText.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -7,16 +9,11 @@
 
 namespace {
 
-QString FromUtf8(const std::string& s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 class MessageBoxDialogs final : public DialogService {
 public:
     void Information(const std::string& text) override
     {
-        QMessageBox box(QMessageBox::NoIcon, FromUtf8(ApplicationTitle()), FromUtf8(text), QMessageBox::NoButton,
+        QMessageBox box(QMessageBox::NoIcon, ToQString(ApplicationTitle()), ToQString(text), QMessageBox::NoButton,
                         QApplication::activeWindow());
         box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
         box.exec();
@@ -24,7 +21,7 @@ public:
 
     bool Confirm(const std::string& text, const std::string& title) override
     {
-        QMessageBox box(QMessageBox::Question, FromUtf8(title), FromUtf8(text), QMessageBox::NoButton,
+        QMessageBox box(QMessageBox::Question, ToQString(title), ToQString(text), QMessageBox::NoButton,
                         QApplication::activeWindow());
         QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
         QPushButton* cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
@@ -36,7 +33,7 @@ public:
 
     void Error(const std::string& text) override
     {
-        QMessageBox box(QMessageBox::Critical, FromUtf8(ApplicationTitle()), FromUtf8(ErrorBoxText(text)),
+        QMessageBox box(QMessageBox::Critical, ToQString(ApplicationTitle()), ToQString(ErrorBoxText(text)),
                         QMessageBox::NoButton, QApplication::activeWindow());
         box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
         box.exec();
@@ -60,7 +57,7 @@ void SetDialogs(DialogService* service)
 
 std::string ApplicationTitle()
 {
-    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString();
+    return ToUtf8(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
 }
 
 std::string ErrorBoxText(const std::string& message)
@@ -68,7 +65,7 @@ std::string ErrorBoxText(const std::string& message)
     if (message.empty()) {
         return message;
     }
-    const QString text = FromUtf8(message);
+    const QString text = ToQString(message);
     const QChar last = text.back();
     const char32_t lastCode =
         last.isLowSurrogate() && text.size() > 1 ? QChar::surrogateToUcs4(text[text.size() - 2], last) : last.unicode();

@@ -1,10 +1,12 @@
 #pragma once
 
 // The main window: every command of the program is an event handler of TForm1. Each page's
-// handlers are defined in its subsystem's folder (the document page's in document/, ...);
-// this header declares them all, with the controls and the process-wide state.
+// handlers are defined in a file of its own under app/pages/ (the document page's in
+// app/pages/DocumentPage.cpp and ArtPage.cpp, ...); this header declares them all, with the
+// controls and the process-wide state.
 
 #include "app/Controls.h"
+#include "app/Memo.h"
 #include "convert/SourcePicture.h"
 #include "glyph/MeasuringCell.h"
 #include "platform/RandomGenerator.h"
@@ -50,7 +52,7 @@ public:
     void Action6Execute();
     void Button7Click();
 
-    // ---- Page 0: picture and conversion (convert/ConvertPage.cpp)
+    // ---- Page 0: picture and conversion (app/pages/ConvertPage.cpp)
     SourcePicture Picture;  // the picture shown in Image1, which the conversion reads
     void LoadSourceImage(const std::string& fileName);
     void Edit2Change();
@@ -64,7 +66,8 @@ public:
     void Action4Execute();
     std::string BlockChar(int x, int y, int n);
 
-    // ---- Page 1: the document (document/DocumentPage.cpp, TrimPage.cpp, ExportPage.cpp)
+    // ---- Page 1: the document (app/pages/DocumentPage.cpp; the trims, the export
+    // and printing in app/pages/ArtPage.cpp)
     void Edit5Change();
     void Button13Click();
     void Button9Click();
@@ -77,7 +80,7 @@ public:
     void Button10Click();
     void Button11Click();
 
-    // ---- Page 2: the table editor (glyph/TableEditorPage.cpp)
+    // ---- Page 2: the table editor (app/pages/TableEditorPage.cpp)
     MeasuringCell Cell;  // the bitmap shown in Image4
     int LastMouseX = 0;  // pixels from the left edge of Image2
     int GlyphDensity(const std::string& text);
@@ -93,7 +96,7 @@ public:
     void Button8Click();
     void Button15Click();
 
-    // ---- Page 4: table building (glyph/TableBuildingPage.cpp)
+    // ---- Page 4: table building (app/pages/TableBuildingPage.cpp)
     void Button16Click();
     void Button17Click();
     void Button18Click();

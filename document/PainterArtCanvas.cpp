@@ -1,6 +1,7 @@
 #include "document/PainterArtCanvas.h"
 
 #include "platform/FontSubstitution.h"
+#include "platform/QtText.h"
 
 #include <QColor>
 #include <QFontMetrics>
@@ -205,7 +206,7 @@ CellModel& ModelFor(const QString& family)
 
 QString FamilyOf(const std::string& requested)
 {
-    return QString::fromStdString(SubstituteFontFamily(requested));
+    return ToQString(SubstituteFontFamily(requested));
 }
 
 QColor ToQColor(std::uint32_t rgb)
@@ -375,7 +376,7 @@ void PainterArtCanvas::DrawText(int x, int y, const std::string& text, const Art
     // Single characters (at most 4 UTF-8 bytes) are the grid's; longer texts are drawn once.
     QImage* target = text.size() <= 4 ? CacheTarget() : nullptr;
     if (target == nullptr) {
-        m_painter.drawText(QPoint(x, y + m_currentAscent), QString::fromUtf8(text));
+        m_painter.drawText(QPoint(x, y + m_currentAscent), ToQString(text));
         return;
     }
     CachedGlyph& glyph = m_glyphs[text];
@@ -383,12 +384,12 @@ void PainterArtCanvas::DrawText(int x, int y, const std::string& text, const Art
     if (glyph.uses < kUsesBeforeCaching) {
         ++glyph.uses;
         if (glyph.uses == kUsesBeforeCaching) {
-            glyph = MakeCachedGlyph(*target, QString::fromUtf8(text));
+            glyph = MakeCachedGlyph(*target, ToQString(text));
             glyph.uses = kUsesBeforeCaching;
         }
     }
     if (glyph.bytes.empty()) {
-        m_painter.drawText(QPoint(x, y + m_currentAscent), QString::fromUtf8(text));
+        m_painter.drawText(QPoint(x, y + m_currentAscent), ToQString(text));
         return;
     }
     CopyGlyph(*target, x, y, glyph);
@@ -404,7 +405,7 @@ int PainterArtCanvas::TextHeight(const std::string& /*text*/, const ArtFont& fon
 int PainterArtCanvas::TextWidth(const std::string& text, const ArtFont& font)
 {
     const QFontMetrics metrics(FontFor(font), m_painter.device());
-    return metrics.horizontalAdvance(QString::fromUtf8(text));
+    return metrics.horizontalAdvance(ToQString(text));
 }
 
 double PainterArtCanvas::InkShare(const std::string& text, const ArtFont& font, int side)
@@ -422,7 +423,7 @@ double PainterArtCanvas::InkShare(const std::string& text, const ArtFont& font, 
         const QFont qtFont = FontFor(font);
         painter.setFont(qtFont);
         painter.setPen(Qt::black);
-        painter.drawText(QPoint(0, ModelFor(qtFont.family()).At(qtFont.pixelSize()).ascent), QString::fromUtf8(text));
+        painter.drawText(QPoint(0, ModelFor(qtFont.family()).At(qtFont.pixelSize()).ascent), ToQString(text));
     }
     long long darkness = 0;
     for (int py = 0; py < side; ++py) {

@@ -1,5 +1,6 @@
 #include "app/Controls.h"
 #include "app/Dialogs.h"
+#include "app/Memo.h"
 #include "platform/ShiftJis.h"
 #include "support/TempFolder.h"
 

@@ -10,6 +10,7 @@
 #include "support/TempFolder.h"
 
 #include <QImage>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -63,6 +64,7 @@ protected:
         small.save("small.bmp", "BMP");
         form = std::make_unique<TForm1>(folder.Path() + "/bin/tessarune");
         form->resize(800, 600);
+        form->show();
     }
 
     // Sends the cancel after `delay` ms, by Esc or by the button, remembering what the
@@ -75,6 +77,10 @@ protected:
             seen.stripShown = cancel != nullptr && cancel->isVisible();
             seen.convertEnabled = form->Button2->isEnabled();
             seen.exportEnabled = form->Button10->isEnabled();
+            // To look at the window while the work runs: TESSARUNE_SCREENSHOT=picture.png.
+            if (const QByteArray shot = qgetenv("TESSARUNE_SCREENSHOT"); !shot.isEmpty() && seen.stripShown) {
+                form->grab().save(QString::fromLocal8Bit(shot));
+            }
             if (cancel != nullptr && byButton) {
                 QTest::mouseClick(cancel, Qt::LeftButton);
             } else {
@@ -104,7 +110,7 @@ TEST_F(LongCommandsTest, ConversionFinishesAsBeforeOrLeavesEverythingAsItWas)
     auto prepare = [&]() {
         RunEvent([&]() { form->Edit2->SetText("small.bmp"); });
         RunEvent([&]() { form->Edit2->SetText("big.bmp"); });
-        form->SpinEdit2->SetValue(1);
+        form->SetBlockRange(1, 1, 100, 0);  // block size 1: one character a pixel
         form->Picture = {};
         RunEvent([&]() { form->LoadSourceImage("small.bmp"); });
         form->Memo1->Lines().SetText(before);

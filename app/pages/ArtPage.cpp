@@ -4,9 +4,9 @@
 #include "app/BackgroundWork.h"
 #include "app/Dialogs.h"
 #include "app/Unit1.h"
+#include "app/printing/Printing.h"
 #include "document/ArtRender.h"
 #include "document/JpegExport.h"
-#include "document/PrintingPage.h"
 #include "document/TrimCommands.h"
 #include "platform/Files.h"
 

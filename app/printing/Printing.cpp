@@ -1,8 +1,9 @@
-#include "document/PrintingPage.h"
+#include "app/printing/Printing.h"
 
 #include "document/ArtRender.h"
 #include "document/PainterArtCanvas.h"
 #include "platform/PlatformError.h"
+#include "platform/QtText.h"
 
 #include <QPainter>
 #include <QPrinter>
@@ -34,7 +35,7 @@ void PrintArtOn(const QPrinterInfo& printerInfo, const Document& doc, const std:
     const int cols = ArtColumns(doc);
     const int rows = ArtRows(doc);
     printer.setPageOrientation(rows < cols ? QPageLayout::Landscape : QPageLayout::Portrait);
-    printer.setDocName(QString::fromStdString(PrintJobTitle(sourceName)));
+    printer.setDocName(ToQString(PrintJobTitle(sourceName)));
     printer.setFullPage(false);  // the page is the printable area
 
     QPainter painter;

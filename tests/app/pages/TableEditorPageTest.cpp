@@ -1,5 +1,5 @@
 #include "glyph/DirectionKeyPicture.h"
-#include "glyph/GlyphPageFixture.h"
+#include "GlyphPageFixture.h"
 #include "platform/Files.h"
 #include "table/CharacterTable.h"
 

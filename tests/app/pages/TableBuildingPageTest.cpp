@@ -1,4 +1,4 @@
-#include "glyph/GlyphPageFixture.h"
+#include "GlyphPageFixture.h"
 #include "document/Document.h"
 #include "platform/Files.h"
 

@@ -1,5 +1,5 @@
 #include "app/Unit1.h"
-#include "document/PrintingPage.h"
+#include "app/printing/Printing.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempFolder.h"
 #include "platform/FontSubstitution.h"
