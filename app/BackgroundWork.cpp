@@ -199,6 +199,9 @@ bool RunInBackground(QWidget& window, QProgressBar* pageBar, const std::function
     if (shared->progress.Cancelled()) {
         return false;
     }
+    if (pageBar != nullptr) {
+        pageBar->setValue(shared->progress.Percent());  // also when the work was too short to show
+    }
     if (shared->error) {
         std::rethrow_exception(shared->error);
     }

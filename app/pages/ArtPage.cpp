@@ -21,18 +21,27 @@ void TForm1::RemoveBlankLines()
 
 namespace {
 
-// Runs a trim with the text area hidden, showing the progress on the bar; the text area is
-// shown again however the trim ends.
+// Runs a trim off the window's thread on a copy of the document, with the text area hidden
+// and the progress on the bar. The copy takes the document's place when the trim ran to its
+// end, or when it failed (what ran before an error keeps its effect); a cancelled trim leaves
+// the document as it was. The text area is shown again however the trim ends.
 template <typename Trim>
-void RunTrim(TMemo& memo, QProgressBar& bar, Trim trim)
+void RunTrim(TForm1& form, TMemo& memo, QProgressBar& bar, Trim trim)
 {
-    Document& document = memo.Lines();
+    auto trimmed = std::make_shared<Document>(memo.ConstLines());
     memo.SetVisible(false);
+    bool done = false;
     try {
-        trim(document, [&bar](int position) { bar.setValue(position); });
+        done = RunInBackground(form, &bar, [trimmed, &trim](WorkProgress& progress) {
+            trim(*trimmed, [&progress](int position) { progress.Step(position); });
+        });
     } catch (...) {
+        memo.Lines() = std::move(*trimmed);
         memo.SetVisible(true);
         throw;
+    }
+    if (done) {
+        memo.Lines() = std::move(*trimmed);
     }
     memo.SetVisible(true);
 }
@@ -42,13 +51,15 @@ void RunTrim(TMemo& memo, QProgressBar& bar, Trim trim)
 void TForm1::F1Click()
 {
     ProgressBar1->setValue(0);
-    RunTrim(*Memo1, *ProgressBar1, [](Document& document, const TrimProgress& progress) { KeepFront(document, progress); });
+    RunTrim(*this, *Memo1, *ProgressBar1,
+            [](Document& document, const TrimProgress& progress) { KeepFront(document, progress); });
 }
 
 void TForm1::R1Click()
 {
     ProgressBar1->setValue(0);
-    RunTrim(*Memo1, *ProgressBar1, [](Document& document, const TrimProgress& progress) { KeepBack(document, progress); });
+    RunTrim(*this, *Memo1, *ProgressBar1,
+            [](Document& document, const TrimProgress& progress) { KeepBack(document, progress); });
 }
 
 void TForm1::Button10Click()

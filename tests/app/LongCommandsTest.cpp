@@ -6,6 +6,7 @@
 #include "app/Dialogs.h"
 #include "app/Unit1.h"
 #include "document/JpegExport.h"
+#include "document/TrimCommands.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempFolder.h"
 
@@ -197,4 +198,39 @@ TEST_F(LongCommandsTest, ExportWritesTheWholePictureOrNothing)
         Settle(seen);
     }
     std::printf("export: %d of 6 runs cancelled\n", cancelled);
+}
+
+TEST_F(LongCommandsTest, TrimsCutTheWholeDocumentOrLeaveIt)
+{
+    // 3000 lines of 8000 bytes with two short lines, the shape a trim expects.
+    Document art;
+    const std::string full(8000, 'a');
+    for (int r = 0; r < 3000; ++r) {
+        art.Append(r == 1000 ? std::string(5000, 'b') : r == 2000 ? std::string(3000, 'c') : full);
+    }
+    const std::string before = art.Text();
+    const struct {
+        const char* what;
+        void (TForm1::*command)();
+        void (*trim)(Document&, const TrimProgress&);
+    } trims[] = {{"keep front", &TForm1::F1Click, &KeepFront}, {"keep back", &TForm1::R1Click, &KeepBack}};
+    std::mt19937 moments(777);
+    for (const auto& t : trims) {
+        SCOPED_TRACE(t.what);
+        Document reference = art;
+        t.trim(reference, {});
+        const std::string trimmed = reference.Text();
+        ASSERT_NE(trimmed, before);
+        for (int run = 0; run < 4; ++run) {
+            form->Memo1->Lines() = art;
+            Seen seen;
+            CancelAfter(run == 0 ? 0 : static_cast<int>(moments() % 200), run % 2 == 1, seen);
+            RunEvent([&]() { (form.get()->*t.command)(); });
+            const std::string now = form->Memo1->ConstLines().Text();
+            EXPECT_TRUE(now == before || now == trimmed) << "run " << run;
+            EXPECT_TRUE(form->Memo1->Visible());
+            EXPECT_TRUE(dialogs.Boxes.empty());
+            Settle(seen);
+        }
+    }
 }

@@ -1,0 +1,121 @@
+// The window's longest stretch without handling events while long commands run, and its
+// memory with a huge art. Prints figures; asserts nothing.
+//
+// A timer that should fire every 2 ms notes the longest gap between two of its ticks from
+// the moment a command starts until the window has been idle for a while after it: that gap
+// is the longest time the user-interface thread was busy, when the window could neither
+// repaint nor take a key. Commands measured, as the window's handlers run them:
+// choosing the picture (it is loaded and shown), converting it at block size 1 and at its
+// default block size, opening the art text file of the block-1 conversion, the two trims,
+// and the JPEG export.
+//
+// usage: WindowBench SETFILE PICTURE      (run in a scratch folder: it writes there)
+
+#include "app/Dialogs.h"
+#include "app/Unit1.h"
+#include "platform/FileNames.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace {
+
+// Peak and current resident memory of this process, in MiB.
+double StatusMiB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) {
+            return std::stod(line.substr(std::string(field).size())) / 1024.0;
+        }
+    }
+    return 0;
+}
+
+// Runs the command as its own event and returns the longest gap, in milliseconds, between
+// ticks of a 2 ms timer until the event loop has had 300 ms of quiet after the command.
+double LongestBusyStretch(const std::function<void()>& command)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    qint64 commandEnded = -1;
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(2);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&]() {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+        if (commandEnded >= 0 && now - commandEnded > 300) {
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(0, &loop, [&]() {
+        RunEvent(command);
+        commandEnded = clock.elapsed();
+    });
+    tick.start();
+    last = clock.elapsed();
+    loop.exec();
+    return static_cast<double>(longest);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: WindowBench SETFILE PICTURE   (run in a scratch folder)\n");
+        return 2;
+    }
+    std::filesystem::copy_file(argv[1], "MSG.dll", std::filesystem::copy_options::overwrite_existing);
+    const std::string picture = ExtractFileName(argv[2]);
+    if (!std::filesystem::exists(picture)) {
+        std::filesystem::copy_file(argv[2], picture);
+    }
+    std::filesystem::create_directory("bin");
+    TForm1 form((std::filesystem::current_path() / "bin" / "tessarune").string());
+    form.resize(1000, 700);
+    form.show();
+    // Converted art is saved beside the picture, as the settings page's second choice does.
+    form.RadioGroup1->SetItemIndex(1);
+
+    auto report = [](const char* what, double ms) { std::printf("%-44s longest busy stretch %7.0f ms\n", what, ms); };
+    report("choosing the picture", LongestBusyStretch([&]() { form.Edit2->SetText(picture); }));
+    const int defaultBlock = form.SpinEdit2->Value();
+    form.SetBlockRange(1, 1, 100, 0);
+    report("converting at block size 1", LongestBusyStretch([&]() { form.Button2Click(); }));
+    const std::string art = ChangeFileExt(picture, ".txt");
+    const double artMiB = static_cast<double>(std::filesystem::file_size(art)) / (1024.0 * 1024.0);
+    const double pictureMiB = form.Picture.Width() * 3.0 * form.Picture.Height() / (1024.0 * 1024.0);
+    std::printf("memory with the block-1 art in the window: %.0f MiB now, %.0f MiB at peak; budget 2.5 x %.0f MiB "
+                "art + 3 x %.0f MiB picture = %.0f MiB\n",
+                StatusMiB("VmRSS:"), StatusMiB("VmHWM:"), artMiB, pictureMiB, 2.5 * artMiB + 3 * pictureMiB);
+    std::filesystem::rename(art, "art.txt");
+    form.SetBlockRange(1, defaultBlock, 100, 0);
+    report("converting at the default block size", LongestBusyStretch([&]() { form.Button2Click(); }));
+    report("opening the block-1 art", LongestBusyStretch([&]() { form.Edit5->SetText("art.txt"); }));
+    report("keep front (前残す)", LongestBusyStretch([&]() { form.F1Click(); }));
+    form.Edit5->SetText("*.txt");
+    form.Edit5->SetText("art.txt");
+    report("keep back (後残す)", LongestBusyStretch([&]() { form.R1Click(); }));
+    form.Edit5->SetText("*.txt");
+    form.Edit5->SetText("art.txt");
+    report("JPEG export (保存(&S))", LongestBusyStretch([&]() { form.Button10Click(); }));
+    return 0;
+}
