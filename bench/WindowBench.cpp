@@ -110,12 +110,24 @@ int main(int argc, char** argv)
     form.SetBlockRange(1, defaultBlock, 100, 0);
     report("converting at the default block size", LongestBusyStretch([&]() { form.Button2Click(); }));
     report("opening the block-1 art", LongestBusyStretch([&]() { form.Edit5->SetText("art.txt"); }));
+    // The art opened again between the commands, its showing left to settle unmeasured.
+    auto reopen = [&form]() {
+        LongestBusyStretch([&form]() {
+            form.Edit5->SetText("*.txt");
+            form.Edit5->SetText("art.txt");
+        });
+    };
     report("keep front (前残す)", LongestBusyStretch([&]() { form.F1Click(); }));
-    form.Edit5->SetText("*.txt");
-    form.Edit5->SetText("art.txt");
+    reopen();
     report("keep back (後残す)", LongestBusyStretch([&]() { form.R1Click(); }));
-    form.Edit5->SetText("*.txt");
-    form.Edit5->SetText("art.txt");
+    reopen();
     report("JPEG export (保存(&S))", LongestBusyStretch([&]() { form.Button10Click(); }));
+    // The parts of a command that stay on the window's thread, one by one.
+    QElapsedTimer part;
+    part.start();
+    const std::string text = form.Memo1->ConstLines().Text();
+    std::printf("  the art's text (%zu bytes) taken whole: %lld ms\n", text.size(), part.restart());
+    form.Memo1->RefreshView();
+    std::printf("  the text area given the whole art (hidden): %lld ms\n", part.restart());
     return 0;
 }
