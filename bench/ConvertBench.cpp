@@ -11,6 +11,7 @@
 // usage: ConvertBench SETFILE PICTURE... [--runs N] [--block N]...   (--block 0: the
 // picture's default block size; default blocks 1, 2, 8 and the default)
 
+#include "convert/BitmapFile.h"
 #include "convert/BlockRange.h"
 #include "convert/Conversion.h"
 #include "convert/JpegDecoder.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "convert/Tone.h"
+#include "table/Direction.h"
 
 #include <array>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "convert/BlockRange.h"
 
-#include "convert/Tone.h"
+#include "platform/Numbers.h"
 #include "platform/PlatformError.h"
 
 #include <algorithm>

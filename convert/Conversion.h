@@ -50,11 +50,3 @@ void ConvertBlocks(const SourcePicture& picture, int blockSize, const CharacterT
 // one; the modes above give the same characters faster.
 std::string BlockChar(const SourcePicture& picture, int x, int y, int n, const CharacterTable& table,
                       RandomGenerator& random);
-
-// Table row of one pixel's tone: MaxRow - Round(t x MaxRow / 256), the product an integer,
-// the division real (extended precision), Round ties to even.
-int ToneRow(int tone, int maxRow);
-
-// Table row of a block whose four quadrant tones add up to toneSum:
-// MaxRow - Round(S x MaxRow / 256 / 4), an integer product and two real divisions.
-int BlockRow(int toneSum, int maxRow);

@@ -3,35 +3,19 @@
 #include "convert/LargeMemory.h"
 #include "convert/SourcePicture.h"
 #include "platform/Files.h"
+#include "platform/JpegErrors.h"
 #include "platform/PlatformError.h"
 
-#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-// jpeglib.h needs size_t and FILE declared first.
 #include <jerror.h>
-#include <jpeglib.h>
 
 namespace {
-
-// libjpeg reports fatal errors by calling error_exit, which must not return. It jumps back
-// to the setjmp in DecodeWithLibjpeg; no C++ exception ever passes through libjpeg's frames.
-struct ErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void ErrorExit(j_common_ptr cinfo)
-{
-    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
-}
-
-// Warnings (recoverable corrupt data) and trace messages are not shown anywhere.
-void OutputMessage(j_common_ptr) {}
 
 // Corrupt data that libjpeg recovers from only warns, and the picture is decoded as far as
 // it goes, except when the compressed data ends before the picture does: libjpeg would fill
@@ -41,7 +25,7 @@ void EmitMessage(j_common_ptr cinfo, int level)
 {
     if (level < 0) {
         if (cinfo->err->msg_code == JWRN_HIT_MARKER) {
-            ErrorExit(cinfo);
+            JpegErrorExit(cinfo);
         }
         ++cinfo->err->num_warnings;
     }
@@ -113,56 +97,20 @@ void CmykRowToRgb(const JSAMPLE* cmyk, uchar* rgb, JDIMENSION width, bool invert
     }
 }
 
-// All the libjpeg calls live here, between the setjmp and the end of the function, and no
-// object with a destructor is created in this frame, so the jump back is well defined. The
-// sink is called from this frame, never from inside libjpeg, so its errors unwind through
-// C++ frames only. Returns libjpeg's message code, 0 when the picture was decoded.
-int DecodeWithLibjpeg(jpeg_decompress_struct* cinfo, ErrorManager* errors, FileSource* source, JpegRowSink* sink,
-                      std::vector<JSAMPLE>* cmykRow)
-{
-    if (setjmp(errors->jump) != 0) {
-        return errors->pub.msg_code;
-    }
-    jpeg_create_decompress(cinfo);
-    cinfo->src = &source->pub;
-    jpeg_read_header(cinfo, TRUE);
-    if (static_cast<std::int64_t>(cinfo->image_width) * static_cast<std::int64_t>(cinfo->image_height) >
-        SourcePicture::kMaxPixels) {
-        return JERR_IMAGE_TOO_BIG;
-    }
-    const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
-    cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-    jpeg_start_decompress(cinfo);
+}  // namespace
 
-    const JDIMENSION width = cinfo->output_width;
-    sink->Begin(static_cast<int>(width), static_cast<int>(cinfo->output_height));
-    if (cmyk) {
-        cmykRow->resize(static_cast<std::size_t>(width) * 4);
-    }
-    const bool inverted = cinfo->saw_Adobe_marker != 0;
-    while (cinfo->output_scanline < cinfo->output_height) {
-        const int y = static_cast<int>(cinfo->output_scanline);
-        std::uint8_t* line = sink->RowBuffer(y);
-        if (cmyk) {
-            JSAMPROW row = cmykRow->data();
-            jpeg_read_scanlines(cinfo, &row, 1);
-            CmykRowToRgb(cmykRow->data(), line, width, inverted);
-        } else {
-            JSAMPROW row = line;
-            jpeg_read_scanlines(cinfo, &row, 1);
-        }
-        sink->RowDone(y);
-    }
-    // The rest of the file (normally only the end-of-image marker) is not needed, so it is
-    // not read: a picture whose data is complete decodes even when that marker is missing.
-    return 0;
-}
-
-// Destroys the decompressor and closes the file however the decoding ends.
-struct DecodeResources {
+// Everything one decoding holds; destroys the decompressor and closes the file however the
+// decoding ends.
+struct JpegReader::State {
     jpeg_decompress_struct cinfo {};
+    JpegErrorManager errors {};
     std::FILE* file = nullptr;
-    ~DecodeResources()
+    std::unique_ptr<FileSource> source;
+    std::vector<JSAMPLE> cmykRow;
+    bool cmyk = false;
+    bool inverted = false;
+    int pendingError = 0;  // a message code ReadRows raises at its next call
+    ~State()
     {
         jpeg_destroy_decompress(&cinfo);
         if (file != nullptr) {
@@ -170,6 +118,55 @@ struct DecodeResources {
         }
     }
 };
+
+namespace {
+
+// The libjpeg calls live in the two functions below, between the setjmp and the end of the
+// function, and no object with a destructor is created in their frames, so the jump back is
+// well defined. Each returns libjpeg's message code, 0 when it went well.
+
+// Reads the header, checks the size and starts the decompression.
+int StartWithLibjpeg(JpegReader::State* s)
+{
+    if (setjmp(s->errors.jump) != 0) {
+        return s->errors.pub.msg_code;
+    }
+    jpeg_decompress_struct* cinfo = &s->cinfo;
+    jpeg_create_decompress(cinfo);
+    cinfo->src = &s->source->pub;
+    jpeg_read_header(cinfo, TRUE);
+    if (static_cast<std::int64_t>(cinfo->image_width) * static_cast<std::int64_t>(cinfo->image_height) >
+        SourcePicture::kMaxPixels) {
+        return JERR_IMAGE_TOO_BIG;
+    }
+    s->cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+    cinfo->out_color_space = s->cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_start_decompress(cinfo);
+    s->inverted = cinfo->saw_Adobe_marker != 0;
+    return 0;
+}
+
+// Decodes up to `count` rows of RGB into `rows`, `stride` bytes apart; *done counts them.
+int ReadWithLibjpeg(JpegReader::State* s, std::uint8_t* rows, std::ptrdiff_t stride, int count, int* done)
+{
+    if (setjmp(s->errors.jump) != 0) {
+        return s->errors.pub.msg_code;
+    }
+    jpeg_decompress_struct* cinfo = &s->cinfo;
+    while (*done < count && cinfo->output_scanline < cinfo->output_height) {
+        std::uint8_t* line = rows + static_cast<std::ptrdiff_t>(*done) * stride;
+        if (s->cmyk) {
+            JSAMPROW row = s->cmykRow.data();
+            jpeg_read_scanlines(cinfo, &row, 1);
+            CmykRowToRgb(s->cmykRow.data(), line, cinfo->output_width, s->inverted);
+        } else {
+            JSAMPROW row = line;
+            jpeg_read_scanlines(cinfo, &row, 1);
+        }
+        ++*done;
+    }
+    return 0;
+}
 
 // Decodes into one QImage of RGB888 rows, written in place.
 class ImageSink : public JpegRowSink {
@@ -191,11 +188,6 @@ private:
 
 }  // namespace
 
-std::string JpegErrorMessage(int messageCode)
-{
-    return FormatMessage("JPEG エラー #%d", std::to_string(messageCode));
-}
-
 int JpegInputEndsEarlyCode()
 {
     return JERR_INPUT_EOF;
@@ -211,31 +203,79 @@ int JpegTooBigCode()
     return JERR_IMAGE_TOO_BIG;
 }
 
-void DecodeJpegRows(const std::string& fileName, JpegRowSink& sink)
+JpegReader::JpegReader(const std::string& fileName) : m_state(std::make_unique<State>())
 {
-    DecodeResources resources;
-    resources.file = OpenOrdinaryFile(fileName);
-    ErrorManager errors {};
-    resources.cinfo.err = jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = ErrorExit;
-    errors.pub.output_message = OutputMessage;
-    errors.pub.emit_message = EmitMessage;
+    State& s = *m_state;
+    s.file = OpenOrdinaryFile(fileName);
+    s.cinfo.err = UseJpegErrors(s.errors);
+    s.errors.pub.emit_message = EmitMessage;
 
-    auto source = std::make_unique<FileSource>();
-    source->pub.init_source = InitSource;
-    source->pub.fill_input_buffer = FillInputBuffer;
-    source->pub.skip_input_data = SkipInputData;
-    source->pub.resync_to_restart = jpeg_resync_to_restart;
-    source->pub.term_source = TermSource;
-    source->pub.bytes_in_buffer = 0;
-    source->pub.next_input_byte = nullptr;
-    source->file = resources.file;
+    s.source = std::make_unique<FileSource>();
+    FileSource& source = *s.source;
+    source.pub.init_source = InitSource;
+    source.pub.fill_input_buffer = FillInputBuffer;
+    source.pub.skip_input_data = SkipInputData;
+    source.pub.resync_to_restart = jpeg_resync_to_restart;
+    source.pub.term_source = TermSource;
+    source.pub.bytes_in_buffer = 0;
+    source.pub.next_input_byte = nullptr;
+    source.file = s.file;
 
-    std::vector<JSAMPLE> cmykRow;
-    const int errorCode = DecodeWithLibjpeg(&resources.cinfo, &errors, source.get(), &sink, &cmykRow);
+    const int errorCode = StartWithLibjpeg(&s);
     if (errorCode != 0) {
         throw EPlatformError(JpegErrorMessage(errorCode));
     }
+    if (s.cmyk) {
+        s.cmykRow.resize(static_cast<std::size_t>(s.cinfo.output_width) * 4);
+    }
+}
+
+JpegReader::~JpegReader() = default;
+
+int JpegReader::Width() const
+{
+    return static_cast<int>(m_state->cinfo.output_width);
+}
+
+int JpegReader::Height() const
+{
+    return static_cast<int>(m_state->cinfo.output_height);
+}
+
+int JpegReader::NextRow() const
+{
+    return static_cast<int>(m_state->cinfo.output_scanline);
+}
+
+int JpegReader::ReadRows(std::uint8_t* rows, std::ptrdiff_t stride, int maxRows)
+{
+    if (m_state->pendingError != 0) {
+        throw EPlatformError(JpegErrorMessage(std::exchange(m_state->pendingError, 0)));
+    }
+    int done = 0;
+    const int errorCode = ReadWithLibjpeg(m_state.get(), rows, stride, maxRows, &done);
+    if (errorCode != 0) {
+        // The rows decoded before the error are handed over first, as row-by-row decoding
+        // would; the error comes with the next call.
+        if (done == 0) {
+            throw EPlatformError(JpegErrorMessage(errorCode));
+        }
+        m_state->pendingError = errorCode;
+    }
+    return done;
+}
+
+void DecodeJpegRows(const std::string& fileName, JpegRowSink& sink)
+{
+    JpegReader reader(fileName);
+    sink.Begin(reader.Width(), reader.Height());
+    while (reader.NextRow() < reader.Height()) {
+        const int y = reader.NextRow();
+        reader.ReadRows(sink.RowBuffer(y), 0, 1);
+        sink.RowDone(y);
+    }
+    // The rest of the file (normally only the end-of-image marker) is not needed, so it is
+    // not read: a picture whose data is complete decodes even when that marker is missing.
 }
 
 QImage DecodeJpegFile(const std::string& fileName)

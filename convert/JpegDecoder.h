@@ -2,7 +2,9 @@
 
 #include <QImage>
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // Decodes a JPEG file at full size into 24-bit colour (QImage::Format_RGB888, 3 bytes per
@@ -37,11 +39,33 @@ public:
     virtual void RowDone(int y) = 0;
 };
 
+// A JPEG file decoded a band of rows at a time, from the top, with the settings and failures
+// of DecodeJpegFile: making it opens the file, reads the header, checks the size and starts
+// the decompression; the rest of the file (normally only the end-of-image marker) is never
+// read, so a picture whose data is complete decodes even when that marker is missing.
+class JpegReader {
+public:
+    explicit JpegReader(const std::string& fileName);
+    JpegReader(const JpegReader&) = delete;
+    JpegReader& operator=(const JpegReader&) = delete;
+    ~JpegReader();
+
+    int Width() const;
+    int Height() const;
+    // The row the next ReadRows starts at; Height() once all are decoded.
+    int NextRow() const;
+    // Decodes up to maxRows rows, each 3 x Width() bytes of RGB, `stride` bytes apart, into
+    // `rows`; returns how many (0 at the end). Raises "JPEG エラー #%d".
+    int ReadRows(std::uint8_t* rows, std::ptrdiff_t stride, int maxRows);
+
+    struct State;
+
+private:
+    std::unique_ptr<State> m_state;
+};
+
 // Decodes the whole file into the sink with the settings and failures of DecodeJpegFile.
 void DecodeJpegRows(const std::string& fileName, JpegRowSink& sink);
-
-// "JPEG エラー #%d" for a libjpeg message code.
-std::string JpegErrorMessage(int messageCode);
 
 // libjpeg's message codes for the failures this program adds: the file ends early, the
 // compressed data ends early, the picture is over the pixel limit.

@@ -10,9 +10,11 @@
 
 // Converts a picture file as choosing it in the window and pressing Convert does
 // (LoadSourceImage, then ConvertPicture): the same lines, the same random draws, the same
-// errors in the same order. A file that takes the JPEG decoder is converted while it is
-// decoded, and an uncompressed 24- or 32-bit bitmap while it is read, a row at a time, so
-// their pixels are never held whole; other files are loaded whole first. `path` is the file read and `ruleName` the name that chooses the decoder.
+// errors in the same order. The file is opened and checked once, as its PictureSource
+// (PictureSource.h); a file that takes the JPEG decoder is converted while it is decoded, and
+// an uncompressed 24- or 32-bit bitmap while it is read, a band of rows at a time, so their
+// pixels are never held whole; other files are loaded whole first. `path` is the file read
+// and `ruleName` the name that chooses the decoder.
 //
 // With no block size given, the size the block-size box starts with for this picture under
 // "自動調整" is used (InitialBlockSize of the range for upper divisor 45, lower divisor 180).

@@ -39,21 +39,6 @@ bool TakesJpegDecoder(const std::string& fileName);
 enum class PictureReader { JpegDecoder, Bitmap, ShownJpeg, Icon, Metafile, Unknown };
 PictureReader ReaderFor(const std::string& fileName);
 
-// Where the rows of an uncompressed 24- or 32-bit bitmap lie in its file, for reading it a
-// row at a time. Makes the checks LoadSourceImage makes first and raises its message for a
-// damaged bitmap; false for every other kind of bitmap (palette, bit fields, run-length),
-// which only LoadSourceImage reads. Rows are 3 or 4 bytes a pixel, blue, green, red (and
-// an unused byte), `rowBytes` apart, the bottom row first unless `topDown`.
-struct PlainBitmapLayout {
-    int width = 0;
-    int height = 0;
-    bool topDown = false;
-    int bytesPerPixel = 3;
-    std::uint64_t dataStart = 0;
-    std::uint64_t rowBytes = 0;
-};
-bool FindPlainBitmapLayout(const std::string& path, PlainBitmapLayout& layout);
-
 inline constexpr const char* kInvalidBitmapMessage = "ビットマップイメージが不正です";
 inline constexpr const char* kInvalidIconMessage = "アイコンイメージが不正です";
 inline constexpr const char* kInvalidMetafileMessage = "メタファイルが不正です";

@@ -1,11 +1,21 @@
 #include "convert/ToneRowConverter.h"
 
-#include "convert/Conversion.h"
 #include "convert/ToneRows.h"
+#include "platform/Numbers.h"
 #include "platform/PlatformError.h"
 
 #include <algorithm>
 #include <utility>
+
+int ToneRow(int tone, int maxRow)
+{
+    return maxRow - static_cast<int>(RoundEven(static_cast<long double>(tone * maxRow) / 256.0L));
+}
+
+int BlockRow(int toneSum, int maxRow)
+{
+    return maxRow - static_cast<int>(RoundEven((static_cast<long double>(toneSum * maxRow) / 256.0L) / 4.0L));
+}
 
 ToneRowConverter::ToneRowConverter(int width, int height, int blockSize, const CharacterTable& table,
                                    RandomGenerator& random, LineSink appendLine)

@@ -13,6 +13,14 @@
 #include <string>
 #include <vector>
 
+// Table row of one pixel's tone: MaxRow - Round(t x MaxRow / 256), the product an integer,
+// the division real (extended precision), Round ties to even.
+int ToneRow(int tone, int maxRow);
+
+// Table row of a block whose four quadrant tones add up to toneSum:
+// MaxRow - Round(S x MaxRow / 256 / 4), an integer product and two real divisions.
+int BlockRow(int toneSum, int maxRow);
+
 // Receives each finished grid row: its bytes, without a line end.
 using LineSink = std::function<void(const std::string& line)>;
 

@@ -5,7 +5,9 @@
 // Tones of whole rows of pixels, one byte per pixel, each exactly PixelTone of the pixel's
 // colour: FastTone's integer form, 32 pixels at a time where the processor has AVX2 and 16
 // where it has SSSE3, one at a time otherwise; the few colours whose sum lands on a half are
-// settled one by one as FastTone settles them.
+// settled one by one as FastTone settles them. The kernels of each instruction set live in a
+// file of their own (ToneRowsSsse3.cpp, ToneRowsAvx2.cpp, declared in ToneRowKernels.h);
+// ToneRows.cpp chooses among them and holds the scalar reference.
 
 // A row of 8-bit RGB pixels: red, green, blue bytes (QImage::Format_RGB888).
 void RgbRowTones(const std::uint8_t* rgb, int count, std::uint8_t* tones);

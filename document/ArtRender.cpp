@@ -1,6 +1,6 @@
 #include "document/ArtRender.h"
 
-#include "convert/Tone.h"
+#include "platform/Numbers.h"
 #include "platform/FontSubstitution.h"
 #include "platform/IntText.h"
 #include "platform/ShiftJis.h"

@@ -4,15 +4,12 @@
 #include "document/PainterArtCanvas.h"
 #include "platform/FileNames.h"
 #include "platform/Files.h"
+#include "platform/JpegErrors.h"
 #include "platform/PlatformError.h"
 
 #include <QPainter>
 
-#include <csetjmp>
-#include <cstdio>
 #include <cstdlib>
-
-#include <jpeglib.h>
 
 namespace {
 
@@ -20,22 +17,9 @@ constexpr int kQuality = 90;
 // The bitmap has no resolution of its own; the default font height assumes the screen's.
 constexpr int kBitmapDotsPerInch = 96;
 
-struct JpegErrorManager {
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-};
-
-// libjpeg's fatal errors come back here; control returns to CompressImage's setjmp, so no
-// C++ exception ever unwinds through libjpeg.
-[[noreturn]] void OnJpegError(j_common_ptr cinfo)
-{
-    std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
-}
-
-void OnJpegMessage(j_common_ptr /*cinfo*/) {}
-
-// Runs the whole compression; false when libjpeg failed. Everything the caller frees after a
-// failure lives in the caller's frame, so nothing here is read after the long jump.
+// Runs the whole compression; false when libjpeg failed (its fatal errors jump back to the
+// setjmp here). Everything the caller frees after a failure lives in the caller's frame, so
+// nothing here is read after the long jump.
 bool CompressImage(jpeg_compress_struct& cinfo, const QImage& rgb, unsigned char** data, unsigned long* size)
 {
     if (setjmp(reinterpret_cast<JpegErrorManager*>(cinfo.err)->jump) != 0) {
@@ -83,13 +67,11 @@ std::string EncodeJpeg(const QImage& image)
     const QImage rgb = image.format() == QImage::Format_RGB888 ? image : image.convertToFormat(QImage::Format_RGB888);
     jpeg_compress_struct cinfo{};
     JpegErrorManager errors{};
-    cinfo.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = OnJpegError;
-    errors.base.output_message = OnJpegMessage;
+    cinfo.err = UseJpegErrors(errors);
     unsigned char* data = nullptr;
     unsigned long size = 0;
     const bool done = CompressImage(cinfo, rgb, &data, &size);
-    const int code = errors.base.msg_code;
+    const int code = errors.pub.msg_code;
     std::string bytes;
     if (done) {
         bytes.assign(reinterpret_cast<const char*>(data), size);
@@ -97,7 +79,7 @@ std::string EncodeJpeg(const QImage& image)
     jpeg_destroy_compress(&cinfo);
     std::free(data);
     if (!done) {
-        throw EPlatformError(FormatMessage("JPEG エラー #%d", std::to_string(code)));
+        throw EPlatformError(JpegErrorMessage(code));
     }
     return bytes;
 }

@@ -1,9 +1,7 @@
 #include "glyph/DirectionKeyPicture.h"
 
+#include "glyph/FontFace.h"
 #include "platform/FontSubstitution.h"
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <array>
@@ -122,27 +120,21 @@ void DrawCaption(QImage& image)
     if (file.empty()) {
         return;
     }
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    if (FT_Init_FreeType(&library) != 0) {
-        return;
-    }
     constexpr int kScratchWidth = 4 * kCaptionPixelSize * static_cast<int>(kCaption.size());
     constexpr int kScratchHeight = 4 * kCaptionPixelSize;
     std::vector<unsigned char> ink(static_cast<size_t>(kScratchWidth * kScratchHeight), 0);
+    FontFace face;
     bool drawn = false;
-    if (FT_New_Face(library, file.c_str(), 0, &face) == 0 && FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0 &&
-        FT_Set_Pixel_Sizes(face, 0, kCaptionPixelSize) == 0) {
+    if (face.Open(file, kCaptionPixelSize)) {
         drawn = true;
         int pen = kCaptionPixelSize;
         const int baseline = 2 * kCaptionPixelSize;
         for (const char32_t point : kCaption) {
-            if (FT_Load_Char(face, point, FT_LOAD_TARGET_MONO) != 0 ||
-                FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0) {
+            const FT_GlyphSlot g = face.RenderMono(FT_Get_Char_Index(face.Face(), point));
+            if (g == nullptr) {
                 drawn = false;
                 break;
             }
-            const FT_GlyphSlot g = face->glyph;
             const int pitch = std::abs(g->bitmap.pitch);
             for (int r = 0; r < static_cast<int>(g->bitmap.rows); ++r) {
                 for (int c = 0; c < static_cast<int>(g->bitmap.width); ++c) {
@@ -158,10 +150,6 @@ void DrawCaption(QImage& image)
             pen += static_cast<int>((g->advance.x + 32) >> 6);
         }
     }
-    if (face != nullptr) {
-        FT_Done_Face(face);
-    }
-    FT_Done_FreeType(library);
     if (!drawn) {
         return;
     }

@@ -1,7 +1,8 @@
 #include "glyph/GlyphMeasure.h"
 
-#include "convert/Tone.h"
+#include "platform/Numbers.h"
 #include "platform/PlatformError.h"
+#include "table/Direction.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
 #include "glyph/MeasuringCell.h"
 
+#include "glyph/FontFace.h"
 #include "platform/PlatformError.h"
 #include "platform/ShiftJis.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
@@ -67,34 +66,22 @@ struct MeasuringCell::Font {
     };
     static constexpr size_t kCacheSlots = 64;
 
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
+    FontFace face;
     std::array<Glyph, kCacheSlots> cache {};
-
-    ~Font()
-    {
-        if (face != nullptr) {
-            FT_Done_Face(face);
-        }
-        if (library != nullptr) {
-            FT_Done_FreeType(library);
-        }
-    }
 
     // The glyph of a code point; a code point the font lacks gets the font's missing-glyph
     // symbol, as the platform draws it without font linking.
     const Glyph& Render(char32_t point, const std::string& fontName)
     {
-        const FT_UInt index = FT_Get_Char_Index(face, point);
+        const FT_UInt index = FT_Get_Char_Index(face.Face(), point);
         Glyph& slot = cache[index % kCacheSlots];
         if (slot.valid && slot.index == index) {
             return slot;
         }
-        if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) != 0 ||
-            FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0) {
+        const FT_GlyphSlot g = face.RenderMono(index);
+        if (g == nullptr) {
             throw EPlatformError(FormatMessage(kFontUnreadableMessage, fontName));
         }
-        const FT_GlyphSlot g = face->glyph;
         slot.valid = true;
         slot.index = index;
         slot.left = g->bitmap_left;
@@ -128,15 +115,13 @@ int MeasuringCell::Prepare(const std::string& requestedFont)
     auto font = std::make_unique<Font>();
     // The character height in pixels, as the platform turns a point size into one.
     const int pixels = MulDiv(kFontPoints, kDotsPerInch, 72);
-    if (FT_Init_FreeType(&font->library) != 0 || FT_New_Face(font->library, file.c_str(), 0, &font->face) != 0 ||
-        FT_Select_Charmap(font->face, FT_ENCODING_UNICODE) != 0 ||
-        FT_Set_Pixel_Sizes(font->face, 0, static_cast<FT_UInt>(pixels)) != 0) {
+    if (!font->face.Open(file, pixels)) {
         throw EPlatformError(m_fontError);
     }
     // The platform's text cell uses the OS/2 table's Windows ascent and descent, not the
     // hhea values (which FreeType reports): for IPAGothic 1802 and 401 font units, 117 + 26
     // pixels at 133 pixels per em, so a drawing's box covers the whole cell square.
-    const FT_Face face = font->face;
+    const FT_Face face = font->face.Face();
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     const int unitsPerEm = face->units_per_EM;
     if (os2 != nullptr && os2->version != 0xFFFF && unitsPerEm > 0) {
@@ -175,7 +160,7 @@ bool MeasuringCell::HasGlyphs(const std::string& sjisText) const
 {
     RequireFont();
     for (const char32_t point : CodePoints(SjisToUtf8(sjisText))) {
-        if (FT_Get_Char_Index(m_font->face, point) == 0) {
+        if (FT_Get_Char_Index(m_font->face.Face(), point) == 0) {
             return false;
         }
     }

@@ -24,3 +24,16 @@ std::string ExtractFileName(const std::string& name)
     const auto separator = LastSeparator(name);
     return separator == std::string::npos ? name : name.substr(separator + 1);
 }
+
+char AsciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string AsciiLower(std::string text)
+{
+    for (char& c : text) {
+        c = AsciiLower(c);
+    }
+    return text;
+}

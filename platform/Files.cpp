@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 
+#include "platform/FileNames.h"
 #include "platform/PlatformError.h"
 
 #include <algorithm>
@@ -14,11 +15,6 @@
 namespace {
 
 std::int64_t g_saveFailureAfterBytes = -1;
-
-char AsciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // "*" matches any run of bytes, "?" any one byte; other bytes compare ignoring ASCII case.
 bool WildcardMatch(const char* pattern, const char* patternEnd, const char* name, const char* nameEnd)

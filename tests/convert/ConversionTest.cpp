@@ -1,5 +1,6 @@
 #include "convert/Conversion.h"
 #include "convert/Tone.h"
+#include "table/Direction.h"
 #include "platform/PlatformError.h"
 
 #include "convert/PictureFixtures.h"

@@ -3,6 +3,7 @@
 #include "convert/SourcePicture.h"
 #include "convert/Tone.h"
 #include "convert/ToneRows.h"
+#include "table/Direction.h"
 #include "platform/PlatformError.h"
 
 #include "convert/PictureFixtures.h"

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "convert/SourcePicture.h"
+#include "convert/ToneRowConverter.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// A picture as the conversion takes it in: opened and checked once, then handed over as tone
+// rows (PixelTone of each pixel, one byte each), top row first, a band of rows at a time, in
+// the way libjpeg's compression sources hand rows to the compressor (start_input,
+// get_pixel_rows, finish_input). A source for another kind of file is a class of its own;
+// OpenPictureSource chooses among them once, by the rules of LoadSourceImage.
+class PictureSource {
+public:
+    virtual ~PictureSource() = default;
+
+    // Opens and checks the picture; raises its reader's messages. Width and Height hold after.
+    virtual void Start() = 0;
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+
+    // The tones of the next rows, at most maxRows of them, each `columns` tones
+    // (columns <= Width()) and `columns` bytes after the one before; returns how many rows
+    // were given, 0 once the picture has no more.
+    virtual int ReadToneRows(int columns, int maxRows, std::uint8_t* tones) = 0;
+
+    // Ends the reading after the rows the conversion needed. A source whose errors may lie
+    // further down the picture (a JPEG file's damaged end) reads on and raises them here.
+    virtual void Finish() {}
+
+protected:
+    int m_width = 0;
+    int m_height = 0;
+};
+
+// A picture loaded whole, as a source. The first row read raises RequireBitmap's error when
+// the picture is not a bitmap; a grid with no columns reads no row. The picture must outlive
+// the source.
+class LoadedPictureSource : public PictureSource {
+public:
+    explicit LoadedPictureSource(const SourcePicture& picture) : m_picture(picture) {}
+    void Start() override;
+    int ReadToneRows(int columns, int maxRows, std::uint8_t* tones) override;
+
+private:
+    void Read(int y, int count, std::uint8_t* tones) const;
+
+    const SourcePicture& m_picture;
+    std::array<std::uint8_t, 256> m_paletteTones {};
+    int m_nextRow = 0;
+};
+
+// The source a picture file takes: a file that takes the JPEG decoder is decoded a band at a
+// time, an uncompressed 24- or 32-bit bitmap read a band at a time from its file, and any
+// other file loaded whole (LoadSourceImage) first. `path` is the file read and `ruleName` the
+// name that chooses the decoder. Nothing is opened before Start.
+std::unique_ptr<PictureSource> OpenPictureSource(const std::string& path, const std::string& ruleName);
+
+// The one loop that feeds a started source's tone rows to the conversion at block size
+// blockSize >= 1: rows go in bands as far as the grid reaches, then the source is finished,
+// then the conversion (so a source's errors further down come before the first cell's).
+void ConvertToneRows(PictureSource& source, int blockSize, const CharacterTable& table, RandomGenerator& random,
+                     const LineSink& appendLine);
