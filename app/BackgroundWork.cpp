@@ -49,12 +49,12 @@ bool IsCommandControl(const QWidget* widget)
            qobject_cast<const QAbstractItemView*>(widget) != nullptr ||
            qobject_cast<const QLineEdit*>(widget) != nullptr ||
            qobject_cast<const QAbstractSpinBox*>(widget) != nullptr ||
-           qobject_cast<const QPlainTextEdit*>(widget) != nullptr ||
            qobject_cast<const QTextEdit*>(widget) != nullptr || qobject_cast<const QComboBox*>(widget) != nullptr ||
            qobject_cast<const QTabBar*>(widget) != nullptr;
 }
 
-// Esc anywhere in the program, and closing the window, cancel the work.
+// Esc anywhere in the program, and closing the window, cancel the work; no context menu
+// opens meanwhile (the text area's holds commands).
 class CancelFilter : public QObject {
 public:
     CancelFilter(QWidget& window, WorkProgress& progress) : m_window(window), m_progress(progress) {}
@@ -64,6 +64,9 @@ protected:
     {
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
             m_progress.Cancel();
+            return true;
+        }
+        if (event->type() == QEvent::ContextMenu) {
             return true;
         }
         if (event->type() == QEvent::Close && watched == &m_window) {
@@ -79,8 +82,9 @@ private:
     WorkProgress& m_progress;
 };
 
-// The window while work runs: commands disabled, the progress strip shown. Everything is
-// put back as it was when this ends, including which control had the focus.
+// The window while work runs: commands disabled, text areas read-only (disabling one would
+// lay its whole text out again twice, seconds for a huge art), the progress strip shown.
+// Everything is put back as it was when this ends, including which control had the focus.
 class BusyWindow {
 public:
     BusyWindow(QWidget& window, QProgressBar* pageBar, WorkProgress& progress)
@@ -90,6 +94,11 @@ public:
             if (IsCommandControl(widget) && widget->isEnabled()) {
                 widget->setEnabled(false);
                 m_disabled.emplace_back(widget);
+            }
+            auto* textArea = qobject_cast<QPlainTextEdit*>(widget);
+            if (textArea != nullptr && !textArea->isReadOnly()) {
+                textArea->setReadOnly(true);
+                m_readOnly.emplace_back(textArea);
             }
         }
         m_strip = new QFrame(&window);
@@ -123,6 +132,11 @@ public:
                 widget->setEnabled(true);
             }
         }
+        for (const QPointer<QPlainTextEdit>& textArea : m_readOnly) {
+            if (textArea) {
+                textArea->setReadOnly(false);
+            }
+        }
         if (m_focus && m_focus->isEnabled() && m_focus->isVisible()) {
             m_focus->setFocus();
         }
@@ -145,6 +159,7 @@ private:
     QPointer<QWidget> m_focus;
     CancelFilter m_filter;
     std::vector<QPointer<QWidget>> m_disabled;
+    std::vector<QPointer<QPlainTextEdit>> m_readOnly;
     QFrame* m_strip = nullptr;
     QProgressBar* m_bar = nullptr;
     QPushButton* m_cancel = nullptr;

@@ -41,8 +41,14 @@ double StatusMiB(const char* field)
     return 0;
 }
 
+// Set while the window measures: true once the text area shows the whole document.
+std::function<bool()> g_settled = []() { return true; };
+// Milliseconds from the start of the last command until the text area showed it all.
+qint64 g_shownAfter = 0;
+
 // Runs the command as its own event and returns the longest gap, in milliseconds, between
-// ticks of a 2 ms timer until the event loop has had 300 ms of quiet after the command.
+// ticks of a 2 ms timer until the text area shows the whole document and 300 ms have passed
+// after the command.
 double LongestBusyStretch(const std::function<void()>& command)
 {
     QElapsedTimer clock;
@@ -57,8 +63,11 @@ double LongestBusyStretch(const std::function<void()>& command)
         const qint64 now = clock.elapsed();
         longest = std::max(longest, now - last);
         last = now;
-        if (commandEnded >= 0 && now - commandEnded > 300) {
+        if (commandEnded >= 0 && now - commandEnded > 300 && g_settled()) {
             loop.quit();
+        }
+        if (!g_settled()) {
+            g_shownAfter = now;
         }
     });
     QTimer::singleShot(0, &loop, [&]() {
@@ -90,12 +99,18 @@ int main(int argc, char** argv)
     }
     std::filesystem::create_directory("bin");
     TForm1 form((std::filesystem::current_path() / "bin" / "tessarune").string());
+    g_settled = [&form]() { return !form.Memo1->Feeding(); };
     form.resize(1000, 700);
     form.show();
     // Converted art is saved beside the picture, as the settings page's second choice does.
     form.RadioGroup1->SetItemIndex(1);
 
-    auto report = [](const char* what, double ms) { std::printf("%-44s longest busy stretch %7.0f ms\n", what, ms); };
+    auto report = [&form](const char* what, double ms) {
+        std::printf("%-40s longest busy stretch %6.0f ms (document now %llu bytes, all shown after %lld ms)\n",
+                    what, ms, static_cast<unsigned long long>(form.Memo1->ConstLines().ByteLength()),
+                    static_cast<long long>(g_shownAfter));
+        g_shownAfter = 0;
+    };
     report("choosing the picture", LongestBusyStretch([&]() { form.Edit2->SetText(picture); }));
     const int defaultBlock = form.SpinEdit2->Value();
     form.SetBlockRange(1, 1, 100, 0);
@@ -110,17 +125,26 @@ int main(int argc, char** argv)
     form.SetBlockRange(1, defaultBlock, 100, 0);
     report("converting at the default block size", LongestBusyStretch([&]() { form.Button2Click(); }));
     report("opening the block-1 art", LongestBusyStretch([&]() { form.Edit5->SetText("art.txt"); }));
-    // The art opened again between the commands, its showing left to settle unmeasured.
+    // The trims want a rectangle with two short lines, as a user makes them by editing: the
+    // art with line 1000 cut to half its length and line 3000 to a third.
+    {
+        Document shaped = form.Memo1->ConstLines();
+        shaped.Replace(1000, shaped.FullLine(1000).substr(0, shaped.LineLength(1000) / 4 * 2));
+        shaped.Replace(3000, shaped.FullLine(3000).substr(0, shaped.LineLength(3000) / 6 * 2));
+        shaped.SaveToFile("trim.txt");
+    }
+    // The art to trim opened before each command, its showing left to settle unmeasured.
     auto reopen = [&form]() {
         LongestBusyStretch([&form]() {
             form.Edit5->SetText("*.txt");
-            form.Edit5->SetText("art.txt");
+            form.Edit5->SetText("trim.txt");
         });
     };
+    reopen();
     report("keep front (前残す)", LongestBusyStretch([&]() { form.F1Click(); }));
     reopen();
     report("keep back (後残す)", LongestBusyStretch([&]() { form.R1Click(); }));
-    reopen();
+    LongestBusyStretch([&form]() { form.Edit5->SetText("art.txt"); });
     report("JPEG export (保存(&S))", LongestBusyStretch([&]() { form.Button10Click(); }));
     // The parts of a command that stay on the window's thread, one by one.
     QElapsedTimer part;
@@ -128,6 +152,6 @@ int main(int argc, char** argv)
     const std::string text = form.Memo1->ConstLines().Text();
     std::printf("  the art's text (%zu bytes) taken whole: %lld ms\n", text.size(), part.restart());
     form.Memo1->RefreshView();
-    std::printf("  the text area given the whole art (hidden): %lld ms\n", part.restart());
+    std::printf("  the text area given the whole art: %lld ms\n", part.restart());
     return 0;
 }

@@ -12,7 +12,10 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTest>
 #include <QTimer>
 
@@ -233,4 +236,48 @@ TEST_F(LongCommandsTest, TrimsCutTheWholeDocumentOrLeaveIt)
             Settle(seen);
         }
     }
+}
+
+TEST_F(LongCommandsTest, AHugeArtReachesTheTextAreaInSlicesAndEditsStillReachTheDocument)
+{
+    // 400 lines of 5000 characters (4 MB): far more than one slice can show.
+    std::string line;
+    for (int c = 0; c < 5000; ++c) {
+        line += c % 2 == 0 ? "\x88\x9f" : "\x88\xa0";  // 亜唖
+    }
+    std::string text;
+    for (int r = 0; r < 400; ++r) {
+        text += line + "\r\n";
+    }
+    form->TabSet1->SetTabIndex(1);
+    form->Memo1->Lines().SetText(text);
+    QPlainTextEdit* area = form->Memo1->Widget();
+    QTest::qWait(1);
+    ASSERT_TRUE(form->Memo1->Feeding());
+    EXPECT_TRUE(area->isReadOnly()) << "no typing into a half-shown text";
+    EXPECT_LT(area->blockCount(), 400);
+    for (int i = 0; i < 3000 && form->Memo1->Feeding(); ++i) {
+        QTest::qWait(10);
+    }
+    ASSERT_FALSE(form->Memo1->Feeding());
+    EXPECT_FALSE(area->isReadOnly());
+    EXPECT_EQ(area->blockCount(), 401) << "the last line end gives an empty last block, as the whole text does";
+    EXPECT_FALSE(area->document()->isUndoAvailable()) << "showing the text is not an edit";
+    const QString shown = area->toPlainText();
+    EXPECT_EQ(shown.size(), 400 * 5001);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("亜唖亜唖")));
+
+    // The user types at the start of the second line and deletes the last character.
+    QTextCursor cursor(area->document()->findBlockByNumber(1));
+    area->setTextCursor(cursor);
+    area->setFocus();
+    QTest::keyClicks(area, QStringLiteral("Ab"));
+    area->moveCursor(QTextCursor::End);
+    QTest::keyClick(area, Qt::Key_Backspace);  // the empty last line: the last line end goes
+    std::string expected = text;
+    expected.insert(line.size() + 2, "Ab");
+    expected.erase(expected.size() - 2);
+    EXPECT_TRUE(form->Memo1->ConstLines().Text() == expected);
+    form->Memo1->ConstLines().SaveToFile("edited.txt");
+    EXPECT_TRUE(folder.Read("edited.txt") == expected) << "the saved file has the edits byte for byte";
 }
