@@ -12,7 +12,7 @@
 namespace {
 
 // Bytes of the document handed to the text area in one insertion while feeding it.
-constexpr std::size_t kFeedBatchBytes = 256 * 1024;
+constexpr std::size_t kFeedBatchBytes = 16 * 1024;
 
 }  // namespace
 
