@@ -2,9 +2,9 @@
 
 #include "app/Dialogs.h"
 #include "app/Unit1.h"
+#include "document/SettingsFile.h"
 #include "platform/FileNames.h"
 #include "platform/Files.h"
-#include "platform/IntText.h"
 #include "platform/ShiftJis.h"
 
 #include <QAction>
@@ -13,18 +13,9 @@
 
 namespace {
 
-// The settings file's lines: the set file, the two choice groups' indices, the access-code
-// line as read (empty means the built-in code), and an empty line. With the defaults these
-// are the 19 bytes "MSG.dll" CR LF "0" CR LF "0" CR LF CR LF CR LF.
-Document SettingsLines(const TForm1& form)
+SettingsValues CurrentSettings(const TForm1& form)
 {
-    Document lines;
-    lines.Append(form.SetFileName);
-    lines.Append(IntToStr(form.RadioGroup1->ItemIndex()));
-    lines.Append(IntToStr(form.RadioGroup2->ItemIndex()));
-    lines.Append(form.AccessCodeLine);
-    lines.Append("");
-    return lines;
+    return {form.SetFileName, form.RadioGroup1->ItemIndex(), form.RadioGroup2->ItemIndex(), form.AccessCodeLine};
 }
 
 }  // namespace
@@ -53,13 +44,13 @@ void TForm1::FormCreate()
         settings.LoadFromFile(IniFileName);
     } else {
         Action5Execute();
-        settings = SettingsLines(*this);
+        settings = SettingsFileLines(CurrentSettings(*this));
     }
-    SetFileName = settings.Line(0);
+    SetFileName = settings.Line(kSettingsSetFileLine);
     ComboBox1->SetText(SetFileName);
-    AccessCodeLine = settings.Line(3);
-    RadioGroup1->SetItemIndex(StrToInt(settings.Line(1)));
-    RadioGroup2->SetItemIndex(StrToInt(settings.Line(2)));
+    AccessCodeLine = settings.Line(kSettingsAccessCodeLine);
+    RadioGroup1->SetItemIndex(SettingsChoice(settings, kSettingsSavingLine));
+    RadioGroup2->SetItemIndex(SettingsChoice(settings, kSettingsAdjustingLine));
     Panel1->SetCaption("");
     Panel15->SetCaption("");
     Panel8->SetCaption("");
@@ -78,7 +69,7 @@ void TForm1::FormCreate()
 
 void TForm1::Action5Execute()
 {
-    SettingsLines(*this).SaveToFile(IniFileName);
+    SettingsFileLines(CurrentSettings(*this)).SaveToFile(IniFileName);
 }
 
 void TForm1::Action6Execute()
@@ -90,8 +81,16 @@ void TForm1::Action6Execute()
 
 void TForm1::Button7Click()
 {
+    // The settings file names the chosen set file; when it cannot be written the set file in
+    // use stays the one named before, as the file on disk still says.
+    const std::string previous = SetFileName;
     SetFileName = ComboBox1->Text();
-    Action5Execute();
+    try {
+        Action5Execute();
+    } catch (...) {
+        SetFileName = previous;
+        throw;
+    }
     Dialogs().Information("設定を有効にしました。");
     ComboBox1->ClearItems();
     FormCreate();

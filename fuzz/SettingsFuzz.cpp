@@ -1,34 +1,66 @@
-// The settings file as start-up reads it: line 0 the set file, lines 1 and 2 the two choice
-// groups' indices (strict integers), line 3 the access code; then written back as applying
-// the settings writes it and read again.
+// The settings file as start-up reads it, through the window's own settings code: line 0
+// the set file, lines 1 and 2 the two choice groups' indices (strict integers), line 3 the
+// access code; then written back as applying the settings writes it and read again.
 
 #include "document/Document.h"
+#include "document/SettingsFile.h"
 #include "fuzz/FuzzTargets.h"
-#include "platform/IntText.h"
 #include "platform/PlatformError.h"
+#include "platform/ShiftJis.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <string>
 
 namespace {
 
-// Reads a choice group's line: the strict conversion, clamped to -1 .. 1 as the group
-// clamps its index. False when the line is not an integer, with the error checked.
-bool ReadIndex(const Document& settings, int line, int& index)
+// The strict integer rule, written out here: an optional sign, then one or more decimal
+// digits and nothing else, within the 32-bit range.
+bool IsStrictInteger(const std::string& text, int& value)
 {
-    const std::string text = settings.Line(line);
-    try {
-        index = std::clamp(StrToInt(text), -1, 1);
-        return true;
-    } catch (const EPlatformError& error) {
-        // The box shows what() up to its first NUL: the whole message must get there.
-        const std::string shown = error.what();
-        const std::string tail = "' は整数ではありません";
-        FuzzCheck(shown == PlatformMessages::NotAnInteger(text) && shown.size() > tail.size() &&
-                      shown.compare(shown.size() - tail.size(), tail.size(), tail) == 0,
-                  "line " + std::to_string(line) + " gave " + shown);
+    std::size_t start = 0;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+        start = 1;
+    }
+    if (start == text.size() || text.find_first_not_of("0123456789", start) != std::string::npos) {
         return false;
     }
+    // from_chars takes a minus sign but no plus sign.
+    const std::string digits = (text[0] == '-' ? "-" : "") + text.substr(start);
+    long long wide = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), wide);
+    if (error != std::errc() || end != digits.data() + digits.size() || wide < INT32_MIN || wide > INT32_MAX) {
+        return false;
+    }
+    value = static_cast<int>(wide);
+    return true;
+}
+
+// Reads a choice group's line as start-up does. False when the line is not an integer, after
+// checking that the error shown is the program's message for exactly this line.
+bool ReadChoice(const Document& settings, int line, int& choice)
+{
+    const std::string text = settings.Line(line);
+    int expected = 0;
+    const bool integer = IsStrictInteger(text, expected);
+    try {
+        choice = SettingsChoice(settings, line);
+    } catch (const EPlatformError& error) {
+        FuzzCheck(!integer, "line " + std::to_string(line) + " is an integer but was refused: " + error.what());
+        // The box shows what() up to its first NUL, so a NUL of the line shows as "?" and the
+        // whole message gets there.
+        std::string shown = SjisToUtf8(text);
+        std::replace(shown.begin(), shown.end(), '\0', '?');
+        const std::string message = "'" + shown + "' は整数ではありません";
+        FuzzCheck(std::string(error.what()) == message,
+                  "line " + std::to_string(line) + " gave \"" + error.what() + "\", not \"" + message + "\"");
+        return false;
+    }
+    FuzzCheck(integer, "line " + std::to_string(line) + " is not an integer but was taken");
+    FuzzCheck(choice == (expected < -1 ? -1 : expected > 1 ? 1 : expected),
+              "line " + std::to_string(line) + " gave the index " + std::to_string(choice));
+    return true;
 }
 
 }  // namespace
@@ -42,25 +74,24 @@ void FuzzSettings(const std::uint8_t* data, std::size_t size)
         FuzzCheck(line.size() <= Document::kMaxLineBytes, "a line longer than 4096 bytes");
         FuzzCheck(line.find_first_of("\r\n") == std::string::npos, "a line holds a line end");
     }
-    const std::string setFileName = settings.Line(0);
-    const std::string accessCode = settings.Line(3);
-    int saving = 0;
-    int adjusting = 0;
-    if (!ReadIndex(settings, 1, saving) || !ReadIndex(settings, 2, adjusting)) {
+    SettingsValues values;
+    values.setFileName = settings.Line(kSettingsSetFileLine);
+    values.accessCodeLine = settings.Line(kSettingsAccessCodeLine);
+    if (!ReadChoice(settings, kSettingsSavingLine, values.savingChoice) ||
+        !ReadChoice(settings, kSettingsAdjustingLine, values.adjustingChoice)) {
         return;
     }
 
-    Document written;
-    written.Append(setFileName);
-    written.Append(IntToStr(saving));
-    written.Append(IntToStr(adjusting));
-    written.Append(accessCode);
-    written.Append("");
     Document again;
-    again.SetText(written.Text());
+    again.SetText(SettingsFileLines(values).Text());
     FuzzCheck(again.LineCount() == 5, "the written settings file does not have five lines");
-    FuzzCheck(again.Line(0) == setFileName && again.Line(3) == accessCode, "a text line did not survive");
-    FuzzCheck(StrToInt(again.Line(1)) == saving && StrToInt(again.Line(2)) == adjusting,
+    FuzzCheck(again.Line(kSettingsSetFileLine) == values.setFileName &&
+                  again.Line(kSettingsAccessCodeLine) == values.accessCodeLine,
+              "a text line did not survive");
+    int saving = 0;
+    int adjusting = 0;
+    FuzzCheck(ReadChoice(again, kSettingsSavingLine, saving) && saving == values.savingChoice &&
+                  ReadChoice(again, kSettingsAdjustingLine, adjusting) && adjusting == values.adjustingChoice,
               "an index did not survive");
 }
 

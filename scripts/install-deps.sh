@@ -7,7 +7,7 @@ packages=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg62-turbo-dev libf
           libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho)
 if [ "${1:-}" = "--test" ]; then
     packages+=(libgtest-dev xvfb xdotool libjpeg-turbo-progs cups printer-driver-cups-pdf poppler-utils
-               clang libclang-rt-14-dev)
+               clang libclang-rt-14-dev python3)
 fi
 
 missing=()

@@ -22,10 +22,11 @@ export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_erro
     LSAN_OPTIONS=suppressions=$top/tests/lsan.supp:print_suppressions=0
 run_suite "$top/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARUNE_SANITIZE=ON
 
-# Every reader fuzzed for a bounded time; a crash, hang, unbounded allocation or broken rule
-# fails the command (scripts/fuzz.sh SECONDS runs each target longer).
+# Every reader fuzzed for a bounded time from fixed seeds (printed, so a failure can be
+# replayed); a crash, hang, unbounded allocation or broken rule fails the command
+# (scripts/fuzz.sh SECONDS runs each target longer, from random seeds).
 echo "== fuzz"
-"$top/scripts/fuzz.sh" 20 || status=1
+"$top/scripts/fuzz.sh" 20 --fixed-seeds || status=1
 
 if [ "$status" -ne 0 ]; then
     echo "Some tests failed."

@@ -29,7 +29,18 @@ void PrintArtOn(const QPrinterInfo& printerInfo, const Document& doc, const std:
         throw EPlatformError(kNoDefaultPrinterMessage);
     }
     QPrinter printer(printerInfo, QPrinter::HighResolution);
-    if (!printer.isValid()) {
+    PrintArtOnPrinter(printer, doc, gridFontName, sourceName);
+}
+
+void PrintArtOnPrinter(QPrinter& printer, const Document& doc, const std::string& gridFontName,
+                       const std::string& sourceName)
+{
+    if (doc.LineCount() == 0) {
+        return;
+    }
+    // The art is laid out in device pixels from the resolution: without one nothing could be
+    // drawn to scale.
+    if (!printer.isValid() || printer.resolution() <= 0) {
         throw EPlatformError(kPrinterUnsupportedMessage);
     }
     const int cols = ArtColumns(doc);

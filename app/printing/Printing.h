@@ -4,6 +4,7 @@
 
 #include <string>
 
+class QPrinter;
 class QPrinterInfo;
 
 // Printing the art on one page of the default printer, the document page's "印刷(&P)" after
@@ -27,3 +28,10 @@ void PrintArt(const Document& doc, const std::string& gridFontName, const std::s
 // The same on a given printer; a null QPrinterInfo is the missing default printer.
 void PrintArtOn(const QPrinterInfo& printer, const Document& doc, const std::string& gridFontName,
                 const std::string& sourceName);
+
+// The job on a printer already made (PrintArtOn makes one for the queue; a test may pass one
+// with print and paint engines of its own). A printer that is not valid, or that reports no
+// resolution to draw at, cannot be set up: "選択されたプリンタではサポートされていない機能です".
+// A document without lines prints nothing.
+void PrintArtOnPrinter(QPrinter& printer, const Document& doc, const std::string& gridFontName,
+                       const std::string& sourceName);

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -44,16 +47,41 @@ TEST(BadPicture, ConvertCommandGivesTheMessageOrConverts)
 {
     TempFolder folder;
     folder.Write("MSG.dll", "0,\x88\xea,,,,,,,,\r\n1,\x93\xf1,,,,,,,,\r\n2,\x90\x6c,,,,,,,,\r\n");
+    const std::set<std::string> characters {"\x88\xea", "\x93\xf1", "\x90\x6c"};
     for (const BadInput& input : BadPictures()) {
         SCOPED_TRACE(input.name + ": " + input.note);
         WriteInput(input);
         std::filesystem::remove("art.txt");
-        const BoundedResult result = RunCliBounded({"convert", "--seed", "1", "-o", "art.txt", input.name});
+        // A picture that is read has its size in the note; the block is a quarter of its
+        // shorter side, so the art has at least one cell.
+        int width = 0;
+        int height = 0;
+        const bool readable = input.message.empty();
+        if (readable) {
+            ASSERT_EQ(std::sscanf(input.note.c_str(), "%d x %d", &width, &height), 2);
+        }
+        const int block = std::max(1, std::min(width, height) / 4);
+        const BoundedResult result = RunCliBounded(
+            {"convert", "--seed", "1", "--block", std::to_string(block), "-o", "art.txt", input.name});
         EXPECT_FALSE(result.timedOut);
         EXPECT_EQ(result.signal, 0);
-        if (input.message.empty()) {
+        if (readable) {
             EXPECT_EQ(result.exitCode, 0) << result.err;
-            EXPECT_TRUE(std::filesystem::exists("art.txt"));
+            // Rows = height div N lines of 2 x (width div N) bytes, each character one of
+            // the table's.
+            const std::string art = folder.Read("art.txt");
+            const int rows = height / block;
+            const int columns = width / block;
+            ASSERT_EQ(art.size(), static_cast<std::size_t>(rows) * static_cast<std::size_t>(2 * columns + 2))
+                << "N = " << block;
+            for (int r = 0; r < rows; ++r) {
+                const std::size_t start = static_cast<std::size_t>(r) * static_cast<std::size_t>(2 * columns + 2);
+                for (int c = 0; c < columns; ++c) {
+                    EXPECT_EQ(characters.count(art.substr(start + static_cast<std::size_t>(2 * c), 2)), 1u)
+                        << "row " << r << " column " << c;
+                }
+                EXPECT_EQ(art.substr(start + static_cast<std::size_t>(2 * columns), 2), "\r\n");
+            }
         } else {
             EXPECT_EQ(result.exitCode, 1);
             EXPECT_EQ(result.err, "tessarune-cli: " + input.message + "\n");

@@ -34,8 +34,21 @@ RowClass CellOfQuadrants(int tl, int tr, int bl, int br, int maxRow)
     return ReadMark(document.Line(0));
 }
 
-// The conversion written out one pixel and one block at a time from PixelTone, RegionTone
-// (through BlockChar), ClassifyDirection and PickChar, to hold the fast modes against.
+// The conversion written out one pixel and one block at a time, to hold the fast modes
+// against: each quadrant's mean tone summed here from PixelTone over its own rectangle
+// (sides N div 2 and N - N div 2), then ClassifyDirection and PickChar. It shares no block
+// code with the program (neither BlockChar nor RegionTone).
+int QuadrantMean(const SourcePicture& picture, int x0, int width, int y0, int height)
+{
+    long long sum = 0;
+    for (int y = y0; y < y0 + height; ++y) {
+        for (int x = x0; x < x0 + width; ++x) {
+            sum += PixelTone(picture.Pixel(x, y));
+        }
+    }
+    return static_cast<int>(sum / (static_cast<long long>(width) * height));
+}
+
 Document ReferenceConversion(const SourcePicture& picture, int n, const CharacterTable& table, RandomGenerator& random)
 {
     Document document;
@@ -50,32 +63,26 @@ Document ReferenceConversion(const SourcePicture& picture, int n, const Characte
             }
             document.Append(line);
         }
-    } else if (n == 2) {
-        for (int r = 0; r < picture.Height() / 2; ++r) {
-            std::string line;
-            for (int c = 0; c < picture.Width() / 2; ++c) {
-                const int x = 2 * c;
-                const int y = 2 * r;
-                const int tl = PixelTone(picture.Pixel(x, y));
-                const int tr = PixelTone(picture.Pixel(x + 1, y));
-                const int bl = PixelTone(picture.Pixel(x, y + 1));
-                const int br = PixelTone(picture.Pixel(x + 1, y + 1));
-                const int s = tl + tr + bl + br;
-                const int d = ClassifyDirection(256 - tl, 256 - tr, 256 - bl, 256 - br, 256 - (s / 4), maxRow);
-                const int row = maxRow - static_cast<int>(
-                                             RoundEven((static_cast<long double>(s * maxRow) / 256.0L) / 4.0L));
-                line += PickChar(table, row, d, random);
-            }
-            document.Append(line);
+        return document;
+    }
+    const int first = n / 2;
+    const int second = n - first;
+    for (int r = 0; r < picture.Height() / n; ++r) {
+        std::string line;
+        for (int c = 0; c < picture.Width() / n; ++c) {
+            const int x = c * n;
+            const int y = r * n;
+            const int tl = QuadrantMean(picture, x, first, y, first);
+            const int tr = QuadrantMean(picture, x + first, second, y, first);
+            const int bl = QuadrantMean(picture, x, first, y + first, second);
+            const int br = QuadrantMean(picture, x + first, second, y + first, second);
+            const int s = tl + tr + bl + br;
+            const int d = ClassifyDirection(256 - tl, 256 - tr, 256 - bl, 256 - br, 256 - (s / 4), maxRow);
+            const int row =
+                maxRow - static_cast<int>(RoundEven((static_cast<long double>(s * maxRow) / 256.0L) / 4.0L));
+            line += PickChar(table, row, d, random);
         }
-    } else {
-        for (int r = 0; r < picture.Height() / n; ++r) {
-            std::string line;
-            for (int c = 0; c < picture.Width() / n; ++c) {
-                line += BlockChar(picture, c * n, r * n, n, table, random);
-            }
-            document.Append(line);
-        }
+        document.Append(line);
     }
     return document;
 }
@@ -285,12 +292,19 @@ TEST(Conversion, SameCharactersAndDrawsAsTheReference)
     images.push_back(rgb888.convertToFormat(QImage::Format_ARGB32));
     images.push_back(rgb888.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither));
     images.push_back(GreyImage(16, 16, std::vector<int>(256, 128)));
+    // Large blocks, odd and even, with pixels left over at the right and the bottom.
+    const std::vector<std::uint8_t> wide = MakeRgbPixels(157, 103, 4);
+    QImage large(157, 103, QImage::Format_RGB888);
+    for (int y = 0; y < 103; ++y) {
+        std::memcpy(large.scanLine(y), wide.data() + static_cast<std::size_t>(y) * 157 * 3, 157 * 3);
+    }
+    images.push_back(large);
 
     for (std::size_t i = 0; i < images.size(); ++i) {
         const SourcePicture picture(images[i], PictureKind::Bitmap);
         for (const int maxRow : {1, 30, 100}) {
             const CharacterTable table = IrregularTable(maxRow, 11 * i + static_cast<std::size_t>(maxRow));
-            for (int n = 1; n <= 9; ++n) {
+            for (const int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 16, 17, 33, 50, 51}) {
                 RandomGenerator fast;
                 RandomGenerator reference;
                 fast.Seed(1000 + static_cast<std::uint64_t>(n));
@@ -300,6 +314,20 @@ TEST(Conversion, SameCharactersAndDrawsAsTheReference)
                 const Document expected = ReferenceConversion(picture, n, table, reference);
                 ASSERT_EQ(document.Text(), expected.Text()) << "image " << i << " M=" << maxRow << " N=" << n;
                 EXPECT_EQ(fast.Next(1000000), reference.Next(1000000)) << "the generators went apart";
+                if (n >= 2 && maxRow == 30) {
+                    // The window's one-block-at-a-time BlockChar gives the same cells.
+                    RandomGenerator slow;
+                    slow.Seed(1000 + static_cast<std::uint64_t>(n));
+                    Document blocks;
+                    for (int r = 0; r < picture.Height() / n; ++r) {
+                        std::string line;
+                        for (int c = 0; c < picture.Width() / n; ++c) {
+                            line += BlockChar(picture, c * n, r * n, n, table, slow);
+                        }
+                        blocks.Append(line);
+                    }
+                    ASSERT_EQ(blocks.Text(), expected.Text()) << "BlockChar, image " << i << " N=" << n;
+                }
             }
         }
     }

@@ -2,6 +2,7 @@
 #include "convert/SourceImageLoader.h"
 #include "document/Document.h"
 #include "platform/ShiftJis.h"
+#include "support/BoundedProcess.h"
 #include "support/TempFolder.h"
 #include "table/CharacterTable.h"
 
@@ -9,39 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <sys/wait.h>
 
 namespace {
-
-struct CliRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs tessarune-cli in the current folder.
-CliRun RunCli(const std::string& arguments)
-{
-    CliRun run;
-    const std::string command = std::string("'") + TESSARUNE_CLI + "' " + arguments + " 2>cli-stderr.txt";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::array<char, 65536> buffer {};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        run.out.append(buffer.data(), n);
-    }
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    FILE* err = std::fopen("cli-stderr.txt", "rb");
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), err)) > 0) {
-        run.err.append(buffer.data(), n);
-    }
-    std::fclose(err);
-    return run;
-}
 
 // A set file of 31 rows whose cells hold one to four characters.
 std::string SetFileBytes()
@@ -96,7 +67,7 @@ TEST(ConvertCommand, WritesTheDocumentTheWindowMakes)
     folder.Write("palette.bmp", EncodeBmp8(61, 43, indices, palette));
     for (const char* picture : {"photo.jpg", "photo.bmp", "topdown.bmp", "wide.bmp", "palette.bmp"}) {
         for (const int block : {1, 2, 3, 8, 0, -2}) {
-            const CliRun run = RunCli("convert --seed 42 --block " + std::to_string(block) + " " + picture);
+            const BoundedResult run = RunCli("convert --seed 42 --block " + std::to_string(block) + " " + picture);
             ASSERT_EQ(run.exitCode, 0) << run.err;
             EXPECT_EQ(run.out, CoreConversion(picture, block, 42)) << picture << " block " << block;
         }
@@ -105,7 +76,7 @@ TEST(ConvertCommand, WritesTheDocumentTheWindowMakes)
     EXPECT_EQ(RunCli("convert --seed 7 photo.jpg").out, CoreConversion("photo.jpg", 1, 7));
 
     // The same seed gives the same bytes; a file gets them through -o; UTF-8 for a terminal.
-    const CliRun first = RunCli("convert --seed 5 --block 2 photo.jpg");
+    const BoundedResult first = RunCli("convert --seed 5 --block 2 photo.jpg");
     EXPECT_EQ(RunCli("convert --seed 5 --block 2 photo.jpg").out, first.out);
     EXPECT_NE(RunCli("convert --seed 6 --block 2 photo.jpg").out, first.out);
     ASSERT_EQ(RunCli("convert --seed 5 --block 2 -o art.txt photo.jpg").exitCode, 0);
@@ -116,7 +87,7 @@ TEST(ConvertCommand, WritesTheDocumentTheWindowMakes)
     std::filesystem::create_directory("sub.dir");
     std::filesystem::rename("MSG.dll", "sub.dir/other.dll");
     std::filesystem::copy_file("photo.jpg", "sub.dir/photo.jpg");
-    const CliRun elsewhere = RunCli("convert --set sub.dir/other.dll --seed 5 --block 2 sub.dir/photo.jpg");
+    const BoundedResult elsewhere = RunCli("convert --set sub.dir/other.dll --seed 5 --block 2 sub.dir/photo.jpg");
     EXPECT_EQ(elsewhere.exitCode, 0) << elsewhere.err;
     EXPECT_EQ(elsewhere.out, first.out);
 }
@@ -126,7 +97,7 @@ TEST(ConvertCommand, DefaultBlockSizeOfALargerPicture)
     TempFolder folder;
     folder.Write("MSG.dll", SetFileBytes());
     folder.Write("big.jpg", EncodeJpeg(640, 480, MakeRgbPixels(640, 480, 1), {}));
-    const CliRun run = RunCli("convert --seed 1 big.jpg");
+    const BoundedResult run = RunCli("convert --seed 1 big.jpg");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, CoreConversion("big.jpg", 3, 1));
     Document document;
@@ -143,7 +114,7 @@ TEST(ConvertCommand, ErrorsAndWrongArguments)
     folder.Write("a.b.jpg", jpeg);
     folder.Write("cut.jpg", jpeg.substr(0, jpeg.size() / 2));
 
-    CliRun run = RunCli("convert photo.jpg");
+    BoundedResult run = RunCli("convert photo.jpg");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("ファイル MSG.dll は開けません"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");

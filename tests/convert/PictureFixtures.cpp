@@ -1,5 +1,7 @@
 #include "convert/PictureFixtures.h"
+#include "support/BmpBuilder.h"
 
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,33 +18,6 @@ std::uint64_t Mix(std::uint64_t& x)
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
     return z ^ (z >> 31);
-}
-
-void PutLe(std::string& out, std::uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i) {
-        out += static_cast<char>((value >> (8 * i)) & 0xFF);
-    }
-}
-
-std::string BmpHeaders(int width, int height, int bits, std::uint32_t paletteBytes, std::uint32_t pixelBytes)
-{
-    std::string out = "BM";
-    PutLe(out, 54 + paletteBytes + pixelBytes, 4);
-    PutLe(out, 0, 4);
-    PutLe(out, 54 + paletteBytes, 4);
-    PutLe(out, 40, 4);
-    PutLe(out, static_cast<std::uint32_t>(width), 4);
-    PutLe(out, static_cast<std::uint32_t>(height), 4);
-    PutLe(out, 1, 2);
-    PutLe(out, static_cast<std::uint32_t>(bits), 2);
-    PutLe(out, 0, 4);
-    PutLe(out, pixelBytes, 4);
-    PutLe(out, 2835, 4);
-    PutLe(out, 2835, 4);
-    PutLe(out, paletteBytes / 4, 4);
-    PutLe(out, 0, 4);
-    return out;
 }
 
 }  // namespace
@@ -77,6 +52,12 @@ std::string EncodeJpeg(int width, int height, const std::vector<std::uint8_t>& s
     cinfo.input_components = options.grey ? 1 : options.cmyk ? 4 : 3;
     cinfo.in_color_space = options.grey ? JCS_GRAYSCALE : options.cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&cinfo);
+    if (options.cmyk && options.ycck) {
+        jpeg_set_colorspace(&cinfo, JCS_YCCK);
+    }
+    if (options.cmyk && !options.adobeMarker) {
+        cinfo.write_Adobe_marker = FALSE;
+    }
     jpeg_set_quality(&cinfo, options.quality, TRUE);
     if (!options.subsample && !options.grey) {
         for (int c = 0; c < cinfo.num_components; ++c) {
@@ -109,96 +90,92 @@ std::string EncodeJpeg(int width, int height, const std::vector<std::uint8_t>& s
     return bytes;
 }
 
+namespace {
+
+std::uint32_t RgbAt(const std::vector<std::uint8_t>& rgb, int width, int x, int y)
+{
+    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+    return static_cast<std::uint32_t>(rgb[at]) << 16 | static_cast<std::uint32_t>(rgb[at + 1]) << 8 | rgb[at + 2];
+}
+
+}  // namespace
+
 std::string EncodeBmp24(int width, int height, const std::vector<std::uint8_t>& rgb, bool topDown)
 {
-    const std::uint32_t rowBytes = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
-    std::string out = BmpHeaders(width, topDown ? -height : height, 24, 0, rowBytes * static_cast<std::uint32_t>(height));
-    for (int i = 0; i < height; ++i) {
-        const int y = topDown ? i : height - 1 - i;
-        for (int x = 0; x < width; ++x) {
-            const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
-            out += static_cast<char>(rgb[at + 2]);
-            out += static_cast<char>(rgb[at + 1]);
-            out += static_cast<char>(rgb[at]);
-        }
-        out.append(rowBytes - static_cast<std::uint32_t>(width) * 3, '\0');
-    }
-    return out;
+    BmpLayout layout;
+    layout.width = width;
+    layout.height = topDown ? -height : height;
+    layout.bitCount = 24;
+    // Rows are packed bottom row first; a top-down file stores the top row first.
+    layout.pixels = PackRows(width, height, 24,
+                             [&](int x, int y) { return RgbAt(rgb, width, x, topDown ? height - 1 - y : y); });
+    return BuildBmp(layout);
 }
 
 std::string EncodeBmp32V5(int width, int height, const std::vector<std::uint8_t>& rgb)
 {
-    const std::uint32_t pixelBytes = static_cast<std::uint32_t>(width) * 4 * static_cast<std::uint32_t>(height);
-    std::string out = "BM";
-    PutLe(out, 14 + 124 + pixelBytes, 4);
-    PutLe(out, 0, 4);
-    PutLe(out, 14 + 124, 4);
-    PutLe(out, 124, 4);
-    PutLe(out, static_cast<std::uint32_t>(width), 4);
-    PutLe(out, static_cast<std::uint32_t>(height), 4);
-    PutLe(out, 1, 2);
-    PutLe(out, 32, 2);
-    PutLe(out, 0, 4);  // no compression
-    PutLe(out, pixelBytes, 4);
-    out.resize(14 + 124, '\0');
-    for (int y = height - 1; y >= 0; --y) {
-        for (int x = 0; x < width; ++x) {
-            const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
-            out += static_cast<char>(rgb[at + 2]);
-            out += static_cast<char>(rgb[at + 1]);
-            out += static_cast<char>(rgb[at]);
-            out += static_cast<char>(x * 37 + y);
-        }
-    }
-    return out;
+    BmpLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.bitCount = 32;
+    layout.infoHeaderSize = 124;
+    layout.pixels = PackRows(width, height, 32, [&](int x, int y) {
+        return RgbAt(rgb, width, x, y) | static_cast<std::uint32_t>((x * 37 + y) & 0xFF) << 24;
+    });
+    return BuildBmp(layout);
 }
 
 std::string EncodeBmp8(int width, int height, const std::vector<std::uint8_t>& indices,
                        const std::vector<std::uint32_t>& paletteRgb)
 {
-    const std::uint32_t rowBytes = (static_cast<std::uint32_t>(width) + 3) & ~3u;
-    const auto paletteBytes = static_cast<std::uint32_t>(paletteRgb.size() * 4);
-    std::string out = BmpHeaders(width, height, 8, paletteBytes, rowBytes * static_cast<std::uint32_t>(height));
-    for (const std::uint32_t rgb : paletteRgb) {
-        out += static_cast<char>(rgb & 0xFF);          // blue
-        out += static_cast<char>((rgb >> 8) & 0xFF);   // green
-        out += static_cast<char>((rgb >> 16) & 0xFF);  // red
-        out += '\0';
-    }
-    for (int y = height - 1; y >= 0; --y) {
-        for (int x = 0; x < width; ++x) {
-            out += static_cast<char>(indices[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]);
-        }
-        out.append(rowBytes - static_cast<std::uint32_t>(width), '\0');
-    }
-    return out;
+    BmpLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.bitCount = 8;
+    layout.palette = paletteRgb;
+    layout.coloursUsed = static_cast<std::uint32_t>(paletteRgb.size());
+    layout.pixels = PackRows(width, height, 8, [&](int x, int y) {
+        return indices[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+    });
+    return BuildBmp(layout);
 }
 
-std::vector<std::uint8_t> DjpegPixels(const std::string& jpegPath, int& width, int& height)
+std::vector<std::uint8_t> JpegCmykSamples(const std::string& jpegBytes, int& width, int& height, bool& sawAdobeMarker)
 {
-    const std::string out = jpegPath + ".djpeg.pnm";
-    const std::string command = "djpeg -dct int -pnm -outfile '" + out + "' '" + jpegPath + "' 2>/dev/null";
-    if (std::system(command.c_str()) != 0) {
+    struct Jump {
+        jpeg_error_mgr pub;
+        jmp_buf back;
+    };
+    jpeg_decompress_struct cinfo {};
+    Jump errors {};
+    cinfo.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = [](j_common_ptr c) { longjmp(reinterpret_cast<Jump*>(c->err)->back, 1); };
+    std::vector<std::uint8_t> samples;
+    if (setjmp(errors.back) != 0) {
+        jpeg_destroy_decompress(&cinfo);
         return {};
     }
-    std::ifstream in(out, std::ios::binary);
-    std::string magic;
-    int maxValue = 0;
-    in >> magic >> width >> height >> maxValue;
-    in.get();
-    const bool grey = magic == "P5";
-    std::vector<std::uint8_t> raw(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * (grey ? 1 : 3));
-    in.read(reinterpret_cast<char*>(raw.data()), static_cast<std::streamsize>(raw.size()));
-    ::unlink(out.c_str());
-    if (!grey) {
-        return raw;
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpegBytes.data()),
+                 static_cast<unsigned long>(jpegBytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    if (cinfo.num_components != 4) {
+        jpeg_destroy_decompress(&cinfo);
+        return {};
     }
-    std::vector<std::uint8_t> rgb;
-    rgb.reserve(raw.size() * 3);
-    for (const std::uint8_t g : raw) {
-        rgb.insert(rgb.end(), {g, g, g});
+    cinfo.out_color_space = JCS_CMYK;
+    jpeg_start_decompress(&cinfo);
+    width = static_cast<int>(cinfo.output_width);
+    height = static_cast<int>(cinfo.output_height);
+    sawAdobeMarker = cinfo.saw_Adobe_marker != 0;
+    samples.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = samples.data() + static_cast<std::size_t>(cinfo.output_scanline) * static_cast<std::size_t>(width) * 4;
+        jpeg_read_scanlines(&cinfo, &row, 1);
     }
-    return rgb;
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return samples;
 }
 
 QImage GreyImage(int width, int height, const std::vector<int>& tones)

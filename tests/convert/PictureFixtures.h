@@ -19,6 +19,8 @@ struct JpegOptions {
     bool progressive = false;
     bool grey = false;        // one component; the pixels' red bytes are the grey values
     bool cmyk = false;        // four components written as given (with the Adobe marker)
+    bool ycck = false;        // with cmyk: stored as YCCK (Y and K at full size, 4:2:0 colour)
+    bool adobeMarker = true;  // with cmyk: false leaves out the Adobe marker
     bool subsample = true;    // 4:2:0 chroma (libjpeg's default); false gives 4:4:4
 };
 
@@ -34,9 +36,11 @@ std::string EncodeBmp32V5(int width, int height, const std::vector<std::uint8_t>
 std::string EncodeBmp8(int width, int height, const std::vector<std::uint8_t>& indices,
                        const std::vector<std::uint32_t>& paletteRgb);
 
-// The pixels djpeg gives for a JPEG file with the accurate integer transform: RGB bytes.
-// Empty when djpeg cannot be run.
-std::vector<std::uint8_t> DjpegPixels(const std::string& jpegPath, int& width, int& height);
+
+// The four samples a pixel that libjpeg decodes from a JPEG file of four components, as
+// stored (YCCK already turned into CMYK), without any conversion to RGB; sawAdobeMarker tells
+// whether the file carries the Adobe marker. Empty when libjpeg refuses the file.
+std::vector<std::uint8_t> JpegCmykSamples(const std::string& jpegBytes, int& width, int& height, bool& sawAdobeMarker);
 
 // A picture of one grey tone per pixel (PixelTone of grey g is g).
 QImage GreyImage(int width, int height, const std::vector<int>& tones);

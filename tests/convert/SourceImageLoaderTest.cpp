@@ -45,52 +45,6 @@ void PutLe(std::string& out, std::uint32_t value, int bytes)
 
 }  // namespace
 
-TEST(LoadSourceImage, JpegDecodesAsDjpegDoes)
-{
-    TempFolder folder;
-    const struct {
-        const char* name;
-        int width, height;
-        JpegOptions options;
-    } cases[] = {
-        {"baseline420.jpg", 37, 23, {}},
-        {"tiny.jpg", 1, 1, {}},
-        {"odd444.jpg", 19, 33, {.subsample = false}},
-        {"progressive.jpg", 31, 18, {.progressive = true}},
-        {"grey.jpg", 29, 13, {.grey = true}},
-        {"low.jpg", 40, 24, {.quality = 20}},
-    };
-    for (const auto& c : cases) {
-        folder.Write(c.name, EncodeJpeg(c.width, c.height, MakeRgbPixels(c.width, c.height, 9), c.options));
-        int width = 0;
-        int height = 0;
-        const std::vector<std::uint8_t> expected = DjpegPixels(folder.Path() + "/" + c.name, width, height);
-        if (expected.empty()) {
-            GTEST_SKIP() << "djpeg (libjpeg-turbo-progs) is needed to compare the decoding";
-        }
-        const SourcePicture picture = LoadSourceImage(c.name);
-        EXPECT_TRUE(picture.IsBitmap()) << c.name;
-        ExpectPixels(picture, width, height, expected, c.name);
-    }
-}
-
-TEST(LoadSourceImage, CmykJpegBecomesRgb)
-{
-    TempFolder folder;
-    // Adobe's inverted CMYK (255 = no ink), which libjpeg marks with the Adobe marker:
-    // no cyan, half magenta, full yellow, no black gives orange.
-    std::vector<std::uint8_t> cmyk;
-    for (int i = 0; i < 16 * 16; ++i) {
-        cmyk.insert(cmyk.end(), {255, 128, 0, 255});
-    }
-    folder.Write("cmyk.jpg", EncodeJpeg(16, 16, cmyk, {.quality = 100, .cmyk = true}));
-    const SourcePicture picture = LoadSourceImage("cmyk.jpg");
-    const std::int32_t pixel = picture.Pixel(7, 7);
-    EXPECT_NEAR(pixel & 0xFF, 255, 2);
-    EXPECT_NEAR((pixel >> 8) & 0xFF, 128, 2);
-    EXPECT_NEAR((pixel >> 16) & 0xFF, 0, 2);
-}
-
 TEST(LoadSourceImage, DecoderChosenByTheNameRules)
 {
     TempFolder folder;

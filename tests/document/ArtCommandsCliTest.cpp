@@ -1,36 +1,11 @@
+#include "support/BoundedProcess.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sys/wait.h>
 
 namespace {
-
-struct CliResult {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-CliResult RunCli(const TempFolder& folder, const std::string& args)
-{
-    const std::string command = std::string(TESSARUNE_CLI) + " " + args + " 2>cli-stderr.txt";
-    CliResult result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return result;
-    }
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        result.out.append(buffer, got);
-    }
-    const int status = ::pclose(pipe);
-    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.err = folder.Read("cli-stderr.txt");
-    return result;
-}
 
 // Width and height from a JPEG file's baseline frame header.
 std::pair<int, int> JpegSize(const std::string& bytes)
@@ -60,13 +35,13 @@ TEST(ArtCommandsCli, TrimWritesTheTrimmedDocument)
     TempFolder folder;
     folder.Write("art.txt", kArt);
 
-    const CliResult front = RunCli(folder, "trim front art.txt");
-    EXPECT_EQ(front.code, 0) << front.err;
+    const BoundedResult front = RunCli("trim front art.txt");
+    EXPECT_EQ(front.exitCode, 0) << front.err;
     EXPECT_EQ(front.out, "\x88\x9f\x88\xa0\r\n\x88\xa4\x88\xa5\r\n\x96\xe2\x96\xe2\r\n"
                          "\x88\xa9\x88\xaa\x88\xab\x88\xac\x88\xad\r\n\x88\xae\x88\xaf\r\n");
 
-    const CliResult back = RunCli(folder, "trim back -o out.txt art.txt");
-    EXPECT_EQ(back.code, 0) << back.err;
+    const BoundedResult back = RunCli("trim back -o out.txt art.txt");
+    EXPECT_EQ(back.exitCode, 0) << back.err;
     EXPECT_EQ(back.out, "");
     EXPECT_EQ(folder.Read("out.txt"), "\x88\xa1\x88\xa2\x88\xa3\r\n\x88\xa6\x88\xa7\x88\xa8\r\n"
                                       "\x8e\x9a\x8e\x9a\x8e\x9a\r\n\x88\xb0\x88\xb1\x88\xb2\r\n");
@@ -78,14 +53,14 @@ TEST(ArtCommandsCli, RenderWritesTheExportBesideTheFileOrWhereAsked)
     TempFolder folder;
     folder.Write("art.txt", kArt);  // 5 x 6: fewer columns than rows
 
-    const CliResult named = RunCli(folder, "render art.txt");
-    EXPECT_EQ(named.code, 0) << named.err;
+    const BoundedResult named = RunCli("render art.txt");
+    EXPECT_EQ(named.exitCode, 0) << named.err;
     EXPECT_EQ(named.out, "");
     EXPECT_EQ(JpegSize(folder.Read("art_P.Jpg")), (std::pair{960, 1280}));
 
     folder.Write("wide.txt", "\x96\xe2\x96\xe2\x96\xe2\r\n");
-    const CliResult chosen = RunCli(folder, "render --name cat.bmp -o picture.jpg wide.txt");
-    EXPECT_EQ(chosen.code, 0) << chosen.err;
+    const BoundedResult chosen = RunCli("render --name cat.bmp -o picture.jpg wide.txt");
+    EXPECT_EQ(chosen.exitCode, 0) << chosen.err;
     EXPECT_EQ(JpegSize(folder.Read("picture.jpg")), (std::pair{1280, 960}));
     EXPECT_EQ(folder.Read("wide_P.Jpg"), "");
 }
@@ -118,8 +93,8 @@ TEST(ArtCommandsCli, ErrorsAndUsage)
         {"render --help", 0, "usage: tessarune-cli render"},
     };
     for (const auto& c : cases) {
-        const CliResult result = RunCli(folder, c.args);
-        EXPECT_EQ(result.code, c.code) << c.args;
+        const BoundedResult result = RunCli(c.args);
+        EXPECT_EQ(result.exitCode, c.code) << c.args;
         const std::string& text = c.code == 0 ? result.out : result.err;
         EXPECT_NE(text.find(c.message), std::string::npos) << c.args << ": " << text;
     }

@@ -8,11 +8,26 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 TEST(FuzzRegressions, EverySavedInputPassesItsTarget)
 {
     const std::filesystem::path root = std::filesystem::path(TESSARUNE_SOURCE_DIR) / "fuzz" / "regressions";
+    ASSERT_TRUE(std::filesystem::is_directory(root)) << "no saved findings at " << root;
+
+    // Every folder names a target: a finding saved under a misspelt name would never be
+    // replayed.
+    std::map<std::string, int> replayed;
+    for (const auto& target : kFuzzTargets) {
+        replayed[target.name] = 0;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(root)) {
+        EXPECT_TRUE(entry.is_directory() && replayed.count(entry.path().filename().string()) == 1)
+            << entry.path() << " is not the folder of a fuzz target";
+    }
+
+    int total = 0;
     for (const auto& target : kFuzzTargets) {
         const std::filesystem::path folder = root / target.name;
         if (!std::filesystem::is_directory(folder)) {
@@ -20,6 +35,7 @@ TEST(FuzzRegressions, EverySavedInputPassesItsTarget)
         }
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             std::ifstream file(entry.path(), std::ios::binary);
+            ASSERT_TRUE(file) << entry.path();
             const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
             SCOPED_TRACE(entry.path().string());
             try {
@@ -27,6 +43,16 @@ TEST(FuzzRegressions, EverySavedInputPassesItsTarget)
             } catch (const std::exception& error) {
                 ADD_FAILURE() << target.name << ": " << error.what();
             }
+            ++replayed[target.name];
+            ++total;
         }
+        EXPECT_GT(replayed[target.name], 0) << folder << " is empty";
     }
+    // The findings kept so far: four targets, six inputs. Fewer means some were not found.
+    EXPECT_GE(replayed["BmpFuzz"], 3);
+    EXPECT_GE(replayed["DocumentFuzz"], 1);
+    EXPECT_GE(replayed["SetFileFuzz"], 1);
+    EXPECT_GE(replayed["SettingsFuzz"], 1);
+    EXPECT_GE(total, 6);
+    RecordProperty("replayed", total);
 }

@@ -1,47 +1,19 @@
 #include "glyph/GlyphMeasure.h"
 #include "platform/Files.h"
 #include "platform/ShiftJis.h"
+#include "support/BoundedProcess.h"
+#include "support/FontFigures.h"
 #include "support/TempFolder.h"
 #include "table/CharacterTable.h"
+#include "table/Direction.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <sys/wait.h>
+#include <array>
+
 #include <vector>
 
 namespace {
-
-struct CliResult {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quote(const std::string& s)
-{
-    std::string quoted = "'";
-    for (const char c : s) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
-// Runs the command-line tool in the current folder.
-CliResult RunCli(const std::vector<std::string>& args)
-{
-    std::string command = Quote(TESSARUNE_CLI);
-    for (const auto& arg : args) {
-        command += ' ' + Quote(arg);
-    }
-    command += " > cli.out 2> cli.err";
-    const int status = std::system(command.c_str());
-    CliResult result;
-    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = ReadWholeFile("cli.out");
-    result.err = ReadWholeFile("cli.err");
-    return result;
-}
 
 // A set file of rows 0..lastRow with empty cells: MaxRow = lastRow once loaded.
 std::string EmptySetFile(int lastRow)
@@ -59,15 +31,21 @@ TEST(MeasureCommand, PrintsPieceDensityQuadrantsAndDirection)
 {
     TempFolder folder;
     folder.Write("MSG.dll", EmptySetFile(50));
-    const CliResult result = RunCli({"measure", "問　"});
-    EXPECT_EQ(result.code, 0) << result.err;
-    EXPECT_EQ(result.out, "問 32 36 36 27 30 3\n"
-                          "　 0 0 0 0 0 0\n");
+    const BoundedResult result = RunCliBounded({"measure", "問　"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    // 問 as FreeType draws it from the font file (32 36 36 27 30 with IPAGothic 003.03),
+    // classified with MaxRow 50; the full-width space has no ink.
+    const FontFigures mon = MeasureWithFreeType("問");
+    const int direction = ClassifyDirection(mon.topLeft, mon.topRight, mon.bottomLeft, mon.bottomRight, mon.overall, 50);
+    EXPECT_EQ(result.out, "問 " + std::to_string(mon.overall) + " " + std::to_string(mon.topLeft) + " " +
+                              std::to_string(mon.topRight) + " " + std::to_string(mon.bottomLeft) + " " +
+                              std::to_string(mon.bottomRight) + " " + std::to_string(direction) + "\n" +
+                              "　 0 0 0 0 0 0\n");
 
     // A single byte left at the end is a piece of its own, drawn over what stood there.
     folder.Write("other.dll", EmptySetFile(20));
-    const CliResult odd = RunCli({"measure", "--set", "other.dll", "Edit6"});
-    EXPECT_EQ(odd.code, 0) << odd.err;
+    const BoundedResult odd = RunCliBounded({"measure", "--set", "other.dll", "Edit6"});
+    EXPECT_EQ(odd.exitCode, 0) << odd.err;
     EXPECT_EQ(odd.out.substr(0, 3), "Ed ");
     EXPECT_NE(odd.out.find("\nit "), std::string::npos);
     EXPECT_NE(odd.out.find("\n6 "), std::string::npos);
@@ -97,15 +75,15 @@ TEST(MeasureCommand, ErrorsAndBadArguments)
         {{"build-table", "--set", "one.dll", "--all-cp932", "-o", "x.dll"}, 1, "不正な浮動小数点数演算命令"},
     };
     for (const Case& c : cases) {
-        const CliResult result = RunCli(c.args);
-        EXPECT_EQ(result.code, c.code) << c.args.back();
+        const BoundedResult result = RunCliBounded(c.args);
+        EXPECT_EQ(result.exitCode, c.code) << c.args.back();
         EXPECT_NE(result.err.find(c.stderrHas), std::string::npos) << result.err;
         EXPECT_EQ(result.out, "");
     }
     EXPECT_FALSE(NameExists("x.dll"));
     for (const char* command : {"measure", "build-table"}) {
-        const CliResult help = RunCli({command, "--help"});
-        EXPECT_EQ(help.code, 0);
+        const BoundedResult help = RunCliBounded({command, "--help"});
+        EXPECT_EQ(help.exitCode, 0);
         EXPECT_EQ(help.out.rfind(std::string("usage: tessarune-cli ") + command, 0), 0U) << help.out;
     }
 }
@@ -113,15 +91,29 @@ TEST(MeasureCommand, ErrorsAndBadArguments)
 TEST(BuildTableCommand, FilesEachLineOfTheSampleAndWrites51Rows)
 {
     TempFolder folder;
-    // 問 and 漢 both measure 32; 問 leans top (3), 漢 right (2). "A" is left over at the end
-    // of its line, the line ends are never filed, and ■ (55) is too dense to be written.
+    // Each character is filed at the row of its density and the cell of its direction, as
+    // FreeType draws it from the font file (with IPAGothic 003.03 問 and 漢 both measure 32;
+    // 問 leans top (3), 漢 right (2)). "A" is left over at the end of its line, the line
+    // ends are never filed, and ■ (55) is too dense to be written.
     folder.Write("sample.txt", Utf8ToSjis("問\r\n■漢A\n問"));
     folder.Write("levels.dll", "9,x,,,,,,,,\r\n");
-    const CliResult result = RunCli({"build-table", "-o", "built.dll", "sample.txt"});
-    ASSERT_EQ(result.code, 0) << result.err;
+    const BoundedResult result = RunCliBounded({"build-table", "-o", "built.dll", "sample.txt"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::array<std::array<std::string, kDirectionClasses>, 51> cells {};
+    for (const char* character : {"問", "漢", "問"}) {
+        const FontFigures f = MeasureWithFreeType(character);
+        ASSERT_LE(f.overall, 50) << character;
+        const int d = ClassifyDirection(f.topLeft, f.topRight, f.bottomLeft, f.bottomRight, f.overall, 50);
+        cells[static_cast<std::size_t>(f.overall)][static_cast<std::size_t>(d)] += Utf8ToSjis(character);
+    }
+    EXPECT_GT(MeasureWithFreeType("■").overall, 50);
     std::string expected;
     for (int r = 0; r <= 50; ++r) {
-        expected += std::to_string(r) + (r == 32 ? Utf8ToSjis(",,,漢,問問,,,,,") : std::string(",,,,,,,,,")) + "\r\n";
+        expected += std::to_string(r);
+        for (const std::string& cell : cells[static_cast<std::size_t>(r)]) {
+            expected += "," + cell;
+        }
+        expected += "\r\n";
     }
     EXPECT_EQ(ReadWholeFile("built.dll"), expected);
 }
@@ -130,8 +122,8 @@ TEST(DefaultSetFile, RegeneratesByteForByte)
 {
     const std::string committed = ReadWholeFile(std::string(TESSARUNE_SOURCE_DIR) + "/data/MSG.dll");
     TempFolder folder;
-    const CliResult result = RunCli({"build-table", "--all-cp932", "-o", "MSG.dll"});
-    ASSERT_EQ(result.code, 0) << result.err;
+    const BoundedResult result = RunCliBounded({"build-table", "--all-cp932", "-o", "MSG.dll"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(ReadWholeFile("MSG.dll") == committed) << "data/MSG.dll differs from a fresh build";
 }
 

@@ -4,12 +4,15 @@
 # usage: tests/print/print_spool_test.sh APP_TESTS
 #   APP_TESTS  the built app_tests program
 #
-# Installs cups, printer-driver-cups-pdf and poppler-utils when they are missing, starts a
-# private cupsd (its own configuration, spool and socket in a temporary folder, so a CUPS
-# already running on the machine is neither used nor disturbed), adds a cups-pdf queue as
-# its default printer, runs the PrintingPageSpool tests of APP_TESTS against it, then stops
-# the cupsd and removes everything it made. Exits non-zero when a check fails. Needs root,
-# as cupsd and the cups-pdf backend do.
+# Needs cups, printer-driver-cups-pdf and poppler-utils (scripts/install-deps.sh --test
+# installs them; this script installs nothing). Starts a private cupsd (its own
+# configuration, spool and socket in a temporary folder, so a CUPS already running on the
+# machine is neither used nor disturbed), adds a cups-pdf queue as its default printer, runs
+# the PrintingPageSpool tests of APP_TESTS against it, then stops the cupsd and removes
+# everything it made. cups-pdf reads its settings from /etc/cups/cups-pdf-NAME.conf only: the
+# cupsd runs in a mount namespace of its own where a private folder stands over /etc/cups, so
+# nothing is written under /etc and a killed run leaves nothing behind there. Exits non-zero
+# when a check fails. Needs root, as cupsd, the cups-pdf backend and the mount namespace do.
 set -euo pipefail
 
 if [[ $# -ne 1 || ! -x "$1" ]]; then
@@ -18,51 +21,43 @@ if [[ $# -ne 1 || ! -x "$1" ]]; then
 fi
 appTests=$(realpath "$1")
 queue=TessaruneSpoolTest
-# cups-pdf reads the settings of a queue whose device is cups-pdf:/NAME from
-# /etc/cups/cups-pdf-NAME.conf; this one sends its files into the temporary folder.
 instance=tessarune-spool-test
-instanceConf=/etc/cups/cups-pdf-$instance.conf
 
 if [[ $(id -u) -ne 0 ]]; then
     echo "print spool test: needs root (cupsd and the cups-pdf backend run as root)" >&2
     exit 1
 fi
 
-if ! command -v cupsd >/dev/null || ! command -v lpadmin >/dev/null ||
-   [[ ! -x /usr/lib/cups/backend/cups-pdf ]] || ! command -v pdfinfo >/dev/null; then
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get install -y --no-install-recommends cups printer-driver-cups-pdf poppler-utils >/dev/null ||
-        { apt-get update >/dev/null && apt-get install -y --no-install-recommends cups printer-driver-cups-pdf poppler-utils >/dev/null; }
-fi
+missing=()
+for tool in cupsd lpadmin lpstat pdfinfo pdftoppm pdftotext unshare; do
+    command -v "$tool" >/dev/null || missing+=("$tool")
+done
+[[ -x /usr/lib/cups/backend/cups-pdf ]] || missing+=(cups-pdf)
 ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
-if [[ ! -f "$ppd" ]]; then
-    echo "print spool test: no cups-pdf PPD found" >&2
+[[ -f "$ppd" ]] || missing+=("$ppd")
+if [[ ${#missing[@]} -gt 0 ]]; then
+    echo "print spool test: missing ${missing[*]}; scripts/install-deps.sh --test installs them" >&2
     exit 1
 fi
 
 work=$(mktemp -d -t tessarune-print.XXXXXX)
 chmod 711 "$work"
 cupsdPid=
-madeConf=
 cleanup() {
     if [[ -n "$cupsdPid" ]]; then
         kill "$cupsdPid" 2>/dev/null || true
         wait "$cupsdPid" 2>/dev/null || true
     fi
-    if [[ -n "$madeConf" ]]; then
-        rm -f "$instanceConf"
-    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-mkdir -p "$work/etc/ppd" "$work/spool/tmp" "$work/cache" "$work/state" "$work/log" "$work/out"
-if [[ -e "$instanceConf" ]]; then
-    echo "print spool test: $instanceConf exists; is another run going on?" >&2
-    exit 1
-fi
-madeConf=1
-printf 'Out %s\nAnonDirName %s\nSpool %s\nLog %s\n' "$work/out" "$work/out" "$work/cups-pdf" "$work/log" >"$instanceConf"
+mkdir -p "$work/etc/ppd" "$work/etc-cups" "$work/spool/tmp" "$work/cache" "$work/state" "$work/log" "$work/out"
+# What cups-pdf reads as /etc/cups/cups-pdf-$instance.conf inside the cupsd's namespace.
+printf 'Out %s\nAnonDirName %s\nSpool %s\nLog %s\n' "$work/out" "$work/out" "$work/cups-pdf" "$work/log" \
+    >"$work/etc-cups/cups-pdf-$instance.conf"
+chmod 755 "$work/etc-cups"
+chmod 644 "$work/etc-cups/cups-pdf-$instance.conf"
 cat >"$work/etc/cups-files.conf" <<CONF
 ServerRoot $work/etc
 RequestRoot $work/spool
@@ -98,15 +93,19 @@ DirtyCleanInterval 0
 CONF
 chmod 644 "$work/etc/cupsd.conf" "$work/etc/cups-files.conf"
 
-cupsd -f -c "$work/etc/cupsd.conf" -s "$work/etc/cups-files.conf" &
+# The mount is private to the namespace and goes away with the cupsd.
+unshare --mount --propagation private sh -c 'mount --bind "$1" /etc/cups && exec cupsd -f -c "$2" -s "$3"' \
+    sh "$work/etc-cups" "$work/etc/cupsd.conf" "$work/etc/cups-files.conf" &
 cupsdPid=$!
 export CUPS_SERVER="$work/cups.sock"
-for _ in $(seq 100); do
+# A busy machine may take a while: poll for up to a minute.
+for _ in $(seq 600); do
     [[ -S "$CUPS_SERVER" ]] && lpstat -r >/dev/null 2>&1 && break
+    kill -0 "$cupsdPid" 2>/dev/null || break
     sleep 0.1
 done
 if ! lpstat -r >/dev/null 2>&1; then
-    echo "print spool test: cupsd did not start" >&2
+    echo "print spool test: cupsd did not start within a minute" >&2
     cat "$work/log/error_log" >&2 || true
     exit 1
 fi

@@ -19,7 +19,9 @@ cleanup() {
 trap cleanup EXIT
 
 source "$here/xvfb.sh"
-start_xvfb 90 140
+start_xvfb "$work"
+# A sanitizer build on a busy machine may take a while: every wait below is bounded at a
+# minute and polls.
 
 # The program writes its settings beside itself: run a copy so the build stays clean.
 mkdir -p "$work/bin" "$work/run"
@@ -30,18 +32,18 @@ DISPLAY=$display QT_QPA_PLATFORM=xcb "$work/bin/tessarune" &
 app_pid=$!
 
 window=""
-for _ in $(seq 100); do
+for _ in $(seq 600); do
     window=$(DISPLAY=$display xdotool search --name '^Tessarune$' 2>/dev/null | head -n 1) || true
     [ -n "$window" ] && break
     kill -0 "$app_pid" 2>/dev/null || { echo "the program ended before its window appeared"; exit 1; }
     sleep 0.1
 done
-[ -n "$window" ] || { echo "no window titled Tessarune appeared"; exit 1; }
+[ -n "$window" ] || { echo "no window titled Tessarune appeared within a minute"; exit 1; }
 [ "$(cat "$work/bin/tessarune.ini" | od -An -tx1 | tr -d ' \n')" = "4d53472e646c6c0d0a300d0a300d0a0d0a0d0a" ] \
     || { echo "the settings file is not the default one"; exit 1; }
 
 DISPLAY=$display xdotool windowfocus --sync "$window" key --clearmodifiers alt+x
-for _ in $(seq 100); do
+for _ in $(seq 600); do
     if ! kill -0 "$app_pid" 2>/dev/null; then
         status=0
         wait "$app_pid" || status=$?
@@ -52,5 +54,5 @@ for _ in $(seq 100); do
     fi
     sleep 0.1
 done
-echo "the program did not close"
+echo "the program did not close within a minute"
 exit 1

@@ -14,12 +14,13 @@ void Put(std::string& out, std::uint32_t value, int bytes)
 std::string BuildBmp(const BmpLayout& layout)
 {
     const bool masks = layout.compression == 3;
-    const std::uint32_t offset = 14 + 40 + (masks ? 12 : 0) + static_cast<std::uint32_t>(layout.palette.size() * 4);
+    const std::uint32_t offset =
+        14 + layout.infoHeaderSize + (masks ? 12 : 0) + static_cast<std::uint32_t>(layout.palette.size() * 4);
     std::string out = "BM";
     Put(out, offset + static_cast<std::uint32_t>(layout.pixels.size()), 4);
     Put(out, 0, 4);
     Put(out, offset, 4);
-    Put(out, 40, 4);
+    Put(out, layout.infoHeaderSize, 4);
     Put(out, static_cast<std::uint32_t>(layout.width), 4);
     Put(out, static_cast<std::uint32_t>(layout.height), 4);
     Put(out, 1, 2);
@@ -30,6 +31,7 @@ std::string BuildBmp(const BmpLayout& layout)
     Put(out, 2835, 4);
     Put(out, layout.coloursUsed, 4);
     Put(out, 0, 4);
+    out.resize(14 + layout.infoHeaderSize, '\0');
     if (masks) {
         for (const auto mask : layout.masks) {
             Put(out, mask, 4);

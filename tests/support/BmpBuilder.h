@@ -18,6 +18,7 @@ struct BmpLayout {
     std::uint32_t coloursUsed = 0;       // the header's count of palette entries (0: all)
     std::array<std::uint32_t, 3> masks {};  // red, green, blue; written after the header for bit fields
     std::string pixels;                  // the bytes after the palette: padded rows or run-length data
+    std::uint32_t infoHeaderSize = 40;   // 40, or 108 / 124 for the later versions (extra fields 0)
 };
 
 std::string BuildBmp(const BmpLayout& layout);

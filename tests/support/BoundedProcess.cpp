@@ -1,5 +1,7 @@
 #include "support/BoundedProcess.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -49,7 +51,7 @@ BoundedResult RunBounded(const std::vector<std::string>& argv, std::uint64_t mem
             const rlimit limit {memoryBytes, memoryBytes};
             ::setrlimit(RLIMIT_AS, &limit);
         }
-        ::execv(args[0], args.data());
+        ::execvp(args[0], args.data());
         ::_exit(127);
     }
     ::close(outPipe[1]);
@@ -115,5 +117,24 @@ BoundedResult RunCliBounded(const std::vector<std::string>& args)
 {
     std::vector<std::string> argv {TESSARUNE_CLI};
     argv.insert(argv.end(), args.begin(), args.end());
+    return RunTool(argv);
+}
+
+BoundedResult RunTool(const std::vector<std::string>& argv)
+{
     return RunBounded(argv, std::uint64_t {1} << 30, 300);
+}
+
+BoundedResult RunCli(const std::string& words)
+{
+    std::vector<std::string> args;
+    std::size_t start = 0;
+    while (start < words.size()) {
+        const std::size_t end = std::min(words.find(' ', start), words.size());
+        if (end > start) {
+            args.push_back(words.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return RunCliBounded(args);
 }

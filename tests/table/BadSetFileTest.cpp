@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -20,6 +22,49 @@ CharacterTable LoadedTable()
     CharacterTable table;
     LoadSetFileBytes(table, "0,a,,,,,,,,\r\n5,b,,,,,,,,\r\n9,c,,,,,,,,\r\n", "good.dll");
     return table;
+}
+
+const std::string kIchi = "\x88\xea";  // 一
+const std::string kNi = "\x93\xf1";    // 二
+
+// What each set file that is read must give: one table row per line, its level the text
+// before the first comma; after it cells 0 .. 7 each take the text up to the next comma, or
+// nothing when no comma is left, and cell 8 takes the rest.
+void ExpectReadAsItsLinesSay(const std::string& name, const CharacterTable& table)
+{
+    struct Row {
+        int level;
+        std::map<std::size_t, std::string> cells;  // the others are empty
+    };
+    std::vector<Row> rows;
+    if (name == "long-line.dll") {
+        // The 10 MB line is read as its first 4096 bytes: "1," and 2047 characters with no
+        // comma after them, so all of them are cell 8.
+        std::string kept;
+        for (int k = 0; k < 2047; ++k) {
+            kept += kIchi;
+        }
+        rows = {{0, {{0, kNi}}}, {1, {{8, kept}}}};
+    } else if (name == "lone-cr.dll") {
+        // A lone CR ends a line as CR LF does.
+        rows = {{0, {{0, "a"}}}, {1, {{0, kNi}}}};
+    } else if (name == "truncated.dll") {
+        // The last line, without commas, ends inside a character: cell 8 keeps the first byte
+        // as the file has it.
+        rows = {{0, {{0, kIchi}}}, {1, {{8, kNi + kIchi.substr(0, 1)}}}};
+    } else {
+        ADD_FAILURE() << name << " was read; the test does not know what it must give";
+        return;
+    }
+    EXPECT_EQ(table.MaxRow, static_cast<int>(rows.size()) - 1);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        EXPECT_EQ(table.KanjiLevels[r], rows[r].level) << "row " << r;
+        for (std::size_t d = 0; d < static_cast<std::size_t>(kDirectionClasses); ++d) {
+            const auto cell = rows[r].cells.find(d);
+            EXPECT_EQ(table.KanjiTable[r][d], cell != rows[r].cells.end() ? cell->second : "")
+                << "row " << r << " cell " << d;
+        }
+    }
 }
 
 }  // namespace
@@ -35,7 +80,7 @@ TEST(BadSetFile, LoaderGivesItsMessageAndKeepsTheTableOrReadsTheFile)
         try {
             LoadSetFile(table, input.name);
             EXPECT_EQ(input.message, "") << "read, though it should be refused";
-            EXPECT_GE(table.MaxRow, 0);
+            ExpectReadAsItsLinesSay(input.name, table);
         } catch (const EPlatformError& error) {
             EXPECT_EQ(error.what(), input.message);
             EXPECT_EQ(table.KanjiTable, before.KanjiTable);
@@ -43,14 +88,6 @@ TEST(BadSetFile, LoaderGivesItsMessageAndKeepsTheTableOrReadsTheFile)
             EXPECT_EQ(table.MaxRow, before.MaxRow);
         }
     }
-    // The 10 MB line is read as its first 4096 bytes: level 1 and, with no comma left in
-    // them, 2047 characters in cell 8.
-    CharacterTable table;
-    LoadSetFile(table, "long-line.dll");
-    EXPECT_EQ(table.MaxRow, 1);
-    EXPECT_EQ(table.KanjiLevels[1], 1);
-    EXPECT_EQ(table.KanjiTable[1][8].size(), 4094u);
-    EXPECT_EQ(table.KanjiTable[1][0], "");
 }
 
 TEST(BadSetFile, MeasureAndBuildTableGiveTheMessageOrRun)

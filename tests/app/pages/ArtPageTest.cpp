@@ -1,4 +1,5 @@
 #include "app/Unit1.h"
+#include "support/FontFigures.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempFolder.h"
 
@@ -17,8 +18,9 @@ protected:
     ArtPageTest()
     {
         std::filesystem::create_directory("bin");
-        // Level 32 is the density of "漢", which start-up measures: no box appears.
-        folder.Write("MSG.dll", "0,\x88\xea,,,,,,,,\r\n1,\x88\xea,,,,,,,,\r\n32,\x88\xea,,,,,,,,\r\n");
+        // The last level is the density of "漢", which start-up measures: no box appears.
+        const std::string kan = std::to_string(MeasureWithFreeType("漢").overall);
+        folder.Write("MSG.dll", "0,\x88\xea,,,,,,,,\r\n1,\x88\xea,,,,,,,,\r\n" + kan + ",\x88\xea,,,,,,,,\r\n");
         form = std::make_unique<TForm1>(folder.Path() + "/bin/tessarune");
     }
 

@@ -1,4 +1,5 @@
 #include "app/Unit1.h"
+#include "support/FontFigures.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempFolder.h"
 
@@ -23,8 +24,9 @@ protected:
     DocumentPageTest()
     {
         std::filesystem::create_directory("bin");
-        // Level 32 is the density of "漢", which start-up measures: no box appears.
-        folder.Write("MSG.dll", "0," + kIchi + ",,,,,,,,\r\n1," + kNi + ",,,,,,,,\r\n32," + kNi + ",,,,,,,,\r\n");
+        // The last level is the density of "漢", which start-up measures: no box appears.
+        const std::string kan = std::to_string(MeasureWithFreeType("漢").overall);
+        folder.Write("MSG.dll", "0," + kIchi + ",,,,,,,,\r\n1," + kNi + ",,,,,,,,\r\n" + kan + "," + kNi + ",,,,,,,,\r\n");
         folder.Write("art.txt", kIchi + kNi + "\r\n" + kNi + kIchi + "\r\n");
         folder.Write("empty.txt", "");
         folder.Write("odd.txt", "abcde\r\nx\r\n");

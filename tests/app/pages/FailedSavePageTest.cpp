@@ -40,6 +40,10 @@ struct SaveCommand {
     std::string target;  // in the folder "files"
     std::function<void(TForm1&)> prepare;
     std::function<void(TForm1&)> run;
+    // The window's program file (its settings file is beside it, with ".ini").
+    std::string executable = "bin/tessarune";
+    // The boxes the save shows when it goes through.
+    std::vector<std::string> boxesWhenSaved {};
 };
 
 std::vector<SaveCommand> SaveCommands()
@@ -85,6 +89,12 @@ std::vector<SaveCommand> SaveCommands()
          [](TForm1& form) { form.Button8Click(); }},
         {"the table-building page's save", "files/built.dll", [](TForm1& form) { form.Edit7->SetText("files/built"); },
          [](TForm1& form) { form.Button18Click(); }},
+        {"applying the settings, which writes the settings file", "files/tessarune.ini",
+         [](TForm1& form) {
+             std::filesystem::copy_file("MSG.dll", "files/other.dll", std::filesystem::copy_options::overwrite_existing);
+             form.ComboBox1->SetText("files/other.dll");
+         },
+         [](TForm1& form) { form.Button7Click(); }, "files/tessarune", {"info: 設定を有効にしました。"}},
     };
 }
 
@@ -112,11 +122,13 @@ protected:
                            const std::function<void()>& mendIt)
     {
         SCOPED_TRACE(command.what);
-        TForm1 form(folder.Path() + "/bin/tessarune");
+        TForm1 form(command.executable);
         RunEvent([&]() { command.prepare(form); });
         dialogs.Take();
         folder.Write(command.target, kOld);
         const auto before = Listing("files");
+        const std::string setFileBefore = form.SetFileName;
+        const CharacterTable tableBefore = form.Table;
         breakIt();
         RunEvent([&]() { command.run(form); });
         mendIt();
@@ -124,9 +136,13 @@ protected:
         EXPECT_EQ(boxes, std::vector<std::string> {"error: ファイル " + command.target + " を作成できません"});
         EXPECT_EQ(folder.Read(command.target), kOld);
         EXPECT_EQ(Listing("files"), before);
+        // The window goes on with the set file and the table it had.
+        EXPECT_EQ(form.SetFileName, setFileBefore);
+        EXPECT_TRUE(form.Table.KanjiTable == tableBefore.KanjiTable && form.Table.MaxRow == tableBefore.MaxRow &&
+                    form.Table.KanjiLevels == tableBefore.KanjiLevels);
 
         RunEvent([&]() { command.run(form); });  // once mended, the same save goes through
-        EXPECT_EQ(dialogs.Take(), std::vector<std::string> {});
+        EXPECT_EQ(dialogs.Take(), command.boxesWhenSaved);
         EXPECT_NE(folder.Read(command.target), kOld);
     }
 

@@ -83,11 +83,11 @@ protected:
         return last;
     }
 
-    // The spooler writes a job's control file just after taking it; waits up to 5 seconds for
-    // a job beyond `before` to show.
+    // The spooler writes a job's control file just after taking it; polls for up to a minute
+    // (a busy machine) for a job beyond `before` to show.
     int LastJobIdAfter(int before) const
     {
-        for (int i = 0; i < 50 && LastJobId() <= before; ++i) {
+        for (int i = 0; i < 600 && LastJobId() <= before; ++i) {
             QThread::msleep(100);
         }
         return LastJobId();
