@@ -3,7 +3,6 @@
 #include "app/Dialogs.h"
 #include "app/Unit1.h"
 #include "document/SettingsFile.h"
-#include "platform/FileNames.h"
 #include "platform/Files.h"
 #include "platform/ShiftJis.h"
 
@@ -15,7 +14,8 @@ namespace {
 
 SettingsValues CurrentSettings(const TForm1& form)
 {
-    return {form.SetFileName, form.RadioGroup1->ItemIndex(), form.RadioGroup2->ItemIndex(), form.AccessCodeLine};
+    return {form.SetFileName, form.RadioGroup1->ItemIndex(), form.RadioGroup2->ItemIndex(), form.AccessCodeLine,
+            form.RadioGroup3->ItemIndex()};
 }
 
 }  // namespace
@@ -33,12 +33,15 @@ void TForm1::ConnectHandlers()
 
 // The settings file and the set file pass through their own line buffers, never through the
 // document of the text area, so starting up and applying the settings keep the user's art.
+// The settings file's place is the one chosen when the window was made; a set file not in the
+// current folder is found in the user's or the installed data folder.
 void TForm1::FormCreate()
 {
     SetFileName = "MSG.dll";
-    IniFileName = ChangeFileExt(m_executablePath, ".ini");
+    IniFileName = m_settingsPlace.path;
     Action6Execute();
     Panel11->SetCaption(IniFileName);
+    PrepareSettingsPlace(m_settingsPlace);
     Document settings;
     if (NameExists(IniFileName)) {
         settings.LoadFromFile(IniFileName);
@@ -49,6 +52,7 @@ void TForm1::FormCreate()
     SetFileName = settings.Line(kSettingsSetFileLine);
     ComboBox1->SetText(SetFileName);
     AccessCodeLine = settings.Line(kSettingsAccessCodeLine);
+    RadioGroup3->SetItemIndex(SettingsPickingChoice(settings));
     RadioGroup1->SetItemIndex(SettingsChoice(settings, kSettingsSavingLine));
     RadioGroup2->SetItemIndex(SettingsChoice(settings, kSettingsAdjustingLine));
     Panel1->SetCaption("");
@@ -57,7 +61,8 @@ void TForm1::FormCreate()
     Panel6->SetCaption("");
     Panel14->SetCaption("");
     Panel13->SetCaption(kVersionLine);
-    LoadSetFile(Table, SetFileName);
+    SetFilePath = FindSetFile(SetFileName, Folders);
+    LoadSetFile(Table, SetFilePath);
     Random.SeedFromClock();
     GlyphCellSize = Cell.Prepare();
     Image4->SetSize(GlyphCellSize + 1, GlyphCellSize + 1);
@@ -67,14 +72,24 @@ void TForm1::FormCreate()
     Edit4->SetText(Utf8ToSjis("漢字を入力する場所"));
 }
 
+const FinePicker* TForm1::PickingRule()
+{
+    return RadioGroup3->ItemIndex() == 1 ? &FineCache.For(Table) : nullptr;
+}
+
 void TForm1::Action5Execute()
 {
     SettingsFileLines(CurrentSettings(*this)).SaveToFile(IniFileName);
 }
 
+// The current folder's "*.dll" files first, then those of the user's and the installed data
+// folders that are not offered yet.
 void TForm1::Action6Execute()
 {
-    for (const auto& name : FileListBox3->Items()) {
+    if (!m_setFileChoices) {
+        m_setFileChoices = SetFileChoices(FileListBox3->Items(), Folders);
+    }
+    for (const auto& name : *m_setFileChoices) {
         ComboBox1->AddItem(name);
     }
 }

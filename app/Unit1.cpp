@@ -2,6 +2,7 @@
 
 #include "app/Dialogs.h"
 #include "platform/FontSubstitution.h"
+#include "platform/Version.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -67,6 +68,8 @@ TForm1::TForm1(const std::string& executablePath) : m_executablePath(executableP
     if (m_executablePath.empty()) {
         m_executablePath = ToUtf8(QCoreApplication::applicationFilePath());
     }
+    Folders = ProgramFoldersFromEnvironment(m_executablePath);
+    m_settingsPlace = ChooseSettingsPlace(Folders);
     for (const auto& substitute : kFontSubstitutes) {
         QFont::insertSubstitution(ToQString(substitute.requested), ToQString(substitute.family));
     }
@@ -251,9 +254,13 @@ void TForm1::CreateSettingsPage(QWidget* page)
     RadioGroup1->Widget()->setGeometry(16, 104, 185, 81);
     RadioGroup2 = std::make_unique<TRadioGroup>(page, "文字数の調整", std::vector<const char*> {"自動調整", "しない"}, 0);
     RadioGroup2->Widget()->setGeometry(216, 104, 185, 81);
+    RadioGroup3 = std::make_unique<TRadioGroup>(page, "文字の選び方", std::vector<const char*> {"標準", "精密"}, 0);
+    RadioGroup3->Widget()->setGeometry(416, 104, 137, 81);
     Button7 = MakeButton(page, "設定の更新", 16, 200, 113, 27);
     Panel13 = std::make_unique<TPanel>(page, "");
     Panel13->Widget()->setGeometry(300, 8, 260, 25);
+    // The caption is the fixed version line; the program's own version shows on hovering it.
+    Panel13->Widget()->setToolTip(QStringLiteral("Tessarune %1").arg(QString::fromLatin1(ProgramVersion())));
     Panel11 = std::make_unique<TPanel>(page, "");
     Panel11->Widget()->setGeometry(0, 348, kClientWidth, 25);
     FileListBox3 = std::make_unique<TFileListBox>(page, "*.dll", nullptr, false);

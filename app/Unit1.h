@@ -8,14 +8,18 @@
 #include "app/Controls.h"
 #include "app/Memo.h"
 #include "convert/SourcePicture.h"
+#include "glyph/FinePickerCache.h"
 #include "glyph/MeasuringCell.h"
+#include "platform/ProgramFolders.h"
 #include "platform/RandomGenerator.h"
 #include "table/CharacterTable.h"
 
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QScrollArea;
 class QStackedWidget;
@@ -27,22 +31,32 @@ class QLabel;
 
 class TForm1 : public QWidget {
 public:
-    // executablePath: the program file whose name, with ".ini", names the settings file
-    // (the running executable when empty). The start-up sequence runs here; an error in it
-    // is shown in the error box and the rest of the sequence is skipped.
+    // executablePath: the program file whose name, with ".ini", names the settings file when
+    // its folder is writable (the running executable when empty); the settings file's place
+    // is chosen here, once for the run. The start-up sequence runs here; an error in it is
+    // shown in the error box and the rest of the sequence is skipped.
     explicit TForm1(const std::string& executablePath = {});
     ~TForm1() override;
 
     // ---- Process-wide state
     CharacterTable Table;            // KanjiTable, KanjiLevels, MaxRow
-    std::string SetFileName;         // set file in use, relative to the current folder
-    std::string IniFileName;         // settings file beside the executable
+    std::string SetFileName;         // set file in use, as named in the settings
+    // The file SetFileName was loaded from: in the current folder, or found in the user's or
+    // the installed data folder.
+    std::string SetFilePath;
+    std::string IniFileName;         // settings file of this run
+    ProgramFolders Folders;          // the program file and the user's folders
     int GlyphCellSize = 0;           // pixels; 0 until the measuring cell is prepared
     RandomGenerator Random;
     // The settings file's line 4 as read: the access code of the table-building page; an
     // empty line means the built-in "Quintbel".
     std::string AccessCodeLine;
     std::string AccessCode() const;
+    // The characters of the table measured for the fine picking rule, once per table.
+    FinePickerCache FineCache;
+    // The conversion's picking rule: the fine picker when RadioGroup3 selects "精密", else
+    // nullptr (the standard rule).
+    const FinePicker* PickingRule();
 
     // ---- Application shell
     void FormCreate();
@@ -165,6 +179,7 @@ public:
     std::unique_ptr<TComboBox> ComboBox1;
     std::unique_ptr<TRadioGroup> RadioGroup1;
     std::unique_ptr<TRadioGroup> RadioGroup2;
+    std::unique_ptr<TRadioGroup> RadioGroup3;  // 文字の選び方: 0 標準, 1 精密
     QPushButton* Button7 = nullptr;
     std::unique_ptr<TPanel> Panel13;
     std::unique_ptr<TPanel> Panel11;
@@ -196,6 +211,9 @@ private:
     void ConnectTableEditorPage();
     void ConnectTableBuildingPage();
     std::string m_executablePath;
+    SettingsPlace m_settingsPlace;
+    // The set files offered on the settings page, read once per run as the list is.
+    std::optional<std::vector<std::string>> m_setFileChoices;
 };
 
 // Connects a button's click to a handler run as its own event.

@@ -3,8 +3,10 @@
 #include "cli/CliCommands.h"
 #include "convert/LargeMemory.h"
 #include "convert/PictureFileConversion.h"
+#include "glyph/FinePickerCache.h"
 #include "platform/FileNames.h"
 #include "platform/IntText.h"
+#include "platform/ProgramFolders.h"
 #include "platform/RandomGenerator.h"
 #include "platform/ShiftJis.h"
 #include "table/CharacterTable.h"
@@ -18,21 +20,28 @@
 namespace {
 
 const char* const kConvertUsage =
-    "usage: tessarune-cli convert [--set FILE] [--block N] [--seed S] [--encoding sjis|utf-8]\n"
-    "                             [-o OUT] PICTURE\n"
+    "usage: tessarune-cli convert [--set FILE] [--block N] [--seed S] [--pick standard|fine]\n"
+    "                             [--encoding sjis|utf-8] [-o OUT] PICTURE\n"
     "\n"
     "Turns PICTURE (.bmp, .jpg, .jpeg) into character art, as the Convert button does: one\n"
     "double-byte character per N x N block, one line per row of blocks, each line ended by\n"
     "CR LF.\n"
     "\n"
-    "  --set FILE         the set file holding the character table (default: MSG.dll in the\n"
-    "                     current folder)\n"
+    "  --set FILE         the set file holding the character table (default: MSG.dll); a\n"
+    "                     name not in the current folder is looked up in\n"
+    "                     $XDG_DATA_HOME/tessarune, then in the installed share/tessarune\n"
     "  --block N          block size in pixels; 1 gives one character per pixel, 0 or less\n"
     "                     an empty result (default: the size the window starts with for this\n"
     "                     picture when characters are adjusted automatically)\n"
     "  --seed S           seed of the random choice among the characters of a table cell, a\n"
     "                     number 0 .. 18446744073709551615; the same arguments and seed give\n"
     "                     the same bytes (default: the clock)\n"
+    "  --pick RULE        how characters are picked: standard (default) by each block's\n"
+    "                     darkness and direction, a random one of the table cell's characters;\n"
+    "                     fine by the ink of each character's four quadrants measured in the\n"
+    "                     measuring font, the nearest to the block's quadrants, with the tone\n"
+    "                     error carried to the neighbouring blocks (no random choice, so\n"
+    "                     --seed makes no difference)\n"
     "  --encoding ENC     sjis (default): the bytes the program saves; utf-8: converted for\n"
     "                     a terminal\n"
     "  -o OUT             write the art to the file OUT (replaced safely); default: standard\n"
@@ -72,6 +81,7 @@ struct ConvertOptions {
     std::optional<int> blockSize;
     std::optional<std::uint64_t> seed;
     bool utf8 = false;
+    bool fine = false;
     std::string out;
     std::string picture;
 };
@@ -94,7 +104,7 @@ int RunConvert(const std::vector<std::string>& args)
             continue;
         }
         const bool takesValue = !optionsEnded && (arg == "--set" || arg == "--block" || arg == "--seed" ||
-                                                  arg == "--encoding" || arg == "-o");
+                                                  arg == "--pick" || arg == "--encoding" || arg == "-o");
         if (takesValue) {
             if (i + 1 >= args.size()) {
                 return WrongArguments(arg + " needs a value");
@@ -114,6 +124,11 @@ int RunConvert(const std::vector<std::string>& args)
                     return WrongArguments("--seed needs a number 0 .. 18446744073709551615, not '" + value + "'");
                 }
                 options.seed = seed;
+            } else if (arg == "--pick") {
+                if (value != "standard" && value != "fine") {
+                    return WrongArguments("--pick is standard or fine, not '" + value + "'");
+                }
+                options.fine = value == "fine";
             } else if (arg == "--encoding") {
                 if (value != "sjis" && value != "utf-8") {
                     return WrongArguments("--encoding is sjis or utf-8, not '" + value + "'");
@@ -139,7 +154,7 @@ int RunConvert(const std::vector<std::string>& args)
 
     // The window's order: the set file at start-up, then the picture when it is chosen.
     CharacterTable table;
-    LoadSetFile(table, options.setFile);
+    LoadSetFile(table, FindSetFile(options.setFile, ProgramFoldersFromEnvironment()));
     RandomGenerator random;
     if (options.seed) {
         random.Seed(*options.seed);
@@ -150,6 +165,8 @@ int RunConvert(const std::vector<std::string>& args)
     // The document's text: each line followed by CR LF, which is what a document filled by
     // appending holds (cells read from a set file never hold CR or LF, since the reader ends
     // lines at both). Nothing is written unless the whole conversion succeeds.
+    FinePickerCache fineCache;
+    const FinePicker* fine = options.fine ? &fineCache.For(table) : nullptr;
     std::string bytes;
     ConvertPictureFile(options.picture, ExtractFileName(options.picture), options.blockSize, table, random,
                        [&bytes](const std::string& line) {
@@ -159,7 +176,8 @@ int RunConvert(const std::vector<std::string>& args)
                        [&bytes](int columns, int rows) {
                            bytes.reserve(static_cast<std::size_t>(rows) * (2 * static_cast<std::size_t>(columns) + 2));
                            AdviseHugePages(bytes.data(), bytes.capacity());
-                       });
+                       },
+                       fine);
     if (options.utf8) {
         bytes = SjisToUtf8(bytes);
     }

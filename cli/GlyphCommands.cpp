@@ -5,9 +5,11 @@
 #include "glyph/GlyphMeasure.h"
 #include "glyph/MeasuringCell.h"
 #include "glyph/TableBuilder.h"
+#include "platform/ProgramFolders.h"
 #include "platform/ShiftJis.h"
 #include "table/CharacterTable.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -26,7 +28,9 @@ const char* const kMeasureUsage =
     "one after another on the same cell, as the table editor draws them.\n"
     "\n"
     "  --set FILE   the set file whose last row index scales the direction classifier's\n"
-    "               dead zone (default: MSG.dll in the current folder)\n";
+    "               dead zone (default: MSG.dll); a name not in the current folder is\n"
+    "               looked up in $XDG_DATA_HOME/tessarune, then in the installed\n"
+    "               share/tessarune\n";
 
 const char* const kBuildTableUsage =
     "usage: tessarune-cli build-table [--set FILE] -o OUT.dll SAMPLE.txt\n"
@@ -35,6 +39,9 @@ const char* const kBuildTableUsage =
     "Empties the character table, files characters under the row equal to their density and\n"
     "the cell of their direction class, and writes rows 0 to 50 (level = row index) to\n"
     "OUT.dll. A character denser than 50 percent is not written.\n"
+    "With --all-cp932 the file ends at the densest row that holds a character, so the\n"
+    "darkest tone takes the densest characters; without --set the characters are classified\n"
+    "with that row as the last row index.\n"
     "\n"
     "  SAMPLE.txt   a Shift-JIS text file; each line is classified 2 bytes at a time, a\n"
     "               character as often as it occurs; line ends are never filed, and a single\n"
@@ -42,6 +49,9 @@ const char* const kBuildTableUsage =
     "  --all-cp932  every double-byte character of code page 932 the measuring font draws,\n"
     "               once each, in code order (duplicate codes of the same character, such as\n"
     "               rows 0xED and 0xEE, are left out); this builds the default MSG.dll\n"
+    "               (a few solid symbols such as ■ and ● ink more than 50 percent and stay\n"
+    "               out: the rows between would be empty and the darkest tones would jump\n"
+    "               from the densest kanji to solid shapes)\n"
     "  --set FILE   load this set file first: its last row index scales the classifier's\n"
     "               dead zone (without it the value is 50, that of a built set file)\n"
     "  -o OUT.dll   the set file to write (required)\n";
@@ -104,7 +114,7 @@ int RunMeasure(const std::vector<std::string>& args)
         return Usage(kMeasureUsage);
     }
     CharacterTable table;
-    LoadSetFile(table, p.hasSet ? p.set : "MSG.dll");
+    LoadSetFile(table, FindSetFile(p.hasSet ? p.set : "MSG.dll", ProgramFoldersFromEnvironment()));
     MeasuringCell cell;
     const int size = cell.Prepare();
     const std::string text = Utf8ToSjis(p.positional[0]);
@@ -147,12 +157,24 @@ int RunBuildTable(const std::vector<std::string>& args)
     MeasuringCell cell;
     const int size = cell.Prepare();
     ClearKanjiTable(table);
+    int lastRow = kBuiltTableLastRow;
     if (p.allCp932) {
-        ClassifyText(cell, size, table, DrawableCp932Characters(cell));
+        const std::string characters = DrawableCp932Characters(cell);
+        ClassifyText(cell, size, table, characters);
+        // The table ends at its densest row, so the darkest blocks take the densest
+        // characters and the tone scale spreads over rows that hold some. Without --set the
+        // characters are classified again with that row as MaxRow, the value the conversion
+        // and the table editor will scale the dead zone with once the file is loaded.
+        lastRow = std::max(DensestBuiltRow(table), 0);
+        if (!p.hasSet && lastRow != table.MaxRow) {
+            table.MaxRow = lastRow;
+            ClearKanjiTable(table);
+            ClassifyText(cell, size, table, characters);
+        }
     }
     for (int i = 0; i < sample.LineCount(); ++i) {
         ClassifyText(cell, size, table, sample.FullLine(i));
     }
-    SaveSetFile(table, kBuiltTableLastRow, p.out, true);
+    SaveSetFile(table, lastRow, p.out, true);
     return 0;
 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 void ConvertPicture(const SourcePicture& picture, int blockSize, const CharacterTable& table, RandomGenerator& random,
-                    const LineSink& appendLine)
+                    const LineSink& appendLine, const FinePicker* fine)
 {
     if (blockSize <= 0) {
         return;
@@ -27,32 +27,33 @@ void ConvertPicture(const SourcePicture& picture, int blockSize, const Character
     picture.RequireBitmap();
     LoadedPictureSource source(picture);
     source.Start();
-    ConvertToneRows(source, blockSize, table, random, appendLine);
+    ConvertToneRows(source, blockSize, table, random, appendLine, fine);
 }
 
 void ConvertPicture(const SourcePicture& picture, int blockSize, const CharacterTable& table, RandomGenerator& random,
-                    Document& document)
+                    Document& document, const FinePicker* fine)
 {
-    ConvertPicture(picture, blockSize, table, random, [&document](const std::string& line) { document.Append(line); });
+    ConvertPicture(
+        picture, blockSize, table, random, [&document](const std::string& line) { document.Append(line); }, fine);
 }
 
 void ConvertPixelByPixel(const SourcePicture& picture, const CharacterTable& table, RandomGenerator& random,
-                         Document& document)
+                         Document& document, const FinePicker* fine)
 {
-    ConvertPicture(picture, 1, table, random, document);
+    ConvertPicture(picture, 1, table, random, document, fine);
 }
 
 void ConvertPixelSquares(const SourcePicture& picture, const CharacterTable& table, RandomGenerator& random,
-                         Document& document)
+                         Document& document, const FinePicker* fine)
 {
-    ConvertPicture(picture, 2, table, random, document);
+    ConvertPicture(picture, 2, table, random, document, fine);
 }
 
 void ConvertBlocks(const SourcePicture& picture, int blockSize, const CharacterTable& table, RandomGenerator& random,
-                   Document& document)
+                   Document& document, const FinePicker* fine)
 {
     if (blockSize >= 2) {
-        ConvertPicture(picture, blockSize, table, random, document);
+        ConvertPicture(picture, blockSize, table, random, document, fine);
     }
 }
 

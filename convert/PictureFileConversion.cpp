@@ -5,7 +5,7 @@
 
 int ConvertPictureFile(const std::string& path, const std::string& ruleName, std::optional<int> blockSize,
                        const CharacterTable& table, RandomGenerator& random, const LineSink& appendLine,
-                       const GridSink& onGrid)
+                       const GridSink& onGrid, const FinePicker* fine)
 {
     const std::unique_ptr<PictureSource> source = OpenPictureSource(path, ruleName);
     source->Start();
@@ -20,6 +20,6 @@ int ConvertPictureFile(const std::string& path, const std::string& ruleName, std
         source->Finish();
         return used;
     }
-    ConvertToneRows(*source, used, table, random, appendLine);
+    ConvertToneRows(*source, used, table, random, appendLine, fine);
     return used;
 }

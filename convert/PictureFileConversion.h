@@ -19,8 +19,9 @@
 // With no block size given, the size the block-size box starts with for this picture under
 // "自動調整" is used (InitialBlockSize of the range for upper divisor 45, lower divisor 180).
 // `onGrid`, when given, learns the grid's columns and rows before the first line comes (a
-// caller gathering the art can make room for it at once). Returns the block size used.
+// caller gathering the art can make room for it at once). `fine`, when given, picks the
+// characters by the fine rule (ToneRowConverter). Returns the block size used.
 using GridSink = std::function<void(int columns, int rows)>;
 int ConvertPictureFile(const std::string& path, const std::string& ruleName, std::optional<int> blockSize,
                        const CharacterTable& table, RandomGenerator& random, const LineSink& appendLine,
-                       const GridSink& onGrid = {});
+                       const GridSink& onGrid = {}, const FinePicker* fine = nullptr);

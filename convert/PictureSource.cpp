@@ -250,9 +250,9 @@ std::unique_ptr<PictureSource> OpenPictureSource(const std::string& path, const 
 }
 
 void ConvertToneRows(PictureSource& source, int blockSize, const CharacterTable& table, RandomGenerator& random,
-                     const LineSink& appendLine)
+                     const LineSink& appendLine, const FinePicker* fine)
 {
-    ToneRowConverter converter(source.Width(), source.Height(), blockSize, table, random, appendLine);
+    ToneRowConverter converter(source.Width(), source.Height(), blockSize, table, random, appendLine, fine);
     const int columns = converter.UsedWidth();
     // The rows the grid covers; those below it are not looked at.
     const int gridRows = (source.Height() / blockSize) * blockSize;

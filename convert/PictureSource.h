@@ -62,5 +62,6 @@ std::unique_ptr<PictureSource> OpenPictureSource(const std::string& path, const 
 // The one loop that feeds a started source's tone rows to the conversion at block size
 // blockSize >= 1: rows go in bands as far as the grid reaches, then the source is finished,
 // then the conversion (so a source's errors further down come before the first cell's).
+// `fine`, when given, picks the characters by the fine rule (ToneRowConverter).
 void ConvertToneRows(PictureSource& source, int blockSize, const CharacterTable& table, RandomGenerator& random,
-                     const LineSink& appendLine);
+                     const LineSink& appendLine, const FinePicker* fine = nullptr);

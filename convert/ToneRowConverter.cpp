@@ -18,7 +18,7 @@ int BlockRow(int toneSum, int maxRow)
 }
 
 ToneRowConverter::ToneRowConverter(int width, int height, int blockSize, const CharacterTable& table,
-                                   RandomGenerator& random, LineSink appendLine)
+                                   RandomGenerator& random, LineSink appendLine, const FinePicker* fine)
     : m_table(table),
       m_appendLine(std::move(appendLine)),
       m_blockSize(blockSize),
@@ -28,6 +28,10 @@ ToneRowConverter::ToneRowConverter(int width, int height, int blockSize, const C
       m_picker(table, random, m_columns),
       m_cells(static_cast<std::size_t>(std::max(m_columns, 0)))
 {
+    if (fine != nullptr) {
+        m_fine.emplace(*fine, m_columns);
+        m_blockTones.resize(m_cells.size());
+    }
     if (m_blockSize == 1) {
         for (int t = 0; t < 256; ++t) {
             m_rowOfTone[static_cast<std::size_t>(t)] = ToneRow(t, table.MaxRow);
@@ -79,6 +83,13 @@ void ToneRowConverter::Finish()
 
 void ToneRowConverter::EmitSingleRow(const std::uint8_t* tones)
 {
+    if (m_fine) {
+        for (int x = 0; x < m_columns; ++x) {
+            m_blockTones[static_cast<std::size_t>(x)].fill(tones[x]);
+        }
+        EmitFineLine();
+        return;
+    }
     // Class 0 always, so the cell depends on the tone alone.
     for (int x = 0; x < m_columns; ++x) {
         const CellPicker::Cell*& cell = m_cellOfTone[tones[x]];
@@ -94,7 +105,7 @@ void ToneRowConverter::EmitSingleRow(const std::uint8_t* tones)
 
 void ToneRowConverter::EmitBand()
 {
-    if (m_columns > 0 && !m_classifier) {
+    if (m_columns > 0 && !m_classifier && !m_fine) {
         m_classifier.emplace(m_table.MaxRow);
     }
     const int n = m_blockSize;
@@ -119,11 +130,27 @@ void ToneRowConverter::EmitBand()
         const int tr = m_meanTR.Of(sumTR);
         const int bl = m_meanBL.Of(sumBL);
         const int br = m_meanBR.Of(sumBR);
+        if (m_fine) {
+            m_blockTones[static_cast<std::size_t>(c)] = {static_cast<std::uint8_t>(tl), static_cast<std::uint8_t>(tr),
+                                                         static_cast<std::uint8_t>(bl), static_cast<std::uint8_t>(br)};
+            continue;
+        }
         const int s = tl + tr + bl + br;
         const int direction = m_classifier->Classify(256 - tl, 256 - tr, 256 - bl, 256 - br, 256 - (s / 4));
         m_cells[static_cast<std::size_t>(c)] = m_picker.CellFor(m_rowOfSum[static_cast<std::size_t>(s)], direction);
     }
+    if (m_fine) {
+        EmitFineLine();
+        return;
+    }
     m_picker.WriteLine(m_cells.data(), m_cells.size(), m_line);
+    ++m_gridRow;
+    m_appendLine(m_line);
+}
+
+void ToneRowConverter::EmitFineLine()
+{
+    m_fine->PickRow(m_blockTones.data(), m_line);
     ++m_gridRow;
     m_appendLine(m_line);
 }

@@ -2,6 +2,7 @@
 
 #include "convert/BlockClassifier.h"
 #include "convert/CellPicker.h"
+#include "convert/FinePicker.h"
 #include "platform/RandomGenerator.h"
 #include "table/CharacterTable.h"
 
@@ -35,10 +36,14 @@ using LineSink = std::function<void(const std::string& line)>;
 // are kept rather than raised, and the rows after them ignored: Finish raises them. A
 // caller that decodes while it converts can so report a decoding error further down the
 // picture first, as loading the whole picture before converting would.
+//
+// With a fine picker, the fine rule picks the characters from the same quadrant tones (a
+// pixel's tone four times when N = 1): no direction class, no random draw, and so no
+// classifier error for MaxRow 0.
 class ToneRowConverter {
 public:
     ToneRowConverter(int width, int height, int blockSize, const CharacterTable& table, RandomGenerator& random,
-                     LineSink appendLine);
+                     LineSink appendLine, const FinePicker* fine = nullptr);
 
     // Tones wanted from each row: the columns x N pixels the grid covers.
     int UsedWidth() const { return m_usedWidth; }
@@ -75,6 +80,7 @@ private:
 
     void EmitSingleRow(const std::uint8_t* tones);
     void EmitBand();
+    void EmitFineLine();
 
     const CharacterTable& m_table;
     LineSink m_appendLine;
@@ -98,4 +104,6 @@ private:
     std::vector<const CellPicker::Cell*> m_cells;
     std::string m_line;
     std::exception_ptr m_error;
+    std::optional<FineRowPicker> m_fine;
+    std::vector<QuadrantTones> m_blockTones;  // a grid row's quadrant tones, for the fine rule
 };

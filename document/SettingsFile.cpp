@@ -4,6 +4,12 @@
 
 #include <algorithm>
 
+namespace {
+
+constexpr const char* kFinePickingLine = "1";
+
+}  // namespace
+
 Document SettingsFileLines(const SettingsValues& values)
 {
     Document lines;
@@ -11,11 +17,16 @@ Document SettingsFileLines(const SettingsValues& values)
     lines.Append(IntToStr(values.savingChoice));
     lines.Append(IntToStr(values.adjustingChoice));
     lines.Append(values.accessCodeLine);
-    lines.Append("");
+    lines.Append(values.pickingChoice == 1 ? kFinePickingLine : "");
     return lines;
 }
 
 int SettingsChoice(const Document& settings, int line)
 {
     return std::clamp(StrToInt(settings.Line(line)), -1, 1);
+}
+
+int SettingsPickingChoice(const Document& settings)
+{
+    return settings.Line(kSettingsPickingLine) == kFinePickingLine ? 1 : 0;
 }

@@ -5,20 +5,23 @@
 #include <string>
 
 // The settings file beside the executable, as the window reads and writes it: line 0 the set
-// file, lines 1 and 2 the item indices of the settings page's two choice groups, line 3 the access-code line as read (empty means the built-in code), and an
-// empty line. With the defaults these are the 19 bytes
-// "MSG.dll" CR LF "0" CR LF "0" CR LF CR LF CR LF.
+// file, lines 1 and 2 the item indices of the settings page's two choice groups, line 3 the
+// access-code line as read (empty means the built-in code), and line 4 the picking rule: "1"
+// for the fine rule ("精密"), empty for the standard one. With the defaults these are the 19
+// bytes "MSG.dll" CR LF "0" CR LF "0" CR LF CR LF CR LF.
 struct SettingsValues {
     std::string setFileName;
     int savingChoice = 0;
     int adjustingChoice = 0;
     std::string accessCodeLine;
+    int pickingChoice = 0;  // 1 the fine rule; any other value is written as the standard rule
 };
 
 inline constexpr int kSettingsSetFileLine = 0;
 inline constexpr int kSettingsSavingLine = 1;
 inline constexpr int kSettingsAdjustingLine = 2;
 inline constexpr int kSettingsAccessCodeLine = 3;
+inline constexpr int kSettingsPickingLine = 4;
 
 // The lines the window writes for these values.
 Document SettingsFileLines(const SettingsValues& values);
@@ -26,3 +29,8 @@ Document SettingsFileLines(const SettingsValues& values);
 // A choice group's index from its line: the strict integer conversion, which raises
 // "'<line>' は整数ではありません", then limited to -1 .. 1 as a group of two items limits it.
 int SettingsChoice(const Document& settings, int line);
+
+// The picking rule's index from line 4: 1 when the line is exactly "1", else 0. An empty or
+// missing line, and any other text (older files kept this line empty and never read it), mean
+// the standard rule and raise nothing.
+int SettingsPickingChoice(const Document& settings);

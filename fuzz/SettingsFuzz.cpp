@@ -77,6 +77,7 @@ void FuzzSettings(const std::uint8_t* data, std::size_t size)
     SettingsValues values;
     values.setFileName = settings.Line(kSettingsSetFileLine);
     values.accessCodeLine = settings.Line(kSettingsAccessCodeLine);
+    values.pickingChoice = SettingsPickingChoice(settings);
     if (!ReadChoice(settings, kSettingsSavingLine, values.savingChoice) ||
         !ReadChoice(settings, kSettingsAdjustingLine, values.adjustingChoice)) {
         return;
@@ -93,6 +94,7 @@ void FuzzSettings(const std::uint8_t* data, std::size_t size)
     FuzzCheck(ReadChoice(again, kSettingsSavingLine, saving) && saving == values.savingChoice &&
                   ReadChoice(again, kSettingsAdjustingLine, adjusting) && adjusting == values.adjustingChoice,
               "an index did not survive");
+    FuzzCheck(SettingsPickingChoice(again) == values.pickingChoice, "the picking rule did not survive");
 }
 
 TESSARUNE_FUZZ_ENTRY(FuzzSettings)

@@ -23,6 +23,18 @@ void ClassifyText(MeasuringCell& cell, int glyphCellSize, CharacterTable& table,
     }
 }
 
+int DensestBuiltRow(const CharacterTable& table)
+{
+    for (int r = kBuiltTableLastRow; r >= 0; --r) {
+        for (const auto& cell : table.KanjiTable[static_cast<size_t>(r)]) {
+            if (!cell.empty()) {
+                return r;
+            }
+        }
+    }
+    return -1;
+}
+
 void SaveBuiltTable(const CharacterTable& table, const std::string& name)
 {
     SaveSetFile(table, kBuiltTableLastRow, name + ".dll", true);

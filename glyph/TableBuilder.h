@@ -22,6 +22,10 @@ void ClearKanjiTable(CharacterTable& table);
 // font) stops the pass; the pieces filed before it stay filed.
 void ClassifyText(MeasuringCell& cell, int glyphCellSize, CharacterTable& table, const std::string& sjisText);
 
+// The densest row a built set file can hold (0..50) that some character of the table takes;
+// -1 when rows 0..50 hold none.
+int DensestBuiltRow(const CharacterTable& table);
+
 // Writes rows 0..50, each with its row index as level, to the file `name` + ".dll" (an empty
 // name gives ".dll"). Raises "ファイル %s を作成できません"; the file that was there stays.
 void SaveBuiltTable(const CharacterTable& table, const std::string& name);

@@ -7,7 +7,8 @@ packages=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg62-turbo-dev libf
           libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho)
 if [ "${1:-}" = "--test" ]; then
     packages+=(libgtest-dev xvfb xdotool libjpeg-turbo-progs cups printer-driver-cups-pdf poppler-utils
-               clang libclang-rt-14-dev python3)
+               clang libclang-rt-14-dev python3 desktop-file-utils man-db groff-base dpkg-dev file
+               util-linux passwd qt6-qpa-plugins)
 fi
 
 missing=()

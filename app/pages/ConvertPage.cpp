@@ -142,17 +142,17 @@ void TForm1::Button2Click()
 
 void TForm1::Action2Execute()
 {
-    ConvertPixelByPixel(Picture, Table, Random, Memo1->Lines());
+    ConvertPixelByPixel(Picture, Table, Random, Memo1->Lines(), PickingRule());
 }
 
 void TForm1::Action3Execute()
 {
-    ConvertPixelSquares(Picture, Table, Random, Memo1->Lines());
+    ConvertPixelSquares(Picture, Table, Random, Memo1->Lines(), PickingRule());
 }
 
 void TForm1::Action4Execute()
 {
-    ConvertBlocks(Picture, SpinEdit2->Value(), Table, Random, Memo1->Lines());
+    ConvertBlocks(Picture, SpinEdit2->Value(), Table, Random, Memo1->Lines(), PickingRule());
 }
 
 std::string TForm1::BlockChar(int x, int y, int n)

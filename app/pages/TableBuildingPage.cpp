@@ -4,6 +4,7 @@
 #include "app/Dialogs.h"
 #include "app/Unit1.h"
 #include "glyph/TableBuilder.h"
+#include "platform/PlatformError.h"
 
 #include <QPushButton>
 
@@ -35,10 +36,17 @@ void TForm1::Button17Click()
 
 // The file holds exactly the 51 rows of a built table, written from its own line buffer:
 // the document's art never gets into it and stays where it is, and saving twice writes the
-// same file twice. "ファイル %s を作成できません" leaves the file that was there.
+// same file twice. "ファイル %s を作成できません" leaves the file that was there. A name in
+// the installed data folder is saved in the current folder instead, and a box says where.
 void TForm1::Button18Click()
 {
-    SaveBuiltTable(Table, Edit7->Text());
+    const std::string named = Edit7->Text() + ".dll";
+    const std::string target = SetFileSaveTarget(named, Folders);
+    // The target is `named` or its file name: both end in the ".dll" the save appends.
+    SaveBuiltTable(Table, target.substr(0, target.size() - 4));
+    if (target != named) {
+        Dialogs().Information(FormatMessage(kSetFileSavedAsMessage, AbsoluteName(target)));
+    }
 }
 
 // The "「半角ファイル」作成" buttons have no effect.

@@ -6,6 +6,7 @@
 #include "glyph/DirectionKeyPicture.h"
 #include "glyph/GlyphMeasure.h"
 #include "platform/IntText.h"
+#include "platform/PlatformError.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -209,14 +210,21 @@ void TForm1::Button6Click()
 // The access code, byte for byte, opens the table-building page instead of saving. The set
 // file is written from its own line buffer through the safe save, so the document on the
 // document page is never touched, and a failed save ("ファイル %s を作成できません") leaves
-// both the file that was there and the document as they were.
+// both the file that was there and the document as they were. A table read from the user's
+// or the installed data folder is saved as a copy in the current folder, which the next
+// start-up finds first; a box names the file written.
 void TForm1::Button8Click()
 {
     if (Edit4->Text() == AccessCode()) {
         Notebook1->setCurrentIndex(kTableBuildingPage);
         return;
     }
-    SaveSetFile(Table, Table.MaxRow, SetFileName, false);
+    const std::string target = SetFileSaveTarget(SetFileName, Folders);
+    SaveSetFile(Table, Table.MaxRow, target, false);
+    if (AbsoluteName(target) != AbsoluteName(SetFilePath)) {
+        SetFilePath = target;
+        Dialogs().Information(FormatMessage(kSetFileSavedAsMessage, AbsoluteName(target)));
+    }
 }
 
 void TForm1::Button15Click()

@@ -1,13 +1,19 @@
 #include "app/Unit1.h"
+#include "platform/Files.h"
+#include "platform/Version.h"
+#include "support/OrdinaryUser.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempFolder.h"
 
+#include <QLabel>
 #include <QStackedWidget>
 #include <QTabBar>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -47,6 +53,7 @@ TEST_F(StartupTest, FirstStartWritesTheDefaultSettingsAndOpensOnPageZero)
     EXPECT_EQ(form->TabSet1->TabIndex(), 0);
     EXPECT_EQ(form->Panel11->Caption(), folder.Path() + "/bin/tessarune.ini");
     EXPECT_EQ(form->Panel13->Caption(), "2010/01/10★Velkoria");
+    EXPECT_EQ(form->Panel13->Widget()->toolTip().toStdString(), std::string("Tessarune ") + ProgramVersion());
     EXPECT_EQ(form->Table.MaxRow, 2);
     EXPECT_EQ(form->Table.KanjiTable[1][0], "b");
     EXPECT_EQ(form->windowTitle().toStdString(), "Tessarune");
@@ -67,6 +74,39 @@ TEST_F(StartupTest, IndicesAreClampedAndWrittenBackByAnApply)
     form->Button7Click();
     EXPECT_EQ(Ini(), "MSG.dll\r\n1\r\n-1\r\ncode\r\n\r\n");
     EXPECT_EQ(dialogs.Take(), std::vector<std::string> {"info: 設定を有効にしました。"});
+}
+
+TEST_F(StartupTest, PickingRuleIsLineFiveAndOnlyItsOwnValueMeansFine)
+{
+    struct Case {
+        const char* ini;
+        int index;              // RadioGroup3 after start-up
+        const char* written;    // the settings file after an apply
+    };
+    const Case cases[] = {
+        {"MSG.dll\r\n0\r\n0\r\n\r\n1\r\n", 1, "MSG.dll\r\n0\r\n0\r\n\r\n1\r\n"},
+        {"MSG.dll\r\n0\r\n0\r\n\r\n\r\n", 0, "MSG.dll\r\n0\r\n0\r\n\r\n\r\n"},
+        {"MSG.dll\r\n0\r\n0\r\n", 0, "MSG.dll\r\n0\r\n0\r\n\r\n\r\n"},
+        {"MSG.dll\r\n0\r\n0\r\n\r\nfine\r\n", 0, "MSG.dll\r\n0\r\n0\r\n\r\n\r\n"},
+        {"MSG.dll\r\n0\r\n0\r\n\r\n2\r\n", 0, "MSG.dll\r\n0\r\n0\r\n\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        WriteIni(c.ini);
+        auto form = Start();
+        EXPECT_EQ(form->RadioGroup3->ItemIndex(), c.index) << c.ini;
+        EXPECT_TRUE(dialogs.Boxes.empty()) << c.ini << dialogs.Boxes.front();
+        EXPECT_EQ(form->PickingRule() != nullptr, c.index == 1) << c.ini;
+        form->Button7Click();
+        EXPECT_EQ(Ini(), c.written) << c.ini;
+        dialogs.Take();
+    }
+    // Choosing "精密" on the page and applying stores it.
+    WriteIni(kDefaultSettings);
+    auto form = Start();
+    form->RadioGroup3->SetItemIndex(1);
+    form->Button7Click();
+    EXPECT_EQ(Ini(), "MSG.dll\r\n0\r\n0\r\n\r\n1\r\n");
+    EXPECT_EQ(form->RadioGroup3->ItemIndex(), 1);
 }
 
 TEST_F(StartupTest, ApplyingKeepsTheDocumentAndReturnsToPageZero)
@@ -151,4 +191,94 @@ TEST_F(StartupTest, AnApplyWithAnUnloadableSetFileStoresItAndKeepsTheTable)
     EXPECT_EQ(Ini().substr(0, 13), "missing.dll\r\n");
     auto next = Start();  // the next start fails the same way until a loadable name is applied
     EXPECT_EQ(dialogs.Take(), std::vector<std::string> {"error: ファイル missing.dll は開けません"});
+}
+
+namespace {
+
+// Sets an environment variable for the life of the object.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name)) {
+            m_old = old;
+        }
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_old) {
+            ::setenv(m_name, m_old->c_str(), 1);
+        } else {
+            ::unsetenv(m_name);
+        }
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+}  // namespace
+
+// A program in a folder the user cannot write, as an installed one: the settings go to the
+// user's config folder and the set file comes from the data folders, which the table
+// editor's save never writes.
+TEST_F(StartupTest, AnInstalledProgramUsesTheUsersFoldersAndSavesTablesAsCopies)
+{
+    namespace fs = std::filesystem;
+    // Row 2's level is the density of "漢", which start-up measures, so no box appears.
+    const std::string installedTable = "0,i,,,,,,,,\r\n1,j,,,,,,,,\r\n32,c,,,,,,,,\r\n";
+    fs::create_directories("share/tessarune");
+    folder.Write("share/tessarune/MSG.dll", installedTable);
+    folder.Write("share/tessarune/zz.dll", "0,z,,,,,,,,\r\n");
+    fs::create_directories("data/tessarune");
+    folder.Write("data/tessarune/mine.dll", "0,m,,,,,,,,\r\n");
+    fs::create_directories("work");
+    folder.Write("work/local.dll", "0,l,,,,,,,,\r\n");
+    fs::permissions(folder.Path(), fs::perms::all);
+    for (const auto& entry : fs::recursive_directory_iterator(folder.Path())) {
+        fs::permissions(entry.path(), fs::perms::all);
+    }
+    fs::permissions("bin", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                               fs::perms::others_exec);
+    const ScopedEnvironment config("XDG_CONFIG_HOME", folder.Path() + "/config");
+    const ScopedEnvironment data("XDG_DATA_HOME", folder.Path() + "/data");
+    fs::current_path("work");
+
+    std::unique_ptr<TForm1> form;
+    {
+        OrdinaryUser user;  // the place is chosen, and the first settings written, as the user
+        form = Start();
+    }
+    const std::string ini = folder.Path() + "/config/tessarune/tessarune.ini";
+    EXPECT_EQ(dialogs.Take(), std::vector<std::string> {});
+    EXPECT_EQ(form->IniFileName, ini);
+    EXPECT_EQ(form->Panel11->Caption(), ini);
+    EXPECT_EQ(ReadWholeFile(ini), kDefaultSettings);
+    EXPECT_FALSE(NameExists(folder.Path() + "/bin/tessarune.ini"));
+    EXPECT_EQ(form->SetFilePath, folder.Path() + "/share/tessarune/MSG.dll");
+    EXPECT_EQ(form->Table.KanjiTable[1][0], "j");
+    EXPECT_EQ(form->ComboBox1->Items(), (std::vector<std::string> {"local.dll", "mine.dll", "MSG.dll", "zz.dll"}));
+
+    // The save writes a copy into the working folder and says so; the next save, and the
+    // next start-up, use that copy.
+    form->Table.KanjiTable[0][0] = "k";
+    form->Button8Click();
+    const std::string copy = folder.Path() + "/work/MSG.dll";
+    EXPECT_EQ(dialogs.Take(), std::vector<std::string> {"info: 漢字セットを " + copy + " に保存しました。"});
+    EXPECT_EQ(folder.Read("share/tessarune/MSG.dll"), installedTable);
+    EXPECT_EQ(folder.Read("work/MSG.dll"), "0,k,,,,,,,,\r\n1,j,,,,,,,,\r\n32,c,,,,,,,,\r\n");
+    form->Button8Click();
+    EXPECT_TRUE(dialogs.Take().empty());
+    form->Button7Click();
+    dialogs.Take();
+    EXPECT_EQ(form->SetFilePath, "MSG.dll");
+
+    // The table-building save aimed into the installed folder lands in the working folder.
+    form->Edit7->SetText(folder.Path() + "/share/tessarune/zz");
+    form->Button18Click();
+    EXPECT_EQ(dialogs.Take(), std::vector<std::string> {"info: 漢字セットを " + folder.Path() + "/work/zz.dll に保存しました。"});
+    EXPECT_EQ(folder.Read("share/tessarune/zz.dll"), "0,z,,,,,,,,\r\n");
+    EXPECT_TRUE(NameExists("zz.dll"));
 }

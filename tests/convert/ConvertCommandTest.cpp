@@ -1,6 +1,7 @@
 #include "convert/Conversion.h"
 #include "convert/SourceImageLoader.h"
 #include "document/Document.h"
+#include "glyph/FinePickerCache.h"
 #include "platform/ShiftJis.h"
 #include "support/BoundedProcess.h"
 #include "support/TempFolder.h"
@@ -32,14 +33,15 @@ std::string SetFileBytes()
     return bytes;
 }
 
-std::string CoreConversion(const std::string& picture, int blockSize, std::uint64_t seed)
+std::string CoreConversion(const std::string& picture, int blockSize, std::uint64_t seed, bool fine = false)
 {
     CharacterTable table;
     LoadSetFile(table, "MSG.dll");
     RandomGenerator random;
     random.Seed(seed);
     Document document;
-    ConvertPicture(LoadSourceImage(picture), blockSize, table, random, document);
+    FinePickerCache cache;
+    ConvertPicture(LoadSourceImage(picture), blockSize, table, random, document, fine ? &cache.For(table) : nullptr);
     return document.Text();
 }
 
@@ -70,6 +72,11 @@ TEST(ConvertCommand, WritesTheDocumentTheWindowMakes)
             const BoundedResult run = RunCli("convert --seed 42 --block " + std::to_string(block) + " " + picture);
             ASSERT_EQ(run.exitCode, 0) << run.err;
             EXPECT_EQ(run.out, CoreConversion(picture, block, 42)) << picture << " block " << block;
+            const std::string blockOption = " --block " + std::to_string(block) + " ";
+            EXPECT_EQ(RunCli("convert --pick standard --seed 42" + blockOption + picture).out, run.out);
+            const BoundedResult fine = RunCli("convert --pick fine --seed 1" + blockOption + picture);
+            ASSERT_EQ(fine.exitCode, 0) << fine.err;
+            EXPECT_EQ(fine.out, CoreConversion(picture, block, 42, true)) << picture << " block " << block;
         }
     }
     // Without --block: the size the box starts with, here 1 (61 x 43 gives the range 1..1).
@@ -146,7 +153,8 @@ TEST(ConvertCommand, ErrorsAndWrongArguments)
 
     for (const char* arguments : {"convert", "convert --block", "convert --block x photo.jpg",
                                   "convert --seed -1 photo.jpg", "convert --encoding latin1 photo.jpg",
-                                  "convert --frobnicate photo.jpg", "convert photo.jpg a.b.jpg"}) {
+                                  "convert --frobnicate photo.jpg", "convert photo.jpg a.b.jpg",
+                                  "convert --pick photo.jpg", "convert --pick Fine photo.jpg", "convert --pick"}) {
         run = RunCli(arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments;
         EXPECT_NE(run.err.find("usage: tessarune-cli convert"), std::string::npos) << arguments;
@@ -154,7 +162,7 @@ TEST(ConvertCommand, ErrorsAndWrongArguments)
     }
     run = RunCli("convert --help");
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* option : {"--set", "--block", "--seed", "--encoding", "-o", "--help", "MSG.dll"}) {
+    for (const char* option : {"--set", "--block", "--seed", "--pick", "--encoding", "-o", "--help", "MSG.dll"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
 }

@@ -1,4 +1,5 @@
 #include "glyph/GlyphMeasure.h"
+#include "glyph/TableBuilder.h"
 #include "platform/Files.h"
 #include "platform/ShiftJis.h"
 #include "support/BoundedProcess.h"
@@ -131,11 +132,15 @@ TEST(DefaultSetFile, EveryCharacterIsFoundWhereTheTableEditorLooks)
 {
     CharacterTable table;
     LoadSetFile(table, std::string(TESSARUNE_SOURCE_DIR) + "/data/MSG.dll");
-    ASSERT_EQ(table.MaxRow, 50);
+    // The table ends at its densest row, below 50 with the measuring font: no row past the
+    // densest character is left empty for the darkest tones.
+    ASSERT_EQ(table.MaxRow, DensestBuiltRow(table));
+    ASSERT_LT(table.MaxRow, 50);
+    ASSERT_GT(table.MaxRow, 30);
     MeasuringCell cell;
     const int size = cell.Prepare();
     int characters = 0;
-    for (int r = 0; r <= 50; ++r) {
+    for (int r = 0; r <= table.MaxRow; ++r) {
         ASSERT_EQ(table.KanjiLevels[static_cast<size_t>(r)], r);
         for (int d = 0; d < kDirectionClasses; ++d) {
             const std::string& cellText = table.KanjiTable[static_cast<size_t>(r)][static_cast<size_t>(d)];

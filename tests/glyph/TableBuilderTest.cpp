@@ -153,3 +153,16 @@ TEST(TableBuilder, DrawableCharactersOfCodePage932TakeEachCharacterOnce)
         EXPECT_EQ(has(code), expected) << std::hex << code;
     }
 }
+
+TEST(TableBuilder, DensestBuiltRowIsTheLastRowASetFileCanHoldThatHasACharacter)
+{
+    CharacterTable table;
+    EXPECT_EQ(DensestBuiltRow(table), -1);
+    table.KanjiTable[0][4] = "ab";
+    EXPECT_EQ(DensestBuiltRow(table), 0);
+    table.KanjiTable[12][8] = "cd";
+    table.KanjiTable[60][0] = "ef";  // past the 51 rows a built set file holds
+    EXPECT_EQ(DensestBuiltRow(table), 12);
+    table.KanjiTable[50][3] = "gh";
+    EXPECT_EQ(DensestBuiltRow(table), 50);
+}

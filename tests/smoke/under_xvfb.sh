@@ -2,15 +2,15 @@
 # Runs a command with a virtual X server of its own as its display (QT_QPA_PLATFORM=xcb), so
 # windows are really shown, painted and given focus: under_xvfb.sh COMMAND [ARG...]
 set -euo pipefail
+source "$(cd "$(dirname "$0")" && pwd)/../support/virtual_display.sh"
 
 work=$(mktemp -d)
 xvfb_pid=""
 cleanup() {
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    stop_virtual_display
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-source "$(cd "$(dirname "$0")" && pwd)/xvfb.sh"
-start_xvfb "$work"
+start_virtual_display "$work"
 DISPLAY=$display QT_QPA_PLATFORM=xcb "$@"

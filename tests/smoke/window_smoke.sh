@@ -7,21 +7,19 @@ set -euo pipefail
 program=$(readlink -f "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 setfile="$here/../../data/MSG.dll"
+source "$here/../support/virtual_display.sh"
 
 work=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    stop_virtual_display
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-source "$here/xvfb.sh"
-start_xvfb "$work"
-# A sanitizer build on a busy machine may take a while: every wait below is bounded at a
-# minute and polls.
+start_virtual_display "$work"
 
 # The program writes its settings beside itself: run a copy so the build stays clean.
 mkdir -p "$work/bin" "$work/run"
@@ -31,14 +29,7 @@ cd "$work/run"
 DISPLAY=$display QT_QPA_PLATFORM=xcb "$work/bin/tessarune" &
 app_pid=$!
 
-window=""
-for _ in $(seq 600); do
-    window=$(DISPLAY=$display xdotool search --name '^Tessarune$' 2>/dev/null | head -n 1) || true
-    [ -n "$window" ] && break
-    kill -0 "$app_pid" 2>/dev/null || { echo "the program ended before its window appeared"; exit 1; }
-    sleep 0.1
-done
-[ -n "$window" ] || { echo "no window titled Tessarune appeared within a minute"; exit 1; }
+wait_for_window "$app_pid"
 [ "$(cat "$work/bin/tessarune.ini" | od -An -tx1 | tr -d ' \n')" = "4d53472e646c6c0d0a300d0a300d0a0d0a0d0a" ] \
     || { echo "the settings file is not the default one"; exit 1; }
 
