@@ -102,19 +102,24 @@ void TForm1::Button2Click()
     const std::string name = Edit2->Text();
     const int blockSize = SpinEdit2->Value();
     const CharacterTable& table = Table;
+    // The picking rule is made ready here, on the window's thread; the work only reads it.
+    const FinePicker* fine = PickingRule();
     bool done = false;
     try {
-        done = RunInBackground(*this, nullptr, [work, &name, blockSize, &table](WorkProgress& progress) {
+        done = RunInBackground(*this, nullptr, [work, &name, blockSize, &table, fine](WorkProgress& progress) {
             work->picture = ::LoadSourceImage(name);
             work->loaded = true;
             const int rows = blockSize > 0 ? work->picture.Height() / blockSize : 0;
             int lines = 0;
             progress.Step(0);
-            ConvertPicture(work->picture, blockSize, table, work->random, [&](const std::string& line) {
-                work->art.Append(line);
-                ++lines;
-                progress.Step(rows > 0 ? static_cast<int>(100LL * lines / rows) : 100);
-            });
+            ConvertPicture(
+                work->picture, blockSize, table, work->random,
+                [&](const std::string& line) {
+                    work->art.Append(line);
+                    ++lines;
+                    progress.Step(rows > 0 ? static_cast<int>(100LL * lines / rows) : 100);
+                },
+                fine);
         });
     } catch (...) {
         // As when the work ran here: a picture that loaded is shown, and the draws made before
