@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -400,7 +402,34 @@ void TTabSet::SetTabIndex(int index)
 
 // ---- TImage
 
-TImage::TImage(QWidget* parent, int width, int height) : m_label(new QLabel(parent)), m_width(width), m_height(height)
+namespace {
+
+// A label that paints the picture it shares with its TImage, the part being repainted only,
+// instead of holding a converted copy of it as a pixmap: a 6000 x 4000 photo would take
+// another 96 MB as a pixmap.
+class PictureLabel : public QLabel {
+public:
+    PictureLabel(QWidget* parent, const QImage& picture) : QLabel(parent), m_picture(picture) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLabel::paintEvent(event);
+        if (!m_picture.isNull()) {
+            QPainter painter(this);
+            const QRect part = event->rect() & QRect(QPoint(0, 0), m_picture.size());
+            painter.drawImage(part.topLeft(), m_picture, part);
+        }
+    }
+
+private:
+    const QImage& m_picture;
+};
+
+}  // namespace
+
+TImage::TImage(QWidget* parent, int width, int height)
+    : m_label(new PictureLabel(parent, m_picture)), m_width(width), m_height(height)
 {
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_label->resize(width, height);
@@ -416,7 +445,7 @@ void TImage::SetSize(int width, int height)
 void TImage::SetPicture(const QImage& picture, bool autoSize)
 {
     m_picture = picture;
-    m_label->setPixmap(QPixmap::fromImage(picture));
+    m_label->update();
     if (autoSize && picture.width() > 0 && picture.height() > 0) {
         SetSize(picture.width(), picture.height());
     }

@@ -31,6 +31,14 @@ public:
     }
     int TextWidth(const std::string& text, const ArtFont& font) override { return m_inner.TextWidth(text, font); }
     void FillRect(int l, int t, int r, int b, std::uint32_t color) override { m_inner.FillRect(l, t, r, b, color); }
+    double InkShare(const std::string& text, const ArtFont& font, int side) override
+    {
+        return m_inner.InkShare(text, font, side);
+    }
+    void DrawGreys(int x, int y, int w, int h, const std::vector<std::uint8_t>& greys) override
+    {
+        m_inner.DrawGreys(x, y, w, h, greys);
+    }
     long measurements = 0;
 
 private:

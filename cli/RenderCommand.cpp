@@ -18,7 +18,8 @@ const CommandSpec kRenderSpec{
     "page's JPEG export does: every character in its own square cell of a grid centred on\n"
     "a white 1280 x 960 picture (960 x 1280 when the art has fewer columns than rows), with\n"
     "the caption \"File:NAME Size:COLS*ROWS ★Velkoria\" under the grid, written as a\n"
-    "baseline JPEG of quality 90.\n",
+    "baseline JPEG of quality 90. Cells smaller than 4 pixels are painted as the average\n"
+    "ink of their characters, so a large art shows as the picture it came from.\n",
     {
         {"--name", nullptr, "NAME", "the source name in the caption (default: FILE without its folder)"},
         {"-o", nullptr, "OUT",

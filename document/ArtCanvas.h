@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Colours as 0x00RRGGBB.
 inline constexpr std::uint32_t kArtBlack = 0x000000;
@@ -32,4 +33,10 @@ public:
     virtual int TextWidth(const std::string& text, const ArtFont& font) = 0;
     // Fills the pixels from (left, top) up to, not including, (right, bottom).
     virtual void FillRect(int left, int top, int right, int bottom, std::uint32_t color) = 0;
+    // The share of the side x side square at the text's top-left corner that the text's ink
+    // covers when drawn in the font as DrawText draws it: 0 for none, 1 for all black.
+    virtual double InkShare(const std::string& text, const ArtFont& font, int side) = 0;
+    // Puts a grey picture of width x height pixels, row after row, one byte a pixel from 0
+    // (black) to 255 (white), with its top-left pixel at (x, y).
+    virtual void DrawGreys(int x, int y, int width, int height, const std::vector<std::uint8_t>& greys) = 0;
 };

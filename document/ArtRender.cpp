@@ -6,7 +6,11 @@
 #include "platform/ShiftJis.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <deque>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -39,6 +43,30 @@ ArtGeometry ComputeArtGeometry(int cols, int rows, int width, int height)
     g.left = (width - cols * g.cell) / 2;
     g.top = (height - rows * g.cell) / 2;
     return g;
+}
+
+ArtGridArea ComputeArtGridArea(int cols, int rows, int width, int height)
+{
+    const ArtGeometry g = ComputeArtGeometry(cols, rows, width, height);
+    if (g.cell > 0 || cols == 0) {
+        return {g.left, g.top, cols * g.cell, rows * g.cell};
+    }
+    const long long availableWidth = width - 2 * g.margin;
+    const long long availableHeight = height - 2 * g.margin;
+    if (availableWidth <= 0 || availableHeight <= 0) {
+        return {g.left, g.top, 0, 0};
+    }
+    long long gridWidth = availableWidth;
+    long long gridHeight = availableHeight;
+    // The same comparison as the cell's, aw / ah > cols / rows, without a division.
+    if (availableWidth * rows > availableHeight * cols) {
+        gridWidth = std::clamp((2 * cols * availableHeight + rows) / (2LL * rows), 1LL, availableWidth);
+    } else {
+        gridHeight = std::clamp((2 * rows * availableWidth + cols) / (2LL * cols), 1LL, availableHeight);
+    }
+    const int w = static_cast<int>(gridWidth);
+    const int h = static_cast<int>(gridHeight);
+    return {(width - w) / 2, (height - h) / 2, w, h};
 }
 
 int ArtColumns(const Document& doc)
@@ -76,8 +104,180 @@ int FitFontHeight(ArtCanvas& canvas, const std::string& fontName, int cell)
     return font.height - 1;
 }
 
+namespace {
+
+// The average ink of each character of a grid, measured once per distinct character.
+class InkOfCells {
+public:
+    InkOfCells(ArtCanvas& canvas, const std::string& gridFontName)
+        : m_canvas(canvas),
+          m_font{gridFontName, FitFontHeight(canvas, gridFontName, kInkMeasureCell), kArtBlack},
+          m_pairs(1 << 16, kUnknown),
+          m_singles(1 << 8, kUnknown)
+    {
+    }
+
+    // The ink of the piece of line at byte 2c: two bytes, or the line's odd last byte alone.
+    double At(const std::string& line, std::size_t at)
+    {
+        const auto first = static_cast<unsigned char>(line[at]);
+        if (at + 1 < line.size()) {
+            const auto second = static_cast<unsigned char>(line[at + 1]);
+            double& ink = m_pairs[static_cast<std::size_t>(first) << 8 | second];
+            if (ink == kUnknown) {
+                ink = Measure(line.substr(at, 2));
+            }
+            return ink;
+        }
+        double& ink = m_singles[first];
+        if (ink == kUnknown) {
+            ink = Measure(line.substr(at, 1));
+        }
+        return ink;
+    }
+
+private:
+    static constexpr double kUnknown = -1.0;
+
+    double Measure(const std::string& piece)
+    {
+        return std::clamp(m_canvas.InkShare(SjisToUtf8(piece), m_font, kInkMeasureCell), 0.0, 1.0);
+    }
+
+    ArtCanvas& m_canvas;
+    ArtFont m_font;
+    std::vector<double> m_pairs;
+    std::vector<double> m_singles;
+};
+
+// The pixels one cell of a grid scaled by `scale` pixels per cell covers along one axis,
+// with the length of each overlap in pixels.
+struct CellSpans {
+    std::vector<int> first;  // index into pixel/weight of cell i's first span; one more entry at the end
+    std::vector<int> pixel;
+    std::vector<double> weight;
+
+    CellSpans(int cells, int pixels)
+    {
+        const double scale = static_cast<double>(pixels) / cells;
+        first.reserve(static_cast<std::size_t>(cells) + 1);
+        for (int i = 0; i < cells; ++i) {
+            first.push_back(static_cast<int>(pixel.size()));
+            const double from = i * scale;
+            const double to = (i + 1) * scale;
+            for (int p = static_cast<int>(std::floor(from)); p < to && p < pixels; ++p) {
+                const double overlap = std::min(to, p + 1.0) - std::max(from, static_cast<double>(p));
+                if (overlap > 0) {
+                    pixel.push_back(p);
+                    weight.push_back(overlap);
+                }
+            }
+        }
+        first.push_back(static_cast<int>(pixel.size()));
+    }
+};
+
+// Rows of the grey picture are handed to the canvas in bands of this many pixel rows, so a
+// printer page's grid never needs a whole second picture in memory.
+constexpr int kGreyBandRows = 256;
+
+// Paints the grid area as the area-weighted average ink of the cells over each pixel. Rows of
+// the document are read in order and each pixel row is sent as soon as no later grid row
+// reaches it.
+void ReportRow(const ArtProgress& progress, int row, int rows)
+{
+    if (progress) {
+        progress(static_cast<int>((row + 1LL) * 100 / rows));
+    }
+}
+
+void PaintInk(ArtCanvas& canvas, const Document& doc, int cols, int rows, const ArtGridArea& area,
+              const std::string& gridFontName, const ArtProgress& progress)
+{
+    if (area.width <= 0 || area.height <= 0) {
+        return;
+    }
+    InkOfCells ink(canvas, gridFontName);
+    const CellSpans across(cols, area.width);
+    const CellSpans down(rows, area.height);
+    const auto width = static_cast<std::size_t>(area.width);
+
+    std::vector<double> rowInk(width);
+    std::deque<std::vector<double>> pending;  // pixel rows from pendingTop on, still summing
+    int pendingTop = 0;
+    std::vector<std::uint8_t> band;
+    int bandTop = 0;
+
+    auto flushBand = [&]() {
+        if (!band.empty()) {
+            const int bandRows = static_cast<int>(band.size() / width);
+            canvas.DrawGreys(area.left, area.top + bandTop, area.width, bandRows, band);
+            bandTop += bandRows;
+            band.clear();
+        }
+    };
+    auto finishRowsBefore = [&](int pixelRow) {
+        while (pendingTop < pixelRow) {
+            if (pending.empty()) {
+                pending.emplace_back(width, 0.0);
+            }
+            for (const double sum : pending.front()) {
+                // The weights of a pixel add up to its area, one.
+                const double grey = 255.0 * (1.0 - std::min(sum, 1.0));
+                band.push_back(static_cast<std::uint8_t>(std::lround(grey)));
+            }
+            pending.pop_front();
+            ++pendingTop;
+            if (static_cast<int>(band.size() / width) == kGreyBandRows) {
+                flushBand();
+            }
+        }
+    };
+
+    for (int r = 0; r < rows; ++r) {
+        const std::string& line = doc.FullLine(r);
+        const int drawn = std::min(cols, static_cast<int>((line.size() + 1) / 2));
+        std::fill(rowInk.begin(), rowInk.end(), 0.0);
+        bool inked = false;
+        for (int c = 0; c < drawn; ++c) {
+            const double cellInk = ink.At(line, static_cast<std::size_t>(c) * 2);
+            if (cellInk <= 0) {
+                continue;
+            }
+            inked = true;
+            for (int s = across.first[c]; s < across.first[c + 1]; ++s) {
+                rowInk[across.pixel[s]] += cellInk * across.weight[s];
+            }
+        }
+        ReportRow(progress, r, rows);
+        const int firstSpan = down.first[r];
+        const int endSpan = down.first[r + 1];
+        if (firstSpan < endSpan) {
+            finishRowsBefore(down.pixel[firstSpan]);
+        }
+        if (!inked) {
+            continue;
+        }
+        for (int s = firstSpan; s < endSpan; ++s) {
+            const auto index = static_cast<std::size_t>(down.pixel[s] - pendingTop);
+            while (pending.size() <= index) {
+                pending.emplace_back(width, 0.0);
+            }
+            std::vector<double>& target = pending[index];
+            const double w = down.weight[s];
+            for (std::size_t p = 0; p < width; ++p) {
+                target[p] += rowInk[p] * w;
+            }
+        }
+    }
+    finishRowsBefore(area.height);
+    flushBand();
+}
+
+}  // namespace
+
 void RenderArt(ArtCanvas& canvas, int width, int height, bool toPrinter, const Document& doc,
-               const std::string& gridFontName, const std::string& sourceName)
+               const std::string& gridFontName, const std::string& sourceName, const ArtProgress& progress)
 {
     if (!toPrinter) {
         // The bitmap's rectangle rule leaves the last column and row out; the bitmap starts
@@ -90,27 +290,32 @@ void RenderArt(ArtCanvas& canvas, int width, int height, bool toPrinter, const D
         return;
     }
     const ArtGeometry g = ComputeArtGeometry(cols, rows, width, height);
-    const ArtFont gridFont{gridFontName, FitFontHeight(canvas, gridFontName, g.cell), kArtBlack};
-
-    // A grid repeats a few hundred distinct characters; convert each pair of bytes once.
-    std::unordered_map<std::string, std::string> utf8Cells;
-    for (int r = 0; r < rows; ++r) {
-        const std::string& line = doc.FullLine(r);
-        const int drawn = std::min(cols, static_cast<int>((line.size() + 1) / 2));
-        for (int c = 0; c < drawn; ++c) {
-            // Two bytes from byte 2c (0-based); the line's odd last byte alone.
-            const std::string piece = line.substr(static_cast<std::size_t>(c) * 2, 2);
-            auto found = utf8Cells.find(piece);
-            if (found == utf8Cells.end()) {
-                found = utf8Cells.emplace(piece, SjisToUtf8(piece)).first;
+    const ArtGridArea area = ComputeArtGridArea(cols, rows, width, height);
+    if (cols > 0 && g.cell < kLegibleCell) {
+        PaintInk(canvas, doc, cols, rows, area, gridFontName, progress);
+    } else {
+        const ArtFont gridFont{gridFontName, FitFontHeight(canvas, gridFontName, g.cell), kArtBlack};
+        // A grid repeats a few hundred distinct characters; convert each pair of bytes once.
+        std::unordered_map<std::string, std::string> utf8Cells;
+        for (int r = 0; r < rows; ++r) {
+            const std::string& line = doc.FullLine(r);
+            const int drawn = std::min(cols, static_cast<int>((line.size() + 1) / 2));
+            for (int c = 0; c < drawn; ++c) {
+                // Two bytes from byte 2c (0-based); the line's odd last byte alone.
+                const std::string piece = line.substr(static_cast<std::size_t>(c) * 2, 2);
+                auto found = utf8Cells.find(piece);
+                if (found == utf8Cells.end()) {
+                    found = utf8Cells.emplace(piece, SjisToUtf8(piece)).first;
+                }
+                canvas.DrawText(g.left + c * g.cell, g.top + r * g.cell, found->second, gridFont);
             }
-            canvas.DrawText(g.left + c * g.cell, g.top + r * g.cell, found->second, gridFont);
+            ReportRow(progress, r, rows);
         }
     }
 
     const std::string caption = ArtCaption(sourceName, cols, rows);
     const ArtFont captionFont{kMsPMincho, g.captionHeight, kArtBlack};
-    const int right = g.left + cols * g.cell;
-    canvas.DrawText(right - canvas.TextWidth(caption, captionFont), g.top + rows * g.cell, caption,
+    const int right = area.left + area.width;
+    canvas.DrawText(right - canvas.TextWidth(caption, captionFont), area.top + area.height, caption,
                     captionFont);
 }

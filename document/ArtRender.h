@@ -3,6 +3,7 @@
 #include "document/ArtCanvas.h"
 #include "document/Document.h"
 
+#include <functional>
 #include <string>
 
 // Drawing a document as a picture: every double-byte character in its own square cell of a
@@ -22,6 +23,29 @@ struct ArtGeometry {
 
 // rows must be at least 1.
 ArtGeometry ComputeArtGeometry(int cols, int rows, int width, int height);
+
+// Cells of fewer pixels than this are too small for any font to draw legibly: RenderArt
+// paints each such cell as its character's average ink instead of drawing the character.
+inline constexpr int kLegibleCell = 4;
+// The cell side, in pixels, at which a character's average ink is measured: large enough for
+// the glyph's strokes to keep their weight, as the art looks from afar.
+inline constexpr int kInkMeasureCell = 32;
+
+// The pixels the grid covers: [left, left + width) x [top, top + height). With a cell of at
+// least one pixel (or no columns) this is the geometry's cols x s by rows x s block at
+// (x0, y0). When the grid has more cells than the available area has pixels (s = 0), the grid
+// is scaled down to fit the available area instead, keeping its proportions (one side fills
+// aw or ah, the other is rounded to the nearest pixel), and centred on the surface.
+struct ArtGridArea {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+
+    bool operator==(const ArtGridArea&) const = default;
+};
+
+ArtGridArea ComputeArtGridArea(int cols, int rows, int width, int height);
 
 // Columns = byte length of line 0 div 2 (an odd last byte does not count); rows = line count.
 int ArtColumns(const Document& doc);
@@ -44,5 +68,14 @@ int FitFontHeight(ArtCanvas& canvas, const std::string& fontName, int cell);
 // top-left corner, and the caption for sourceName in "ＭＳ Ｐ明朝" at the caption height with
 // its right end at the grid's right edge and its top at the grid's bottom. A document
 // without lines draws nothing beyond the white.
+//
+// Cells smaller than kLegibleCell are not drawn as characters: the grid area is painted as a
+// grey picture in which every pixel is the area-weighted average of the ink of the cells it
+// covers, each character's ink being its InkShare at kInkMeasureCell (an empty or missing
+// cell has none). Cells of kLegibleCell pixels and more are drawn character by character.
+//
+// `progress`, when given, hears the share of grid rows drawn (0..100) after each row; it may
+// throw to stop the drawing, which leaves the surface half drawn.
+using ArtProgress = std::function<void(int percent)>;
 void RenderArt(ArtCanvas& canvas, int width, int height, bool toPrinter, const Document& doc,
-               const std::string& gridFontName, const std::string& sourceName);
+               const std::string& gridFontName, const std::string& sourceName, const ArtProgress& progress = {});

@@ -49,14 +49,15 @@ QSize ArtPictureSize(int cols, int rows)
     return cols < rows ? QSize(960, 1280) : QSize(1280, 960);
 }
 
-QImage RenderArtPicture(const Document& doc, const std::string& gridFontName, const std::string& sourceName)
+QImage RenderArtPicture(const Document& doc, const std::string& gridFontName, const std::string& sourceName,
+                        const ArtProgress& progress)
 {
     const QSize size = ArtPictureSize(ArtColumns(doc), ArtRows(doc));
     QImage image(size, QImage::Format_RGB888);
     image.fill(Qt::white);
     QPainter painter(&image);
     PainterArtCanvas canvas(painter, kBitmapDotsPerInch);
-    RenderArt(canvas, size.width(), size.height(), false, doc, gridFontName, sourceName);
+    RenderArt(canvas, size.width(), size.height(), false, doc, gridFontName, sourceName, progress);
     painter.end();
     return image;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/ArtRender.h"
 #include "document/Document.h"
 
 #include <QImage>
@@ -15,7 +16,9 @@ QSize ArtPictureSize(int cols, int rows);
 
 // The document drawn on a new white RGB888 bitmap of ArtPictureSize (grid in gridFontName,
 // caption naming sourceName).
-QImage RenderArtPicture(const Document& doc, const std::string& gridFontName, const std::string& sourceName);
+// `progress` as RenderArt takes it.
+QImage RenderArtPicture(const Document& doc, const std::string& gridFontName, const std::string& sourceName,
+                        const ArtProgress& progress = {});
 
 // Encodes an image as libjpeg's defaults for 3-component RGB input with quality 90, baseline
 // forced: JFIF, YCbCr with the colour components subsampled 2 x 2, standard Huffman tables,

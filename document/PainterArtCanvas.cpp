@@ -9,12 +9,21 @@
 #include <QRawFont>
 #include <QtEndian>
 
+#include <QImage>
+
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <unordered_map>
 
 namespace {
+
+// Qt keeps glyphs up to this pixel size as bitmaps in its own glyph cache and draws them the
+// same wherever they fall on whole pixels (QT_MAX_CACHED_GLYPH_SIZE).
+constexpr int kMaxCachedGlyphPixels = 64;
+// Uses of one character before it gets a cached copy.
+constexpr int kUsesBeforeCaching = 3;
 
 // No cell height asks for more; it only keeps a font whose cell never grows from looping.
 constexpr int kPixelSizeLimit = 1 << 20;
@@ -228,7 +237,7 @@ QFont PainterArtCanvas::FontFor(const ArtFont& font) const
     return FontAtPixelSize(family, std::min(pixelSize, kMaxPixelSize));
 }
 
-void PainterArtCanvas::DrawText(int x, int y, const std::string& text, const ArtFont& font)
+void PainterArtCanvas::SelectFont(const ArtFont& font)
 {
     if (!m_hasCurrent || !(font == m_current)) {
         const QFont qtFont = FontFor(font);
@@ -237,8 +246,153 @@ void PainterArtCanvas::DrawText(int x, int y, const std::string& text, const Art
         m_currentAscent = ModelFor(qtFont.family()).At(qtFont.pixelSize()).ascent;
         m_current = font;
         m_hasCurrent = true;
+        m_glyphs.clear();
     }
-    m_painter.drawText(QPoint(x, y + m_currentAscent), ToQString(text));
+}
+
+// The bitmap whose pixels a cached glyph may be copied into, or null.
+QImage* PainterArtCanvas::CacheTarget() const
+{
+    QPaintDevice* device = m_painter.device();
+    if (!m_glyphCacheOn || device == nullptr || device->devType() != QInternal::Image) {
+        return nullptr;
+    }
+    auto* image = static_cast<QImage*>(device);
+    // Qt draws glyphs above kMaxCachedGlyphPixels as outlines whose anti-aliasing depends on
+    // where on the surface they fall, so a copy would not match.
+    if (image->depth() < 8 || m_painter.font().pixelSize() > kMaxCachedGlyphPixels || !m_painter.worldTransform().isIdentity() || m_painter.hasClipping() ||
+        m_painter.opacity() != 1.0 || m_painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+        return nullptr;
+    }
+    return image;
+}
+
+PainterArtCanvas::CachedGlyph PainterArtCanvas::MakeCachedGlyph(const QImage& target, const QString& text) const
+{
+    const QFontMetrics metrics(m_painter.font());
+    // Room for ink reaching out of the cell by up to half a cell on every side.
+    const int pad = metrics.height() / 2 + 2;
+    const int width = metrics.horizontalAdvance(text) + metrics.maxWidth() + 2 * pad;
+    const int height = metrics.height() + 2 * pad;
+    QImage onBlack(width, height, target.format());
+    QImage onWhite(width, height, target.format());
+    onBlack.fill(Qt::black);
+    onWhite.fill(Qt::white);
+    const int bytesPerPixel = target.depth() / 8;
+    // One pixel of each background, in the bitmap's own bytes.
+    const std::vector<uchar> black(onBlack.constScanLine(0), onBlack.constScanLine(0) + bytesPerPixel);
+    const std::vector<uchar> white(onWhite.constScanLine(0), onWhite.constScanLine(0) + bytesPerPixel);
+    for (QImage* surface : {&onBlack, &onWhite}) {
+        QPainter painter(surface);
+        painter.setRenderHints(m_painter.renderHints());
+        painter.setBackgroundMode(Qt::OpaqueMode);
+        painter.setBackground(m_painter.background());
+        painter.setFont(m_painter.font());
+        painter.setPen(m_painter.pen());
+        painter.drawText(QPoint(pad, pad + m_currentAscent), text);
+    }
+    // The block: every pixel that came out the same on both backgrounds. Rows of it must
+    // form one rectangle, and every pixel around it must be untouched.
+    int left = width;
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
+    for (int py = 0; py < height; ++py) {
+        const uchar* onB = onBlack.constScanLine(py);
+        const uchar* onW = onWhite.constScanLine(py);
+        int rowLeft = -1;
+        int rowRight = -1;
+        for (int px = 0; px < width; ++px) {
+            const std::size_t at = static_cast<std::size_t>(px) * bytesPerPixel;
+            if (std::memcmp(onB + at, onW + at, bytesPerPixel) == 0) {
+                if (rowLeft < 0) {
+                    rowLeft = px;
+                } else if (rowRight != px - 1) {
+                    return {};  // a gap inside the row
+                }
+                rowRight = px;
+            } else if (std::memcmp(onB + at, black.data(), bytesPerPixel) != 0 ||
+                       std::memcmp(onW + at, white.data(), bytesPerPixel) != 0) {
+                return {};  // ink blended onto whatever lies outside the box
+            }
+        }
+        if (rowLeft < 0) {
+            if (top >= 0 && bottom < 0) {
+                bottom = py - 1;
+            }
+            continue;
+        }
+        if (top < 0) {
+            top = py;
+            left = rowLeft;
+            right = rowRight;
+        } else if (bottom >= 0 || rowLeft != left || rowRight != right) {
+            return {};  // not one rectangle
+        }
+    }
+    if (top < 0) {
+        return {};
+    }
+    if (bottom < 0) {
+        bottom = height - 1;
+    }
+    CachedGlyph glyph;
+    glyph.dx = left - pad;
+    glyph.dy = top - pad;
+    glyph.width = right - left + 1;
+    glyph.height = bottom - top + 1;
+    const std::size_t rowBytes = static_cast<std::size_t>(glyph.width) * bytesPerPixel;
+    glyph.bytes.resize(rowBytes * glyph.height);
+    for (int py = top; py <= bottom; ++py) {
+        std::memcpy(glyph.bytes.data() + rowBytes * (py - top),
+                    onWhite.constScanLine(py) + static_cast<std::size_t>(left) * bytesPerPixel, rowBytes);
+    }
+    return glyph;
+}
+
+void PainterArtCanvas::CopyGlyph(QImage& target, int x, int y, const CachedGlyph& glyph) const
+{
+    const int bytesPerPixel = target.depth() / 8;
+    const int left = std::max(x + glyph.dx, 0);
+    const int right = std::min(x + glyph.dx + glyph.width, target.width());
+    const int top = std::max(y + glyph.dy, 0);
+    const int bottom = std::min(y + glyph.dy + glyph.height, target.height());
+    if (left >= right || top >= bottom) {
+        return;
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>(glyph.width) * bytesPerPixel;
+    const std::size_t skip = static_cast<std::size_t>(left - (x + glyph.dx)) * bytesPerPixel;
+    const std::size_t copied = static_cast<std::size_t>(right - left) * bytesPerPixel;
+    for (int py = top; py < bottom; ++py) {
+        // scanLine of the painter's own image: it is not shared, so nothing is detached.
+        std::memcpy(target.scanLine(py) + static_cast<std::size_t>(left) * bytesPerPixel,
+                    glyph.bytes.data() + rowBytes * (py - (y + glyph.dy)) + skip, copied);
+    }
+}
+
+void PainterArtCanvas::DrawText(int x, int y, const std::string& text, const ArtFont& font)
+{
+    SelectFont(font);
+    // Single characters (at most 4 UTF-8 bytes) are the grid's; longer texts are drawn once.
+    QImage* target = text.size() <= 4 ? CacheTarget() : nullptr;
+    if (target == nullptr) {
+        m_painter.drawText(QPoint(x, y + m_currentAscent), ToQString(text));
+        return;
+    }
+    CachedGlyph& glyph = m_glyphs[text];
+    // A character met only once or twice is cheaper to draw than to cache.
+    if (glyph.uses < kUsesBeforeCaching) {
+        ++glyph.uses;
+        if (glyph.uses == kUsesBeforeCaching) {
+            glyph = MakeCachedGlyph(*target, ToQString(text));
+            glyph.uses = kUsesBeforeCaching;
+        }
+    }
+    if (glyph.bytes.empty()) {
+        m_painter.drawText(QPoint(x, y + m_currentAscent), ToQString(text));
+        return;
+    }
+    CopyGlyph(*target, x, y, glyph);
 }
 
 int PainterArtCanvas::TextHeight(const std::string& /*text*/, const ArtFont& font)
@@ -252,6 +406,42 @@ int PainterArtCanvas::TextWidth(const std::string& text, const ArtFont& font)
 {
     const QFontMetrics metrics(FontFor(font), m_painter.device());
     return metrics.horizontalAdvance(ToQString(text));
+}
+
+double PainterArtCanvas::InkShare(const std::string& text, const ArtFont& font, int side)
+{
+    if (side <= 0) {
+        return 0.0;
+    }
+    // Drawn on its own white square, so the surface below does not matter.
+    QImage square(side, side, QImage::Format_RGB32);
+    square.fill(Qt::white);
+    {
+        QPainter painter(&square);
+        painter.setBackgroundMode(Qt::OpaqueMode);
+        painter.setBackground(QBrush(Qt::white));
+        const QFont qtFont = FontFor(font);
+        painter.setFont(qtFont);
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(0, ModelFor(qtFont.family()).At(qtFont.pixelSize()).ascent), ToQString(text));
+    }
+    long long darkness = 0;
+    for (int py = 0; py < side; ++py) {
+        const auto* row = reinterpret_cast<const QRgb*>(square.constScanLine(py));
+        for (int px = 0; px < side; ++px) {
+            darkness += 255 - qGray(row[px]);
+        }
+    }
+    return static_cast<double>(darkness) / (255.0 * side * side);
+}
+
+void PainterArtCanvas::DrawGreys(int x, int y, int width, int height, const std::vector<std::uint8_t>& greys)
+{
+    if (width <= 0 || height <= 0 || greys.size() < static_cast<std::size_t>(width) * height) {
+        return;
+    }
+    const QImage picture(greys.data(), width, height, width, QImage::Format_Grayscale8);
+    m_painter.drawImage(QPoint(x, y), picture);
 }
 
 void PainterArtCanvas::FillRect(int left, int top, int right, int bottom, std::uint32_t color)

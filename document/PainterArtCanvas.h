@@ -4,6 +4,11 @@
 
 #include <QFont>
 
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class QImage;
 class QPainter;
 
 // The art's drawing surface over a QPainter, on any paint device: a QImage for the JPEG
@@ -16,6 +21,17 @@ class QPainter;
 // at each pixel size is computed from the font's vertical metrics, checked against
 // QFontMetrics once per family, so fitting a font to a printer page's cell (thousands of
 // heights) needs no font engine per height.
+//
+// On a bitmap, a character is drawn once per font into a small picture and then copied to
+// every cell that shows it (a glyph cache). A character's drawing is cached only when it is
+// the same on any background: QPainter fills the opaque background box and blends the ink
+// inside it, so the result is a fixed block of pixels. The character is drawn on black and on
+// white; the pixels that come out the same in both are the block, those equal to the
+// background in both are untouched; when any other pixel remains (ink blended outside the
+// box) or the block is not a rectangle, that character keeps being drawn by QPainter. The
+// copies are therefore the bytes QPainter would have written. Fonts above 64 pixels, whose
+// glyphs Qt draws as outlines anti-aliased by position, a printer page, or a painter
+// with a transform, clip, opacity or composition mode of its own, always draws text.
 class PainterArtCanvas : public ArtCanvas {
 public:
     // dotsPerInch scales the default font height (height 0): 12 points, the text area's
@@ -26,6 +42,11 @@ public:
     int TextHeight(const std::string& text, const ArtFont& font) override;
     int TextWidth(const std::string& text, const ArtFont& font) override;
     void FillRect(int left, int top, int right, int bottom, std::uint32_t color) override;
+    double InkShare(const std::string& text, const ArtFont& font, int side) override;
+    void DrawGreys(int x, int y, int width, int height, const std::vector<std::uint8_t>& greys) override;
+
+    // Off: every text goes through QPainter, as on a printer (for comparing the two ways).
+    void SetGlyphCache(bool on) { m_glyphCacheOn = on; }
 
     // The Qt font that draws an ArtFont on this canvas.
     QFont FontFor(const ArtFont& font) const;
@@ -35,11 +56,28 @@ public:
     static constexpr int kMaxPixelSize = 16384;
 
 private:
+    // A character's drawing as a block of pixels in the bitmap's format, its top-left corner
+    // at (dx, dy) from the point DrawText is given; empty when it must be drawn by QPainter.
+    struct CachedGlyph {
+        int dx = 0;
+        int dy = 0;
+        int width = 0;
+        int height = 0;
+        std::vector<unsigned char> bytes;  // rows of width pixels, tightly packed
+        int uses = 0;  // DrawText calls before the copy was made
+    };
+
     int CellHeightOf(const ArtFont& font) const;
+    void SelectFont(const ArtFont& font);
+    QImage* CacheTarget() const;
+    CachedGlyph MakeCachedGlyph(const QImage& target, const QString& text) const;
+    void CopyGlyph(QImage& target, int x, int y, const CachedGlyph& glyph) const;
 
     QPainter& m_painter;
     int m_defaultHeight;
     ArtFont m_current;  // the painter's font, pen and baseline offset belong to it
     int m_currentAscent = 0;
     bool m_hasCurrent = false;
+    bool m_glyphCacheOn = true;
+    std::unordered_map<std::string, CachedGlyph> m_glyphs;  // of the current font, by text
 };

@@ -1,14 +1,18 @@
 // The document page's commands that rewrite or draw the art: the two trims of the text
 // area's context menu, the JPEG export and printing.
 
+#include "app/BackgroundWork.h"
 #include "app/Dialogs.h"
 #include "app/Unit1.h"
+#include "app/printing/Printing.h"
 #include "document/ArtRender.h"
 #include "document/JpegExport.h"
-#include "app/printing/Printing.h"
 #include "document/TrimCommands.h"
+#include "platform/Files.h"
 
 #include <QProgressBar>
+
+#include <memory>
 
 void TForm1::RemoveBlankLines()
 {
@@ -17,20 +21,33 @@ void TForm1::RemoveBlankLines()
 
 namespace {
 
-// Runs a trim with the text area hidden, showing the progress on the bar; the text area is
-// shown again however the trim ends.
+// Runs a trim off the window's thread on a copy of the document, with the text area hidden
+// and the progress on the bar. The copy takes the document's place when the trim ran to its
+// end, or when it failed (what ran before an error keeps its effect); a cancelled trim leaves
+// the document as it was. The text area is shown again however the trim ends.
 template <typename Trim>
-void RunTrim(TMemo& memo, DocumentHistory& history, QProgressBar& bar, Trim trim)
+void RunTrim(TForm1& form, TMemo& memo, DocumentHistory& history, QProgressBar& bar, Trim trim)
 {
-    // A trim may empty the whole document (no cut marked): it can be undone.
-    history.Push(memo.ConstLines());
-    Document& document = memo.Lines();
+    auto trimmed = std::make_shared<Document>(memo.ConstLines());
+    // A trim may empty the whole document (no cut marked): whenever its copy takes the
+    // document's place, the document it replaces is kept for the way back.
+    auto take = [&memo, &history, &trimmed]() {
+        history.Push(memo.ConstLines());
+        memo.Lines() = std::move(*trimmed);
+    };
     memo.SetVisible(false);
+    bool done = false;
     try {
-        trim(document, [&bar](int position) { bar.setValue(position); });
+        done = RunInBackground(form, &bar, [trimmed, &trim](WorkProgress& progress) {
+            trim(*trimmed, [&progress](int position) { progress.Step(position); });
+        });
     } catch (...) {
+        take();
         memo.SetVisible(true);
         throw;
+    }
+    if (done) {
+        take();
     }
     memo.SetVisible(true);
 }
@@ -40,18 +57,41 @@ void RunTrim(TMemo& memo, DocumentHistory& history, QProgressBar& bar, Trim trim
 void TForm1::F1Click()
 {
     ProgressBar1->setValue(0);
-    RunTrim(*Memo1, History, *ProgressBar1, [](Document& document, const TrimProgress& progress) { KeepFront(document, progress); });
+    RunTrim(*this, *Memo1, History, *ProgressBar1,
+            [](Document& document, const TrimProgress& progress) { KeepFront(document, progress); });
 }
 
 void TForm1::R1Click()
 {
     ProgressBar1->setValue(0);
-    RunTrim(*Memo1, History, *ProgressBar1, [](Document& document, const TrimProgress& progress) { KeepBack(document, progress); });
+    RunTrim(*this, *Memo1, History, *ProgressBar1,
+            [](Document& document, const TrimProgress& progress) { KeepBack(document, progress); });
 }
 
 void TForm1::Button10Click()
 {
-    ExportArtJpeg(Memo1->ConstLines(), Memo1->FontName(), Panel17->Caption(), ArtSourceName(Edit5->Text(), Edit2->Text()));
+    const Document& art = Memo1->ConstLines();
+    if (art.LineCount() == 0) {
+        return;
+    }
+    // The picture is drawn and encoded off the window's thread; the document is not touched
+    // meanwhile (every command is disabled), and the file is written only when the work ran
+    // to its end, so a cancelled export leaves every file as it was.
+    const std::string fontName = Memo1->FontName();
+    const std::string sourceName = ArtSourceName(Edit5->Text(), Edit2->Text());
+    auto jpeg = std::make_shared<std::string>();
+    ProgressBar1->setValue(0);
+    const bool done = RunInBackground(*this, ProgressBar1, [&art, &fontName, &sourceName, jpeg](WorkProgress& progress) {
+        // Drawing is most of the work; encoding takes the last tenth.
+        const QImage picture =
+            RenderArtPicture(art, fontName, sourceName, [&progress](int percent) { progress.Step(percent * 9 / 10); });
+        progress.Step(90);
+        *jpeg = EncodeJpeg(picture);
+        progress.Step(100);
+    });
+    if (done) {
+        SaveWholeFile(ArtExportFileName(Panel17->Caption()), *jpeg);
+    }
 }
 
 void TForm1::Button11Click()

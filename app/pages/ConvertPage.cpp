@@ -1,6 +1,7 @@
 // The picture page: choosing a picture, the block-size range, the grid-size display and the
 // Convert command.
 
+#include "app/BackgroundWork.h"
 #include "app/Dialogs.h"
 #include "app/Unit1.h"
 #include "convert/BlockRange.h"
@@ -14,6 +15,7 @@
 
 #include <QPushButton>
 
+#include <memory>
 #include <utility>
 
 void TForm1::LoadSourceImage(const std::string& fileName)
@@ -88,30 +90,76 @@ void TForm1::Button2Click()
     if (!NameExists(Edit2->Text()) || Edit2->Text() == FileListBox1->Mask()) {
         return;
     }
-    // The document the user had is set aside rather than cleared: when the picture can no
-    // longer be loaded or converted, it comes back whole, so a failed conversion loses nothing.
-    Document previous;
-    std::swap(previous, Memo1->Lines());
+    // The picture is loaded and converted off the window's thread into a picture, a
+    // document and a random generator of the work's own; the window takes them only when
+    // the work ran to its end. A cancelled conversion so leaves the picture, the document,
+    // the random draws and every file as they were. The table is only read, and no command
+    // can change it while the work runs.
+    struct Conversion {
+        SourcePicture picture;
+        bool decode = false;  // the file is decoded again by the work
+        bool loaded = false;  // the work decoded it
+        Document art;
+        RandomGenerator random;
+    };
+    auto work = std::make_shared<Conversion>();
+    work->random = Random;
+    const std::string name = Edit2->Text();
+    // The picture shown is converted as it is when its file has not changed since it was
+    // decoded (same file, size and modification time); otherwise the file is decoded again.
+    // The stamp is taken before decoding: a file that changes meanwhile no longer matches it.
+    const FileStamp stamp = StampOf(name);
+    if (PictureStamp.Matches(stamp)) {
+        work->picture = Picture;  // shares the pixels; both sides only read them
+    } else {
+        work->decode = true;
+    }
+    const int blockSize = SpinEdit2->Value();
+    const CharacterTable& table = Table;
+    // The picking rule is made ready here, on the window's thread; the work only reads it.
+    const FinePicker* fine = PickingRule();
+    bool done = false;
     try {
-        // The picture shown is converted as it is when its file has not changed since it was
-        // decoded (same file, size and modification time); otherwise the file is decoded again.
-        if (!PictureStamp.Matches(StampOf(Edit2->Text()))) {
-            LoadSourceImage(Edit2->Text());
-        }
-        if (SpinEdit2->Value() == 1) {
-            Action2Execute();
-        }
-        if (SpinEdit2->Value() == 2) {
-            Action3Execute();
-        }
-        if (SpinEdit2->Value() >= 3) {
-            Action4Execute();
-        }
+        done = RunInBackground(*this, nullptr, [work, &name, blockSize, &table, fine](WorkProgress& progress) {
+            if (work->decode) {
+                work->picture = ::LoadSourceImage(name);
+                work->loaded = true;
+            }
+            const int rows = blockSize > 0 ? work->picture.Height() / blockSize : 0;
+            int lines = 0;
+            progress.Step(0);
+            ConvertPicture(
+                work->picture, blockSize, table, work->random,
+                [&](const std::string& line) {
+                    work->art.Append(line);
+                    ++lines;
+                    progress.Step(rows > 0 ? static_cast<int>(100LL * lines / rows) : 100);
+                },
+                fine);
+        });
     } catch (...) {
-        Memo1->Lines() = std::move(previous);
+        // As when the work ran here: a picture that loaded is shown, and the draws made before
+        // the error stay drawn; the document the user had stays.
+        if (work->loaded) {
+            Picture = std::move(work->picture);
+            PictureStamp = stamp;
+            Image1->SetPicture(Picture.Image(), true);
+        }
+        Random = work->random;
         throw;
     }
-    History.Push(std::move(previous));
+    if (!done) {
+        return;
+    }
+    if (work->loaded) {
+        Picture = std::move(work->picture);
+        PictureStamp = stamp;
+        Image1->SetPicture(Picture.Image(), true);
+    }
+    Random = work->random;
+    // The document the user had is kept for the way back.
+    History.Push(Memo1->ConstLines());
+    Memo1->Lines() = std::move(work->art);
     // The document page's panels describe the art now shown, not a document opened
     // before: the export is named after Panel17.
     Panel17->SetCaption(Edit2->Text());

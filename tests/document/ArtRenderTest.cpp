@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <tuple>
 #include <vector>
 
@@ -46,11 +48,41 @@ public:
     {
         fills.push_back({left, top, right, bottom, color});
     }
+    double InkShare(const std::string& text, const ArtFont& font, int side) override
+    {
+        EXPECT_EQ(side, kInkMeasureCell);
+        EXPECT_EQ(font.height, kInkMeasureCell) << "the font fitted to the measuring cell";
+        inkMeasured.push_back(text);
+        const auto found = inks.find(text);
+        return found == inks.end() ? 0.0 : found->second;
+    }
+    // Grey bands are stitched into one picture of the area they cover.
+    void DrawGreys(int x, int y, int width, int height, const std::vector<std::uint8_t>& band) override
+    {
+        if (greys.empty()) {
+            greysLeft = x;
+            greysTop = y;
+            greysWidth = width;
+        }
+        EXPECT_EQ(x, greysLeft);
+        EXPECT_EQ(width, greysWidth);
+        EXPECT_EQ(y, greysTop + static_cast<int>(greys.size()) / width) << "bands follow each other";
+        EXPECT_EQ(band.size(), static_cast<std::size_t>(width) * height);
+        greys.insert(greys.end(), band.begin(), band.end());
+    }
+    int Grey(int x, int y) const { return greys[static_cast<std::size_t>(y - greysTop) * greysWidth + (x - greysLeft)]; }
+    int GreysHeight() const { return greysWidth == 0 ? 0 : static_cast<int>(greys.size()) / greysWidth; }
 
     int (*heightOf)(int) = [](int h) { return h; };
     std::vector<Text> texts;
     std::vector<Fill> fills;
     std::vector<int> measured;
+    std::map<std::string, double> inks;  // InkShare of each text; 0 for any other
+    std::vector<std::string> inkMeasured;
+    std::vector<std::uint8_t> greys;
+    int greysLeft = 0;
+    int greysTop = 0;
+    int greysWidth = 0;
 };
 
 Document Grid(int cols, int rows)
@@ -173,19 +205,19 @@ TEST(ArtRender, DegenerateGrids)
         EXPECT_EQ(caption.y, 23 + 2 * (914 / 2));
         EXPECT_EQ(caption.text, "File:x.txt Size:0*2 ★Velkoria");
     }
-    for (const auto& [cols, rows] : {std::pair{1, 1000}, std::pair{2000, 1}}) {
-        // More rows than ah or more columns than aw pixels: s = 0, every character at
-        // (x0, y0) in the default height (font height 0).
-        RecordingCanvas canvas;
-        RenderArt(canvas, 1280, 960, false, Grid(cols, rows), kMsGothic, "x.txt");
-        const auto grid = GridTexts(canvas);
-        ASSERT_EQ(grid.size(), static_cast<size_t>(cols * rows));
-        for (const auto& t : grid) {
-            ASSERT_EQ(t.x, 640);
-            ASSERT_EQ(t.y, 480);
-            ASSERT_EQ(t.font.height, 0);
+    {
+        // Empty lines, more of them than pixels: cols = 0, s = 0, still no cells.
+        std::string text;
+        for (int i = 0; i < 1000; ++i) {
+            text += "\r\n";
         }
-        EXPECT_EQ(canvas.texts.back().y, 480);
+        RecordingCanvas canvas;
+        RenderArt(canvas, 1280, 960, false, FromText(text), kMsGothic, "x.txt");
+        const auto& caption = canvas.texts.back();
+        EXPECT_EQ(canvas.texts.size(), 1u);
+        EXPECT_TRUE(canvas.greys.empty());
+        EXPECT_EQ(caption.x + 5 * static_cast<int>(caption.text.size()), 640);
+        EXPECT_EQ(caption.y, 480);
     }
     {
         // A caption wider than x0 + cols x s starts left of the surface.
@@ -202,6 +234,92 @@ TEST(ArtRender, DegenerateGrids)
         RenderArt(canvas, 1280, 960, false, Document(), kMsGothic, "x.txt");
         EXPECT_EQ(canvas.fills.size(), 1u);
         EXPECT_TRUE(canvas.texts.empty());
+    }
+}
+
+TEST(ArtRender, CellsTooSmallToDrawArePaintedAsTheirAverageInk)
+{
+    const std::string kA = "\x88\x9f";  // 亜
+    const struct {
+        const char* what;
+        int cols, rows, width, height;
+        ArtGridArea area;
+    } cases[] = {
+        // s = 3 keeps the grid's geometry: every cell a 3 x 3 block.
+        {"s = 3", 400, 300, 1280, 960, {40, 30, 1200, 900}},
+        // s = 0: scaled to fill the available height (914), the other side rounded:
+        // 4000 x 914 / 3000 = 1218.7 -> 1219.
+        {"s = 0, wide", 4000, 3000, 1280, 960, {30, 23, 1219, 914}},
+        {"s = 0, tall", 1, 1000, 1280, 960, {639, 23, 1, 914}},
+        {"s = 0, a single row", 2468, 1, 1280, 960, {23, 479, 1234, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ComputeArtGridArea(c.cols, c.rows, c.width, c.height), c.area);
+        // Columns alternate 亜 (all ink) and 問 (half ink).
+        std::string line;
+        for (int i = 0; i < c.cols; ++i) {
+            line += i % 2 == 0 ? kA : kMon;
+        }
+        Document doc;
+        for (int r = 0; r < c.rows; ++r) {
+            doc.Append(line);
+        }
+        RecordingCanvas canvas;
+        canvas.inks = {{"亜", 1.0}, {"問", 0.5}};
+        RenderArt(canvas, c.width, c.height, false, doc, kMsGothic, "x.txt");
+        ASSERT_EQ(canvas.texts.size(), 1u) << "only the caption is text";
+        EXPECT_EQ(canvas.inkMeasured.size(), c.cols > 1 ? 2u : 1u) << "each character measured once";
+        EXPECT_EQ(canvas.greysLeft, c.area.left);
+        EXPECT_EQ(canvas.greysTop, c.area.top);
+        EXPECT_EQ(canvas.greysWidth, c.area.width);
+        EXPECT_EQ(canvas.GreysHeight(), c.area.height);
+        const auto& caption = canvas.texts.back();
+        EXPECT_EQ(caption.x + 5 * static_cast<int>(caption.text.size()), c.area.left + c.area.width);
+        EXPECT_EQ(caption.y, c.area.top + c.area.height);
+        EXPECT_EQ(caption.font, (ArtFont{kMsPMincho, 11, kArtBlack}));
+    }
+    {
+        // Whole cells: flat blocks of 255 x (1 - ink), rounded. 2 x 2 cells (m = 0): on
+        // 8 x 8 pixels s = 4, drawn as characters; on 6 x 6 pixels s = 3, painted.
+        const Document doc = FromText(kA + kMon + "\r\n" + kMon + "\r\n");
+        RecordingCanvas four;
+        RenderArt(four, 8, 8, false, doc, kMsGothic, "x.txt");
+        EXPECT_EQ(GridTexts(four).size(), 3u);
+        EXPECT_TRUE(four.greys.empty());
+        RecordingCanvas three;
+        three.inks = {{"亜", 1.0}, {"問", 0.5}};
+        RenderArt(three, 6, 6, false, doc, kMsGothic, "x.txt");
+        ASSERT_EQ(three.GreysHeight(), 6);
+        const int expected[2][2] = {{0, 128}, {128, 255}};  // the missing cell has no ink
+        for (int y = 0; y < 6; ++y) {
+            for (int x = 0; x < 6; ++x) {
+                ASSERT_EQ(three.Grey(x, y), expected[y / 3][x / 3]) << x << "," << y;
+            }
+        }
+    }
+    {
+        // Cells narrower than a pixel: each pixel is the area-weighted ink of what it covers.
+        // 3 x 3 cells on 2 x 2 pixels (m = 0): pixel 0 takes 2/3 of cell 0 and 1/3 of cell
+        // 1, pixel 1 the rest, in both directions. An odd last byte is a character of its own.
+        RecordingCanvas canvas;
+        canvas.inks = {{"亜", 1.0}, {"問", 0.5}, {SjisToUtf8("\x96"), 0.125}};
+        const std::string text = kA + kMon + kMon + "\r\n" + kMon + kA + "\x96" + "\r\n" + kA + "\r\n";
+        RenderArt(canvas, 2, 2, false, FromText(text), kMsGothic, "x.txt");
+        EXPECT_EQ(ComputeArtGridArea(3, 3, 2, 2), (ArtGridArea{0, 0, 2, 2}));
+        const double ink[3][3] = {{1.0, 0.5, 0.5}, {0.5, 1.0, 0.125}, {1.0, 0.0, 0.0}};
+        const double w[2][3] = {{2.0 / 3, 1.0 / 3, 0.0}, {0.0, 1.0 / 3, 2.0 / 3}};
+        for (int py = 0; py < 2; ++py) {
+            for (int px = 0; px < 2; ++px) {
+                double sum = 0;
+                for (int r = 0; r < 3; ++r) {
+                    for (int c = 0; c < 3; ++c) {
+                        sum += ink[r][c] * w[px][c] * w[py][r];
+                    }
+                }
+                EXPECT_EQ(canvas.Grey(px, py), static_cast<int>(std::lround(255 * (1 - sum)))) << px << "," << py;
+            }
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "document/PainterArtCanvas.h"
+#include "document/ArtRender.h"
 #include "platform/FontSubstitution.h"
 #include "support/GuiApplication.h"
 
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 TEST(PainterArtCanvas, FontHeightIsACellHeightAnsweredAsQtMeasuresIt)
@@ -82,4 +84,104 @@ TEST(PainterArtCanvas, TextIsDrawnOpaqueInItsCellWithTheTopLeftAtThePoint)
 
     EXPECT_TRUE(white(100, 0) && white(198, 98));
     EXPECT_TRUE(black(199, 50) && black(150, 99));
+}
+
+namespace {
+
+// A document of random characters: kanji, kana, symbols, full-width and half-width letters,
+// half-width kana and lone odd bytes, lines of uneven length.
+Document RandomArt(std::mt19937& random, int cols, int rows)
+{
+    std::vector<std::string> pieces;
+    for (const int lead : {0x81, 0x82, 0x83, 0x88, 0x96, 0xe0, 0xea}) {
+        for (int trail = 0x40; trail <= 0xfc; trail += 3) {
+            pieces.push_back({static_cast<char>(lead), static_cast<char>(trail)});
+        }
+    }
+    for (const char* ascii : {"AB", "ij", "W.", " |", "\xb1\xb2", "\xdf\xa1"}) {
+        pieces.emplace_back(ascii);
+    }
+    Document doc;
+    for (int r = 0; r < rows; ++r) {
+        std::string line;
+        const int length = cols + static_cast<int>(random() % 3) - 1;
+        for (int c = 0; c < length; ++c) {
+            line += pieces[random() % pieces.size()];
+        }
+        if (random() % 4 == 0) {
+            line += '\x96';
+        }
+        doc.Append(line);
+    }
+    return doc;
+}
+
+QImage Render(const Document& doc, QImage::Format format, bool glyphCache)
+{
+    const int width = 1280;
+    const int height = 960;
+    QImage image(width, height, format);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PainterArtCanvas canvas(painter, 96);
+    canvas.SetGlyphCache(glyphCache);
+    RenderArt(canvas, width, height, false, doc, kMsGothic, "art.txt");
+    return image;
+}
+
+}  // namespace
+
+TEST(PainterArtCanvas, CopiedGlyphsAreTheBytesQPainterDraws)
+{
+    EnsureGuiApplication();
+    std::mt19937 random(20261215);
+    // Cells from the smallest drawn (4) through Qt's cached glyph sizes to outline-drawn
+    // fonts (above 64 pixels), and grids that run into the surface's edges.
+    const struct {
+        int cols, rows;
+    } grids[] = {{300, 10}, {200, 150}, {120, 90}, {70, 40}, {40, 30}, {20, 15}, {13, 12}, {5, 6}, {1, 1}};
+    for (const auto& grid : grids) {
+        const Document doc = RandomArt(random, grid.cols, grid.rows);
+        const int cell = ComputeArtGeometry(ArtColumns(doc), ArtRows(doc), 1280, 960).cell;
+        ASSERT_GE(cell, kLegibleCell);
+        for (const auto format : {QImage::Format_RGB888, QImage::Format_RGB32}) {
+            const QImage drawn = Render(doc, format, false);
+            const QImage copied = Render(doc, format, true);
+            ASSERT_TRUE(drawn == copied) << grid.cols << " x " << grid.rows << " (cell " << cell << "), format "
+                                         << format;
+        }
+    }
+}
+
+TEST(PainterArtCanvas, InkShareAndGreys)
+{
+    EnsureGuiApplication();
+    QImage image(8, 4, QImage::Format_RGB888);
+    image.fill(Qt::red);
+    QPainter painter(&image);
+    PainterArtCanvas canvas(painter, 96);
+    const ArtFont font{kMsGothic, kInkMeasureCell, kArtBlack};
+    EXPECT_EQ(canvas.InkShare("　", font, kInkMeasureCell), 0.0);  // the full-width space
+    const double box = canvas.InkShare("■", font, kInkMeasureCell);
+    const double mon = canvas.InkShare("問", font, kInkMeasureCell);
+    const double dot = canvas.InkShare("・", font, kInkMeasureCell);
+    EXPECT_GT(box, 0.4);
+    EXPECT_LT(box, 1.0);
+    EXPECT_GT(mon, 0.2);
+    EXPECT_LT(mon, box);
+    EXPECT_GT(dot, 0.0);
+    EXPECT_LT(dot, 0.05);
+    EXPECT_EQ(canvas.InkShare("問", font, kInkMeasureCell), mon) << "the surface below does not count";
+
+    canvas.DrawGreys(1, 1, 3, 2, {0, 128, 255, 7, 77, 200});
+    painter.end();
+    const int expected[2][3] = {{0, 128, 255}, {7, 77, 200}};
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const bool inside = x >= 1 && x < 4 && y >= 1 && y < 3;
+            const QRgb want = inside ? qRgb(expected[y - 1][x - 1], expected[y - 1][x - 1], expected[y - 1][x - 1])
+                                     : qRgb(255, 0, 0);
+            EXPECT_EQ(image.pixel(x, y), want) << x << "," << y;
+        }
+    }
 }

@@ -1,0 +1,243 @@
+#include "app/BackgroundWork.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// Work that ends within this time never shows the progress strip (no flicker).
+constexpr std::chrono::milliseconds kQuietTime{40};
+// How often the strip reads the progress.
+constexpr int kPollMilliseconds = 25;
+
+struct SharedWork {
+    std::function<void(WorkProgress&)> work;
+    WorkProgress progress;
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool finished = false;
+    std::exception_ptr error;
+};
+
+bool IsCommandControl(const QWidget* widget)
+{
+    return qobject_cast<const QAbstractButton*>(widget) != nullptr ||
+           qobject_cast<const QAbstractItemView*>(widget) != nullptr ||
+           qobject_cast<const QLineEdit*>(widget) != nullptr ||
+           qobject_cast<const QAbstractSpinBox*>(widget) != nullptr ||
+           qobject_cast<const QTextEdit*>(widget) != nullptr || qobject_cast<const QComboBox*>(widget) != nullptr ||
+           qobject_cast<const QTabBar*>(widget) != nullptr;
+}
+
+// Esc anywhere in the program, and closing the window, cancel the work; no context menu
+// opens meanwhile (the text area's holds commands). The close itself waits for the work to
+// end: the window is then closed again, as any close, once the command has returned.
+class CancelFilter : public QObject {
+public:
+    CancelFilter(QWidget& window, WorkProgress& progress) : m_window(window), m_progress(progress) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            m_progress.Cancel();
+            return true;
+        }
+        if (event->type() == QEvent::ContextMenu) {
+            return true;
+        }
+        if (event->type() == QEvent::Close && watched == &m_window) {
+            m_progress.Cancel();
+            m_closeAsked = true;
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
+
+public:
+    bool CloseAsked() const { return m_closeAsked; }
+
+private:
+    QWidget& m_window;
+    WorkProgress& m_progress;
+    bool m_closeAsked = false;
+};
+
+// The window while work runs: commands disabled, text areas read-only (disabling one would
+// lay its whole text out again twice, seconds for a huge art), the progress strip shown.
+// Everything is put back as it was when this ends, including which control had the focus.
+class BusyWindow {
+public:
+    BusyWindow(QWidget& window, QProgressBar* pageBar, WorkProgress& progress)
+        : m_pageBar(pageBar), m_focus(QApplication::focusWidget()), m_filter(window, progress)
+    {
+        for (QWidget* widget : window.findChildren<QWidget*>()) {
+            if (IsCommandControl(widget) && widget->isEnabled()) {
+                widget->setEnabled(false);
+                m_disabled.emplace_back(widget);
+            }
+            auto* textArea = qobject_cast<QPlainTextEdit*>(widget);
+            if (textArea != nullptr && !textArea->isReadOnly()) {
+                textArea->setReadOnly(true);
+                m_readOnly.emplace_back(textArea);
+            }
+        }
+        m_strip = new QFrame(&window);
+        m_strip->setObjectName(QStringLiteral("WorkStrip"));
+        m_strip->setFrameShape(QFrame::StyledPanel);
+        m_strip->setAutoFillBackground(true);
+        auto* layout = new QHBoxLayout(m_strip);
+        layout->setContentsMargins(4, 2, 4, 2);
+        m_bar = new QProgressBar(m_strip);
+        m_bar->setRange(0, 100);
+        m_bar->setTextVisible(false);
+        m_cancel = new QPushButton(QStringLiteral("キャンセル"), m_strip);
+        m_cancel->setObjectName(QStringLiteral("CancelWork"));
+        QObject::connect(m_cancel, &QPushButton::clicked, m_cancel, [&progress]() { progress.Cancel(); });
+        layout->addWidget(m_bar, 1);
+        layout->addWidget(m_cancel);
+        const int height = m_strip->sizeHint().height();
+        m_strip->setGeometry(0, window.height() - height, 240, height);
+        m_strip->show();
+        m_strip->raise();
+        m_cancel->setFocus();
+        qApp->installEventFilter(&m_filter);
+    }
+
+    ~BusyWindow()
+    {
+        qApp->removeEventFilter(&m_filter);
+        delete m_strip;
+        for (const QPointer<QWidget>& widget : m_disabled) {
+            if (widget) {
+                widget->setEnabled(true);
+            }
+        }
+        for (const QPointer<QPlainTextEdit>& textArea : m_readOnly) {
+            if (textArea) {
+                textArea->setReadOnly(false);
+            }
+        }
+        if (m_focus && m_focus->isEnabled() && m_focus->isVisible()) {
+            m_focus->setFocus();
+        }
+    }
+
+    bool CloseAsked() const { return m_filter.CloseAsked(); }
+
+    BusyWindow(const BusyWindow&) = delete;
+    BusyWindow& operator=(const BusyWindow&) = delete;
+
+    void Show(int percent, bool cancelling)
+    {
+        m_bar->setValue(percent);
+        if (m_pageBar != nullptr) {
+            m_pageBar->setValue(percent);
+        }
+        m_cancel->setEnabled(!cancelling);
+    }
+
+private:
+    QProgressBar* m_pageBar;
+    QPointer<QWidget> m_focus;
+    CancelFilter m_filter;
+    std::vector<QPointer<QWidget>> m_disabled;
+    std::vector<QPointer<QPlainTextEdit>> m_readOnly;
+    QFrame* m_strip = nullptr;
+    QProgressBar* m_bar = nullptr;
+    QPushButton* m_cancel = nullptr;
+};
+
+}  // namespace
+
+void WorkProgress::Step(int percent)
+{
+    m_percent.store(percent, std::memory_order_relaxed);
+    if (Cancelled()) {
+        throw WorkCancelled{};
+    }
+}
+
+bool RunInBackground(QWidget& window, QProgressBar* pageBar, const std::function<void(WorkProgress&)>& work)
+{
+    auto shared = std::make_shared<SharedWork>();
+    shared->work = work;
+    QThreadPool::globalInstance()->start([shared]() {
+        try {
+            shared->work(shared->progress);
+        } catch (const WorkCancelled&) {
+        } catch (...) {
+            shared->error = std::current_exception();
+        }
+        const std::lock_guard lock(shared->mutex);
+        shared->finished = true;
+        shared->ended.notify_all();
+    });
+    bool finished = false;
+    {
+        std::unique_lock lock(shared->mutex);
+        finished = shared->ended.wait_for(lock, kQuietTime, [&shared]() { return shared->finished; });
+    }
+    bool closeAsked = false;
+    if (!finished) {
+        BusyWindow busy(window, pageBar, shared->progress);
+        QEventLoop loop;
+        QTimer poll;
+        poll.setInterval(kPollMilliseconds);
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&]() {
+            busy.Show(shared->progress.Percent(), shared->progress.Cancelled());
+            const std::lock_guard lock(shared->mutex);
+            if (shared->finished) {
+                loop.quit();
+            }
+        });
+        poll.start();
+        busy.Show(shared->progress.Percent(), false);
+        loop.exec();
+        closeAsked = busy.CloseAsked();
+    }
+    if (closeAsked) {
+        // Closed after the command that ran the work has returned and put its results in
+        // place, so the window's close question sees the document as it then is.
+        QTimer::singleShot(0, &window, [target = QPointer<QWidget>(&window)]() {
+            if (target) {
+                target->close();
+            }
+        });
+    }
+    if (shared->progress.Cancelled()) {
+        return false;
+    }
+    if (pageBar != nullptr) {
+        pageBar->setValue(shared->progress.Percent());  // also when the work was too short to show
+    }
+    if (shared->error) {
+        std::rethrow_exception(shared->error);
+    }
+    return true;
+}

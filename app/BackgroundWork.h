@@ -1,0 +1,43 @@
+#pragma once
+
+// Long commands run their work on a thread of their own while the window stays live: it
+// repaints, shows the work's progress, takes no other command, and Esc or the キャンセル
+// button beside the progress stops the work.
+
+#include <atomic>
+#include <functional>
+
+class QProgressBar;
+class QWidget;
+
+// Thrown by WorkProgress::Step once the user has cancelled; the runner catches it.
+struct WorkCancelled {};
+
+// The runner's side of a piece of work, shared by the worker and the window's thread.
+class WorkProgress {
+public:
+    // Reports the share done, 0..100, and raises WorkCancelled when the user has cancelled.
+    void Step(int percent);
+    int Percent() const { return m_percent.load(std::memory_order_relaxed); }
+    void Cancel() { m_cancelled.store(true); }
+    bool Cancelled() const { return m_cancelled.load(); }
+
+private:
+    std::atomic<int> m_percent{0};
+    std::atomic<bool> m_cancelled{false};
+};
+
+// Runs work on a worker thread and waits for it with the window's events still handled.
+// Work that ends within a few hundredths of a second shows nothing. Longer work shows, at
+// the window's bottom-left corner, a progress bar with a "キャンセル" button (pageBar, when
+// given, shows the progress as well); every command control of the window is disabled
+// until the work ends, and Esc, the button or closing the window cancels it. A window closed
+// meanwhile is closed again once the command has returned (its close question, if any, is
+// then asked).
+//
+// Returns true when the work ran to its end, false when it was cancelled; either way only
+// after the work has ended, so whatever it wrote may be taken or dropped by the caller. An
+// error the work raised (other than WorkCancelled) is raised here again. The work must not
+// touch widgets; it reports through WorkProgress::Step, which is also where it stops when
+// cancelled.
+bool RunInBackground(QWidget& window, QProgressBar* pageBar, const std::function<void(WorkProgress&)>& work);

@@ -1,0 +1,146 @@
+// The window's longest stretch without handling events while long commands run, and its
+// memory with a huge art. Prints figures; asserts nothing.
+//
+// A timer that should fire every 2 ms notes the longest gap between two of its ticks from
+// the moment a command starts until the window has been idle for a while after it: that gap
+// is the longest time the user-interface thread was busy, when the window could neither
+// repaint nor take a key. Commands measured, as the window's handlers run them:
+// choosing the picture (it is loaded and shown), converting it at block size 1 and at its
+// default block size, opening the art text file of the block-1 conversion, the two trims,
+// and the JPEG export.
+//
+// usage: WindowBench SETFILE PICTURE      (run in a scratch folder: it writes there)
+
+#include "app/Dialogs.h"
+#include "app/Unit1.h"
+#include "platform/FileNames.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace {
+
+// Peak and current resident memory of this process, in MiB.
+double StatusMiB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) {
+            return std::stod(line.substr(std::string(field).size())) / 1024.0;
+        }
+    }
+    return 0;
+}
+
+// Runs the command as its own event and returns the longest gap, in milliseconds, between
+// ticks of a 2 ms timer until 300 ms have passed after the command (the text area is given
+// the whole document as the command's event ends).
+double LongestBusyStretch(const std::function<void()>& command)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    qint64 commandEnded = -1;
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(2);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&]() {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+        if (commandEnded >= 0 && now - commandEnded > 300) {
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(0, &loop, [&]() {
+        RunEvent(command);
+        commandEnded = clock.elapsed();
+    });
+    tick.start();
+    last = clock.elapsed();
+    loop.exec();
+    return static_cast<double>(longest);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: WindowBench SETFILE PICTURE   (run in a scratch folder)\n");
+        return 2;
+    }
+    std::filesystem::copy_file(argv[1], "MSG.dll", std::filesystem::copy_options::overwrite_existing);
+    const std::string picture = ExtractFileName(argv[2]);
+    if (!std::filesystem::exists(picture)) {
+        std::filesystem::copy_file(argv[2], picture);
+    }
+    std::filesystem::create_directory("bin");
+    TForm1 form((std::filesystem::current_path() / "bin" / "tessarune").string());
+    form.resize(1000, 700);
+    form.show();
+    // Converted art is saved beside the picture, as the settings page's second choice does.
+    form.RadioGroup1->SetItemIndex(1);
+
+    auto report = [&form](const char* what, double ms) {
+        std::printf("%-40s longest busy stretch %6.0f ms (document now %llu bytes)\n", what, ms,
+                    static_cast<unsigned long long>(form.Memo1->ConstLines().ByteLength()));
+    };
+    report("choosing the picture", LongestBusyStretch([&]() { form.Edit2->SetText(picture); }));
+    const int defaultBlock = form.SpinEdit2->Value();
+    form.SetBlockRange(1, 1, 100, 0);
+    report("converting at block size 1", LongestBusyStretch([&]() { form.Button2Click(); }));
+    const std::string art = ChangeFileExt(picture, ".txt");
+    const double artMiB = static_cast<double>(std::filesystem::file_size(art)) / (1024.0 * 1024.0);
+    const double pictureMiB = form.Picture.Width() * 3.0 * form.Picture.Height() / (1024.0 * 1024.0);
+    std::printf("memory with the block-1 art in the window: %.0f MiB now, %.0f MiB at peak; budget 2.5 x %.0f MiB "
+                "art + 3 x %.0f MiB picture = %.0f MiB\n",
+                StatusMiB("VmRSS:"), StatusMiB("VmHWM:"), artMiB, pictureMiB, 2.5 * artMiB + 3 * pictureMiB);
+    std::filesystem::rename(art, "art.txt");
+    form.SetBlockRange(1, defaultBlock, 100, 0);
+    report("converting at the default block size", LongestBusyStretch([&]() { form.Button2Click(); }));
+    report("opening the block-1 art", LongestBusyStretch([&]() { form.Edit5->SetText("art.txt"); }));
+    // The trims want a rectangle with two short lines, as a user makes them by editing: the
+    // art with line 1000 cut to half its length and line 3000 to a third.
+    {
+        Document shaped = form.Memo1->ConstLines();
+        shaped.Replace(1000, shaped.FullLine(1000).substr(0, shaped.LineLength(1000) / 4 * 2));
+        shaped.Replace(3000, shaped.FullLine(3000).substr(0, shaped.LineLength(3000) / 6 * 2));
+        shaped.SaveToFile("trim.txt");
+    }
+    // The art to trim opened before each command, its showing left to settle unmeasured.
+    auto reopen = [&form]() {
+        LongestBusyStretch([&form]() {
+            form.Edit5->SetText("*.txt");
+            form.Edit5->SetText("trim.txt");
+        });
+    };
+    reopen();
+    report("keep front (前残す)", LongestBusyStretch([&]() { form.F1Click(); }));
+    reopen();
+    report("keep back (後残す)", LongestBusyStretch([&]() { form.R1Click(); }));
+    LongestBusyStretch([&form]() { form.Edit5->SetText("art.txt"); });
+    report("JPEG export (保存(&S))", LongestBusyStretch([&]() { form.Button10Click(); }));
+    // The parts of a command that stay on the window's thread, one by one.
+    QElapsedTimer part;
+    part.start();
+    const std::string text = form.Memo1->ConstLines().Text();
+    std::printf("  the art's text (%zu bytes) taken whole: %lld ms\n", text.size(), part.restart());
+    form.Memo1->RefreshView();
+    std::printf("  the text area given the whole art: %lld ms\n", part.restart());
+    return 0;
+}

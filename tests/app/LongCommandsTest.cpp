@@ -1,0 +1,294 @@
+// The long commands run their work off the window's thread: while it runs the window's
+// commands are disabled and Esc or キャンセル stops it. Each command is run to its end once
+// for reference, then again and again with a cancel sent at a random moment: every run must
+// end either exactly as the reference did or with everything exactly as it was before.
+
+#include "app/Dialogs.h"
+#include "app/Unit1.h"
+#include "document/JpegExport.h"
+#include "document/TrimCommands.h"
+#include "support/RecordingDialogs.h"
+#include "support/TempFolder.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+
+namespace {
+
+// Rows of one character each, light to dark; the last level is 32, the density of "漢" that
+// start-up measures, so start-up shows no box.
+std::string FixtureSet()
+{
+    std::string set;
+    for (int r = 0; r <= 30; ++r) {
+        set += std::to_string(r == 30 ? 32 : r) + ",\x88" + std::string(1, static_cast<char>(0x9F + r)) + "," +
+               "\x88" + std::string(1, static_cast<char>(0xC0 + r)) + ",,,,,,,\r\n";
+    }
+    return set;
+}
+
+// What the window looked like during the work, as seen by the cancelling timer.
+struct Seen {
+    bool fired = false;
+    bool stripShown = false;
+    bool convertEnabled = true;
+    bool exportEnabled = true;
+};
+
+class LongCommandsTest : public ::testing::Test {
+protected:
+    LongCommandsTest()
+    {
+        std::filesystem::create_directory("bin");
+        folder.Write("MSG.dll", FixtureSet());
+        // Noise on a gradient, 4000 x 3000: converting at block 1 takes long enough to be
+        // cancelled however fast the machine.
+        QImage picture(4000, 3000, QImage::Format_RGB32);
+        std::mt19937 noise(7);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const int v = std::clamp(x * 255 / picture.width() + static_cast<int>(noise() % 61) - 30, 0, 255);
+                picture.setPixel(x, y, qRgb(v, (v + y) & 255, 255 - v));
+            }
+        }
+        picture.save("big.bmp", "BMP");
+        QImage small(30, 20, QImage::Format_RGB32);
+        small.fill(qRgb(90, 90, 90));
+        small.save("small.bmp", "BMP");
+        form = std::make_unique<TForm1>(folder.Path() + "/bin/tessarune");
+        form->resize(800, 600);
+        form->show();
+    }
+
+    // Sends the cancel after `delay` ms, by Esc or by the button, remembering what the
+    // window showed at that moment.
+    void CancelAfter(int delay, bool byButton, Seen& seen)
+    {
+        QTimer::singleShot(delay, form.get(), [this, byButton, &seen]() {
+            seen.fired = true;
+            auto* cancel = form->findChild<QPushButton*>(QStringLiteral("CancelWork"));
+            seen.stripShown = cancel != nullptr && cancel->isVisible();
+            seen.convertEnabled = form->Button2->isEnabled();
+            seen.exportEnabled = form->Button10->isEnabled();
+            // To look at the window while the work runs: TESSARUNE_SCREENSHOT=picture.png.
+            if (const QByteArray shot = qgetenv("TESSARUNE_SCREENSHOT"); !shot.isEmpty() && seen.stripShown) {
+                form->grab().save(QString::fromLocal8Bit(shot));
+            }
+            if (cancel != nullptr && byButton) {
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            } else {
+                QTest::keyClick(form.get(), Qt::Key_Escape);
+            }
+        });
+    }
+
+    // Lets a timer that fired after the command ended run, so it does not outlive the test.
+    void Settle(const Seen& seen)
+    {
+        for (int i = 0; i < 200 && !seen.fired; ++i) {
+            QTest::qWait(5);
+        }
+    }
+
+    TempFolder folder;
+    RecordingDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+};
+
+}  // namespace
+
+TEST_F(LongCommandsTest, ConversionFinishesAsBeforeOrLeavesEverythingAsItWas)
+{
+    const std::string before = "\x88\x9f\x88\x9f\r\n";
+    auto prepare = [&]() {
+        RunEvent([&]() { form->Edit2->SetText("small.bmp"); });
+        RunEvent([&]() { form->Edit2->SetText("big.bmp"); });
+        form->SetBlockRange(1, 1, 100, 0);  // block size 1: one character a pixel
+        form->Picture = {};
+        RunEvent([&]() { form->LoadSourceImage("small.bmp"); });
+        form->Memo1->Lines().SetText(before);
+        form->TabSet1->SetTabIndex(0);
+        form->Random.Seed(99);
+    };
+    prepare();
+    RunEvent([&]() { form->Button2Click(); });
+    ASSERT_TRUE(dialogs.Boxes.empty());
+    const std::string converted = form->Memo1->ConstLines().Text();
+    ASSERT_EQ(converted.size(), 3000u * (8000 + 2));
+    const int nextDraw = form->Random.Next(1000000);
+    RandomGenerator seeded;
+    seeded.Seed(99);
+    const int untouchedDraw = seeded.Next(1000000);
+
+    std::mt19937 moments(12345);
+    int cancelled = 0;
+    int finished = 0;
+    for (int run = 0; run < 8; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        prepare();
+        Seen seen;
+        const int delay = run == 0 ? 0 : static_cast<int>(moments() % 400);
+        CancelAfter(delay, run % 2 == 1, seen);
+        RunEvent([&]() { form->Button2Click(); });
+        const bool cancelledRun = form->Memo1->ConstLines().Text() == before;
+        if (cancelledRun) {
+            ++cancelled;
+            EXPECT_EQ(form->Image1->Width(), 30) << "the picture shown before stays";
+            EXPECT_EQ(form->Random.Next(1000000), untouchedDraw) << "no draw was taken";
+            EXPECT_EQ(form->TabSet1->TabIndex(), 0);
+            EXPECT_TRUE(seen.stripShown);
+            EXPECT_FALSE(seen.convertEnabled) << "no other command while the work runs";
+        } else {
+            ++finished;
+            EXPECT_EQ(form->Memo1->ConstLines().Text(), converted) << "cancel at " << delay << " ms";
+            EXPECT_EQ(form->Image1->Width(), 4000);
+            EXPECT_EQ(form->Random.Next(1000000), nextDraw);
+            EXPECT_EQ(form->TabSet1->TabIndex(), 1);
+        }
+        EXPECT_TRUE(form->Button2->isEnabled()) << "commands come back";
+        EXPECT_EQ(form->findChild<QPushButton*>(QStringLiteral("CancelWork")), nullptr);
+        EXPECT_TRUE(dialogs.Boxes.empty());
+        Settle(seen);
+    }
+    EXPECT_GE(cancelled, 1) << "a cancel sent at once stops the work";
+    std::printf("conversion: %d of 8 runs cancelled, %d finished\n", cancelled, finished);
+}
+
+TEST_F(LongCommandsTest, ConversionTakesThePictureShownUntilItsFileChanges)
+{
+    // A file written just now is not trusted to be unchanged (its time may not have moved).
+    std::filesystem::last_write_time("small.bmp", std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1));
+    RunEvent([&]() { form->Edit2->SetText("small.bmp"); });
+    form->SetBlockRange(1, 1, 100, 0);
+    // The picture shown stands for its unchanged file: a 10 x 4 one in place of the 30 x 20.
+    QImage shown(10, 4, QImage::Format_RGB32);
+    shown.fill(qRgb(200, 200, 200));
+    form->Picture = SourcePicture(shown, PictureKind::Bitmap);
+    RunEvent([&]() { form->Button2Click(); });
+    EXPECT_EQ(form->Memo1->ConstLines().LineCount(), 4) << "the file was not decoded again";
+    EXPECT_EQ(form->Memo1->ConstLines().LineLength(0), 20);
+
+    QImage changed(12, 6, QImage::Format_RGB32);
+    changed.fill(qRgb(90, 90, 90));
+    changed.save("small.bmp", "BMP");
+    RunEvent([&]() { form->Button2Click(); });
+    EXPECT_EQ(form->Memo1->ConstLines().LineCount(), 6) << "a changed file is decoded again";
+    EXPECT_EQ(form->Image1->Width(), 12);
+    EXPECT_TRUE(dialogs.Boxes.empty());
+}
+
+TEST_F(LongCommandsTest, ClosingTheWindowStopsTheWorkThenAsksTheCloseQuestion)
+{
+    struct Case {
+        SaveAnswer answer;
+        bool staysOpen;
+    };
+    for (const Case c : {Case{SaveAnswer::Cancel, true}, Case{SaveAnswer::No, false}}) {
+        SCOPED_TRACE(c.staysOpen ? "cancel" : "no");
+        RunEvent([&]() { form->Edit2->SetText("big.bmp"); });
+        form->SetBlockRange(1, 1, 100, 0);
+        const std::string before = "\x88\x9f\x88\x9f\r\n";
+        form->Memo1->Lines().SetText(before);  // never saved: closing would drop it
+        form->Picture = {};                   // the work decodes the file again
+        dialogs.SaveAnswers = {c.answer};
+        bool closeSent = false;
+        QTimer::singleShot(0, form.get(), [&]() {
+            closeSent = form->findChild<QPushButton*>(QStringLiteral("CancelWork")) != nullptr;
+            form->close();
+        });
+        RunEvent([&]() { form->Button2Click(); });
+        ASSERT_TRUE(closeSent) << "the close came while the conversion ran";
+        EXPECT_EQ(form->Memo1->ConstLines().Text(), before) << "the conversion was stopped";
+        EXPECT_TRUE(form->isVisible()) << "no window closes under a running command";
+        EXPECT_TRUE(dialogs.Boxes.empty());
+        for (int i = 0; i < 100 && dialogs.Boxes.empty(); ++i) {
+            QTest::qWait(5);
+        }
+        EXPECT_EQ(dialogs.Take(), std::vector<std::string>{"ask: 文書は変更されています。保存しますか？"});
+        EXPECT_EQ(form->isVisible(), c.staysOpen);
+        EXPECT_EQ(form->Memo1->ConstLines().Text(), before);
+        form->show();
+    }
+}
+
+TEST_F(LongCommandsTest, ExportWritesTheWholePictureOrNothing)
+{
+    // 4000 x 3000 characters of two kinds in bands.
+    std::string line;
+    for (int c = 0; c < 4000; ++c) {
+        line += (c / 50) % 2 == 0 ? "\x88\x9f" : "\x88\xbd";
+    }
+    Document art;
+    for (int r = 0; r < 3000; ++r) {
+        art.Append(line);
+    }
+    const std::string expected = EncodeJpeg(RenderArtPicture(art, form->Memo1->FontName(), "Panel17"));
+    form->Memo1->Lines() = art;
+    form->Edit5->SetText("Panel17");
+
+    std::mt19937 moments(54321);
+    int cancelled = 0;
+    for (int run = 0; run < 6; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        folder.Write("Panel17_P.Jpg", "the picture exported before");
+        Seen seen;
+        CancelAfter(run == 0 ? 0 : static_cast<int>(moments() % 300), run % 2 == 1, seen);
+        RunEvent([&]() { form->Button10Click(); });
+        const std::string written = folder.Read("Panel17_P.Jpg");
+        if (written == "the picture exported before") {
+            ++cancelled;
+            EXPECT_FALSE(seen.exportEnabled);
+        } else {
+            EXPECT_TRUE(written == expected) << "the whole picture, as rendered directly";
+        }
+        EXPECT_EQ(form->Memo1->ConstLines().LineCount(), 3000);
+        EXPECT_TRUE(form->Button10->isEnabled());
+        EXPECT_TRUE(dialogs.Boxes.empty());
+        Settle(seen);
+    }
+    std::printf("export: %d of 6 runs cancelled\n", cancelled);
+}
+
+TEST_F(LongCommandsTest, TrimsCutTheWholeDocumentOrLeaveIt)
+{
+    // 3000 lines of 8000 bytes with two short lines, the shape a trim expects.
+    Document art;
+    const std::string full(8000, 'a');
+    for (int r = 0; r < 3000; ++r) {
+        art.Append(r == 1000 ? std::string(5000, 'b') : r == 2000 ? std::string(3000, 'c') : full);
+    }
+    const std::string before = art.Text();
+    const struct {
+        const char* what;
+        void (TForm1::*command)();
+        void (*trim)(Document&, const TrimProgress&);
+    } trims[] = {{"keep front", &TForm1::F1Click, &KeepFront}, {"keep back", &TForm1::R1Click, &KeepBack}};
+    std::mt19937 moments(777);
+    for (const auto& t : trims) {
+        SCOPED_TRACE(t.what);
+        Document reference = art;
+        t.trim(reference, {});
+        const std::string trimmed = reference.Text();
+        ASSERT_NE(trimmed, before);
+        for (int run = 0; run < 4; ++run) {
+            form->Memo1->Lines() = art;
+            Seen seen;
+            CancelAfter(run == 0 ? 0 : static_cast<int>(moments() % 200), run % 2 == 1, seen);
+            RunEvent([&]() { (form.get()->*t.command)(); });
+            const std::string now = form->Memo1->ConstLines().Text();
+            EXPECT_TRUE(now == before || now == trimmed) << "run " << run;
+            EXPECT_TRUE(form->Memo1->Visible());
+            EXPECT_TRUE(dialogs.Boxes.empty());
+            Settle(seen);
+        }
+    }
+}
