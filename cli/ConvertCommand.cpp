@@ -19,7 +19,7 @@
 
 namespace {
 
-const CommandSpec kConvertSpec{
+const CommandOptions kConvertCommand{
     "convert",
     "convert [OPTIONS] PICTURE\n"
     "convert [OPTIONS] PICTURE... | -r FOLDER...",
@@ -196,7 +196,7 @@ int RunSingle(const ConvertSettings& settings, const std::string& name)
 
 int RunConvert(const std::vector<std::string>& args)
 {
-    return RunParsed(kConvertSpec, args, [](const ParsedArguments& parsed) {
+    return RunParsed(kConvertCommand, args, [](const ParsedArguments& parsed) {
         const ConvertSettings settings = ReadSettings(parsed);
         const std::vector<std::string>& pictures = parsed.Positional();
         if (pictures.empty()) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-const CommandSpec kMeasureSpec{
+const CommandOptions kMeasureCommand{
     "measure",
     "measure [--set FILE] TEXT",
     "Draws each character of TEXT (UTF-8, converted to code page 932) on the measuring cell\n"
@@ -37,7 +37,7 @@ const CommandSpec kMeasureSpec{
     nullptr,
 };
 
-const CommandSpec kBuildTableSpec{
+const CommandOptions kBuildTableCommand{
     "build-table",
     "build-table [--set FILE] -o OUT.dll SAMPLE.txt\n"
     "build-table [--set FILE] -o OUT.dll --all-cp932",
@@ -68,7 +68,7 @@ const CommandSpec kBuildTableSpec{
 
 int RunMeasure(const std::vector<std::string>& args)
 {
-    return RunParsed(kMeasureSpec, args, [](const ParsedArguments& p) {
+    return RunParsed(kMeasureCommand, args, [](const ParsedArguments& p) {
         if (p.Positional().size() != 1) {
             throw UsageError(p.Positional().empty() ? "no TEXT given" : "only one TEXT can be measured at a time");
         }
@@ -96,7 +96,7 @@ int RunMeasure(const std::vector<std::string>& args)
 
 int RunBuildTable(const std::vector<std::string>& args)
 {
-    return RunParsed(kBuildTableSpec, args, [](const ParsedArguments& p) {
+    return RunParsed(kBuildTableCommand, args, [](const ParsedArguments& p) {
         const bool allCp932 = p.Has("--all-cp932");
         if (!p.Has("-o") || p.Value("-o").empty()) {
             throw UsageError("-o OUT.dll is required");

@@ -8,17 +8,17 @@
 
 namespace {
 
-const OptionSpec kHelpOption{"--help", "-h", nullptr, "show this text"};
-const OptionSpec kVersionOption{"--version", nullptr, nullptr, "show the program's name and version"};
+const OptionEntry kHelpOption{"--help", "-h", nullptr, "show this text"};
+const OptionEntry kVersionOption{"--version", nullptr, nullptr, "show the program's name and version"};
 
-const OptionSpec* FindOption(const CommandSpec& spec, const std::string& name)
+const OptionEntry* FindOption(const CommandOptions& command, const std::string& name)
 {
-    for (const OptionSpec& option : spec.options) {
+    for (const OptionEntry& option : command.options) {
         if (name == option.name || (option.alias != nullptr && name == option.alias)) {
             return &option;
         }
     }
-    for (const OptionSpec* option : {&kHelpOption, &kVersionOption}) {
+    for (const OptionEntry* option : {&kHelpOption, &kVersionOption}) {
         if (name == option->name || (option->alias != nullptr && name == option->alias)) {
             return option;
         }
@@ -27,7 +27,7 @@ const OptionSpec* FindOption(const CommandSpec& spec, const std::string& name)
 }
 
 // "  -j, --jobs N" and the help text beside it, continuation lines indented under it.
-void AppendOptionLine(std::string& text, const OptionSpec& option)
+void AppendOptionLine(std::string& text, const OptionEntry& option)
 {
     constexpr std::size_t kHelpColumn = 22;
     std::string names = "  ";
@@ -83,7 +83,7 @@ std::string ParsedArguments::Value(const std::string& name, const std::string& f
     return found == m_values.end() ? fallback : found->second;
 }
 
-ParsedArguments ParseArguments(const CommandSpec& spec, const std::vector<std::string>& args)
+ParsedArguments ParseArguments(const CommandOptions& command, const std::vector<std::string>& args)
 {
     ParsedArguments parsed;
     bool optionsEnded = false;
@@ -106,7 +106,7 @@ ParsedArguments ParseArguments(const CommandSpec& spec, const std::vector<std::s
             inlineValue = arg.substr(equals + 1);
             hasInlineValue = true;
         }
-        const OptionSpec* option = FindOption(spec, name);
+        const OptionEntry* option = FindOption(command, name);
         if (option == nullptr) {
             throw UsageError("unknown option '" + arg + "'");
         }
@@ -138,33 +138,33 @@ ParsedArguments ParseArguments(const CommandSpec& spec, const std::vector<std::s
     return parsed;
 }
 
-std::string UsageText(const CommandSpec& spec)
+std::string UsageText(const CommandOptions& command)
 {
     std::string text = "usage: tessarune-cli ";
-    for (const char* c = spec.synopsis; *c != '\0'; ++c) {
+    for (const char* c = command.synopsis; *c != '\0'; ++c) {
         text += *c;
         if (*c == '\n') {
             text += "       tessarune-cli ";
         }
     }
     text += "\n\n";
-    text += spec.description;
+    text += command.description;
     text += "\noptions:\n";
-    for (const OptionSpec& option : spec.options) {
+    for (const OptionEntry& option : command.options) {
         AppendOptionLine(text, option);
     }
     AppendOptionLine(text, kHelpOption);
     AppendOptionLine(text, kVersionOption);
-    if (spec.epilogue != nullptr) {
+    if (command.epilogue != nullptr) {
         text += '\n';
-        text += spec.epilogue;
+        text += command.epilogue;
     }
     return text;
 }
 
-int WrongArguments(const CommandSpec& spec, const std::string& why)
+int WrongArguments(const CommandOptions& command, const std::string& why)
 {
-    const std::string text = "tessarune-cli " + std::string(spec.name) + ": " + why + "\n\n" + UsageText(spec);
+    const std::string text = "tessarune-cli " + std::string(command.name) + ": " + why + "\n\n" + UsageText(command);
     std::fwrite(text.data(), 1, text.size(), stderr);
     return 2;
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 // The one argument parser and usage printer of tessarune-cli's commands. Each command
-// describes itself by a CommandSpec: its synopsis, what it does, and a table of its options;
+// describes itself by a CommandOptions: its synopsis, what it does, and a table of its options;
 // the parser reads the arguments by that table and the usage text is printed from it, so an
 // option's name, its value and its help line live in one place.
 //
@@ -21,18 +21,18 @@
 // - An option given twice, an unknown option or a missing value is a wrong argument: the
 //   command prints why and its usage on standard error and the status is 2.
 
-struct OptionSpec {
+struct OptionEntry {
     const char* name;   // "--columns", "-o"
     const char* alias;  // another name ("-j" for "--jobs") or nullptr
     const char* value;  // the value's name in the usage ("N"), nullptr for a flag
     const char* help;   // the usage text, filled into lines by the printer
 };
 
-struct CommandSpec {
+struct CommandOptions {
     const char* name;         // "convert"
     const char* synopsis;     // after "usage: tessarune-cli "; "\n" starts another form
     const char* description;  // the paragraphs between the synopsis and the options
-    std::vector<OptionSpec> options;
+    std::vector<OptionEntry> options;
     const char* epilogue;     // the text after the options, or nullptr
 };
 
@@ -54,19 +54,19 @@ public:
     bool version = false;
 
 private:
-    friend ParsedArguments ParseArguments(const CommandSpec& spec, const std::vector<std::string>& args);
+    friend ParsedArguments ParseArguments(const CommandOptions& command, const std::vector<std::string>& args);
     std::map<std::string, std::string> m_values;
     std::vector<std::string> m_positional;
 };
 
 // Reads the arguments after the command's name. Raises UsageError.
-ParsedArguments ParseArguments(const CommandSpec& spec, const std::vector<std::string>& args);
+ParsedArguments ParseArguments(const CommandOptions& command, const std::vector<std::string>& args);
 
-// The usage text printed from the spec.
-std::string UsageText(const CommandSpec& spec);
+// The usage text printed from the command.
+std::string UsageText(const CommandOptions& command);
 
 // Prints "tessarune-cli NAME: why", a blank line and the usage on standard error; returns 2.
-int WrongArguments(const CommandSpec& spec, const std::string& why);
+int WrongArguments(const CommandOptions& command, const std::string& why);
 
 // "tessarune-cli VERSION" and a line end.
 std::string VersionText();
@@ -74,12 +74,12 @@ std::string VersionText();
 // Runs a command through the parser: help and version are answered here, a UsageError from
 // the parser or from `run` gives WrongArguments. Returns the exit status.
 template <typename Run>
-int RunParsed(const CommandSpec& spec, const std::vector<std::string>& args, Run run)
+int RunParsed(const CommandOptions& command, const std::vector<std::string>& args, Run run)
 {
     try {
-        const ParsedArguments parsed = ParseArguments(spec, args);
+        const ParsedArguments parsed = ParseArguments(command, args);
         if (parsed.help) {
-            const std::string usage = UsageText(spec);
+            const std::string usage = UsageText(command);
             std::fwrite(usage.data(), 1, usage.size(), stdout);
             return 0;
         }
@@ -90,7 +90,7 @@ int RunParsed(const CommandSpec& spec, const std::vector<std::string>& args, Run
         }
         return run(parsed);
     } catch (const UsageError& error) {
-        return WrongArguments(spec, error.what());
+        return WrongArguments(command, error.what());
     }
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-const CommandSpec kRenderSpec{
+const CommandOptions kRenderCommand{
     "render",
     "render [--name NAME] [-o OUT] FILE",
     "Renders the art text file FILE (Shift-JIS, one grid row per line) as the document\n"
@@ -33,7 +33,7 @@ const CommandSpec kRenderSpec{
 
 int RunRender(const std::vector<std::string>& args)
 {
-    return RunParsed(kRenderSpec, args, [](const ParsedArguments& parsed) {
+    return RunParsed(kRenderCommand, args, [](const ParsedArguments& parsed) {
         const std::vector<std::string>& positional = parsed.Positional();
         if (positional.size() != 1) {
             throw UsageError(positional.empty() ? "no FILE given" : "only one FILE can be rendered at a time");

@@ -6,7 +6,7 @@
 
 namespace {
 
-const CommandSpec kTrimSpec{
+const CommandOptions kTrimCommand{
     "trim",
     "trim front|back [-o OUT] FILE",
     "Reads the art text file FILE (Shift-JIS, one grid row per line), deletes its empty\n"
@@ -30,7 +30,7 @@ const CommandSpec kTrimSpec{
 
 int RunTrim(const std::vector<std::string>& args)
 {
-    return RunParsed(kTrimSpec, args, [](const ParsedArguments& parsed) {
+    return RunParsed(kTrimCommand, args, [](const ParsedArguments& parsed) {
         const std::vector<std::string>& positional = parsed.Positional();
         if (positional.size() != 2) {
             throw UsageError(positional.size() < 2 ? "front or back and a FILE are needed" : "too many arguments");

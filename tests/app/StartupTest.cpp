@@ -234,8 +234,8 @@ TEST_F(StartupTest, AnInstalledProgramUsesTheUsersFoldersAndSavesTablesAsCopies)
     folder.Write("share/tessarune/zz.dll", "0,z,,,,,,,,\r\n");
     fs::create_directories("data/tessarune");
     folder.Write("data/tessarune/mine.dll", "0,m,,,,,,,,\r\n");
-    fs::create_directories("work");
-    folder.Write("work/local.dll", "0,l,,,,,,,,\r\n");
+    fs::create_directories("cwd");
+    folder.Write("cwd/local.dll", "0,l,,,,,,,,\r\n");
     fs::permissions(folder.Path(), fs::perms::all);
     for (const auto& entry : fs::recursive_directory_iterator(folder.Path())) {
         fs::permissions(entry.path(), fs::perms::all);
@@ -244,7 +244,7 @@ TEST_F(StartupTest, AnInstalledProgramUsesTheUsersFoldersAndSavesTablesAsCopies)
                                fs::perms::others_exec);
     const ScopedEnvironment config("XDG_CONFIG_HOME", folder.Path() + "/config");
     const ScopedEnvironment data("XDG_DATA_HOME", folder.Path() + "/data");
-    fs::current_path("work");
+    fs::current_path("cwd");
 
     std::unique_ptr<TForm1> form;
     {
@@ -265,10 +265,10 @@ TEST_F(StartupTest, AnInstalledProgramUsesTheUsersFoldersAndSavesTablesAsCopies)
     // next start-up, use that copy.
     form->Table.KanjiTable[0][0] = "k";
     form->Button8Click();
-    const std::string copy = folder.Path() + "/work/MSG.dll";
+    const std::string copy = folder.Path() + "/cwd/MSG.dll";
     EXPECT_EQ(dialogs.Take(), std::vector<std::string> {"info: 漢字セットを " + copy + " に保存しました。"});
     EXPECT_EQ(folder.Read("share/tessarune/MSG.dll"), installedTable);
-    EXPECT_EQ(folder.Read("work/MSG.dll"), "0,k,,,,,,,,\r\n1,j,,,,,,,,\r\n32,c,,,,,,,,\r\n");
+    EXPECT_EQ(folder.Read("cwd/MSG.dll"), "0,k,,,,,,,,\r\n1,j,,,,,,,,\r\n32,c,,,,,,,,\r\n");
     form->Button8Click();
     EXPECT_TRUE(dialogs.Take().empty());
     form->Button7Click();
@@ -278,7 +278,7 @@ TEST_F(StartupTest, AnInstalledProgramUsesTheUsersFoldersAndSavesTablesAsCopies)
     // The table-building save aimed into the installed folder lands in the working folder.
     form->Edit7->SetText(folder.Path() + "/share/tessarune/zz");
     form->Button18Click();
-    EXPECT_EQ(dialogs.Take(), std::vector<std::string> {"info: 漢字セットを " + folder.Path() + "/work/zz.dll に保存しました。"});
+    EXPECT_EQ(dialogs.Take(), std::vector<std::string> {"info: 漢字セットを " + folder.Path() + "/cwd/zz.dll に保存しました。"});
     EXPECT_EQ(folder.Read("share/tessarune/zz.dll"), "0,z,,,,,,,,\r\n");
     EXPECT_TRUE(NameExists("zz.dll"));
 }

@@ -31,20 +31,20 @@ constexpr auto kReadOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::p
                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
 
 // A temporary folder laid out as a user's machine: a program in prefix/bin with the
-// installed data in prefix/share/tessarune, a home folder and a working folder "work" (the
+// installed data in prefix/share/tessarune, a home folder and a working folder "cwd" (the
 // current folder). Everything is open to the ordinary user the checks run as.
 class ProgramFoldersTest : public ::testing::Test {
 protected:
     ProgramFoldersTest()
     {
-        for (const char* folder : {"prefix/bin", "prefix/share/tessarune", "home/.local/share/tessarune", "work"}) {
+        for (const char* folder : {"prefix/bin", "prefix/share/tessarune", "home/.local/share/tessarune", "cwd"}) {
             fs::create_directories(folder);
         }
         for (const auto& entry : fs::recursive_directory_iterator(temp.Path())) {
             Mode(entry.path(), kOpen);
         }
         Mode(temp.Path(), kOpen);
-        fs::current_path("work");
+        fs::current_path("cwd");
     }
     std::string Path(const std::string& name) const { return temp.Path() + "/" + name; }
     ProgramFolders Machine() const { return Folders(Path("prefix/bin/tessarune"), Path("home")); }
@@ -191,7 +191,7 @@ TEST_F(ProgramFoldersTest, SetFilesAreLookedUpInTheWorkingThenTheUsersThenTheIns
     EXPECT_EQ(SetFileSaveTarget(installed + "MSG.dll", machine), "MSG.dll");
     EXPECT_EQ(SetFileSaveTarget(Path("prefix/bin/../share/tessarune/Z.dll"), machine), "Z.dll");
     EXPECT_EQ(SetFileSaveTarget(user + "mine.dll", machine), user + "mine.dll");
-    EXPECT_EQ(SetFileSaveTarget("../work/a.dll", machine), "../work/a.dll");
+    EXPECT_EQ(SetFileSaveTarget("../cwd/a.dll", machine), "../cwd/a.dll");
 }
 
 TEST(ProgramVersion, ComesFromTheBuildAsThreeNumbers)
