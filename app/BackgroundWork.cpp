@@ -153,6 +153,7 @@ public:
     BusyWindow(const BusyWindow&) = delete;
     BusyWindow& operator=(const BusyWindow&) = delete;
 
+    // The button is off once the work can no longer be stopped, or is stopping.
     void Show(int percent, bool cancelling)
     {
         m_bar->setValue(percent);
@@ -179,6 +180,14 @@ void WorkProgress::Step(int percent)
 {
     m_percent.store(percent, std::memory_order_relaxed);
     if (Cancelled()) {
+        throw WorkCancelled{};
+    }
+}
+
+void WorkProgress::Commit()
+{
+    int running = kRunning;
+    if (!m_state.compare_exchange_strong(running, kCommitted) && running == kCancelled) {
         throw WorkCancelled{};
     }
 }
@@ -210,7 +219,7 @@ bool RunInBackground(QWidget& window, QProgressBar* pageBar, const std::function
         QTimer poll;
         poll.setInterval(kPollMilliseconds);
         QObject::connect(&poll, &QTimer::timeout, &loop, [&]() {
-            busy.Show(shared->progress.Percent(), shared->progress.Cancelled());
+            busy.Show(shared->progress.Percent(), shared->progress.Cancelled() || shared->progress.Committed());
             const std::lock_guard lock(shared->mutex);
             if (shared->finished) {
                 loop.quit();

@@ -19,12 +19,25 @@ public:
     // Reports the share done, 0..100, and raises WorkCancelled when the user has cancelled.
     void Step(int percent);
     int Percent() const { return m_percent.load(std::memory_order_relaxed); }
-    void Cancel() { m_cancelled.store(true); }
-    bool Cancelled() const { return m_cancelled.load(); }
+    // A cancel after Commit has no effect.
+    void Cancel()
+    {
+        int running = kRunning;
+        m_state.compare_exchange_strong(running, kCancelled);
+    }
+    bool Cancelled() const { return m_state.load() == kCancelled; }
+    // Marks the point after which the work can no longer be stopped (a print job handed to
+    // the spooler): from here on the work runs to its end and counts as finished whatever
+    // the user does. Raises WorkCancelled when the user cancelled before it.
+    void Commit();
+    bool Committed() const { return m_state.load() == kCommitted; }
 
 private:
+    static constexpr int kRunning = 0;
+    static constexpr int kCancelled = 1;
+    static constexpr int kCommitted = 2;
     std::atomic<int> m_percent{0};
-    std::atomic<bool> m_cancelled{false};
+    std::atomic<int> m_state{kRunning};
 };
 
 // Runs work on a worker thread and waits for it with the window's events still handled.

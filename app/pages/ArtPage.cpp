@@ -10,6 +10,7 @@
 #include "document/TrimCommands.h"
 #include "platform/Files.h"
 
+#include <QPrinterInfo>
 #include <QProgressBar>
 
 #include <memory>
@@ -103,5 +104,17 @@ void TForm1::Button11Click()
     if (!Dialogs().Confirm("印刷しますか？", "確認")) {
         return;
     }
-    PrintArt(Memo1->ConstLines(), Memo1->FontName(), name);
+    // The page is drawn off the window's thread into the job's own file, and only a page
+    // drawn to its end is handed to the spooler: a print cancelled before then sends nothing.
+    // Once handed over, the job is the spooler's and runs to its end; a cancel then no longer
+    // stops it, as a job cut off half-way could leave a part page in the printer.
+    SpooledPrintJob job(QPrinterInfo::defaultPrinter(), Memo1->ConstLines(), Memo1->FontName(), name);
+    ProgressBar1->setValue(0);
+    RunInBackground(*this, ProgressBar1, [&job](WorkProgress& progress) {
+        // Drawing is most of the work; Qt completes the file in the last tenth.
+        job.Draw([&progress](int percent) { progress.Step(percent * 9 / 10); });
+        progress.Commit();
+        job.HandOver();
+        progress.Step(100);
+    });
 }

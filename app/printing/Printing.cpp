@@ -5,9 +5,52 @@
 #include "platform/PlatformError.h"
 #include "platform/QtText.h"
 
+#include <QDir>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryFile>
+
+#include <cups/cups.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Orientation, title and printable area of the job: what is set before the job starts.
+void SetUpPrinter(QPrinter& printer, const Document& doc, const std::string& sourceName)
+{
+    // The art is laid out in device pixels from the resolution: without one nothing could be
+    // drawn to scale.
+    if (!printer.isValid() || printer.resolution() <= 0) {
+        throw EPlatformError(kPrinterUnsupportedMessage);
+    }
+    const int cols = ArtColumns(doc);
+    const int rows = ArtRows(doc);
+    printer.setPageOrientation(rows < cols ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setDocName(ToQString(PrintJobTitle(sourceName)));
+    printer.setFullPage(false);  // the page is the printable area
+}
+
+// Starts the job, draws its one page and ends it: on a queue's printer, ending the painter
+// sends the page to the spooler; on a printer writing into a file, it completes the file.
+void DrawPage(QPrinter& printer, const Document& doc, const std::string& gridFontName, const std::string& sourceName,
+              const ArtProgress& progress)
+{
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        throw EPlatformError(kPrintFailedMessage);
+    }
+    PainterArtCanvas canvas(painter, printer.resolution());
+    RenderArt(canvas, printer.width(), printer.height(), true, doc, gridFontName, sourceName, progress);
+    if (!painter.end() || printer.printerState() == QPrinter::Error) {
+        throw EPlatformError(kPrintFailedMessage);
+    }
+}
+
+}  // namespace
 
 std::string PrintJobTitle(const std::string& sourceName)
 {
@@ -38,25 +81,84 @@ void PrintArtOnPrinter(QPrinter& printer, const Document& doc, const std::string
     if (doc.LineCount() == 0) {
         return;
     }
-    // The art is laid out in device pixels from the resolution: without one nothing could be
-    // drawn to scale.
-    if (!printer.isValid() || printer.resolution() <= 0) {
-        throw EPlatformError(kPrinterUnsupportedMessage);
-    }
-    const int cols = ArtColumns(doc);
-    const int rows = ArtRows(doc);
-    printer.setPageOrientation(rows < cols ? QPageLayout::Landscape : QPageLayout::Portrait);
-    printer.setDocName(ToQString(PrintJobTitle(sourceName)));
-    printer.setFullPage(false);  // the page is the printable area
+    SetUpPrinter(printer, doc, sourceName);
+    DrawPage(printer, doc, gridFontName, sourceName, {});
+}
 
-    QPainter painter;
-    if (!painter.begin(&printer)) {
+SpooledPrintJob::SpooledPrintJob(const QPrinterInfo& printerInfo, const Document& doc, const std::string& gridFontName,
+                                 const std::string& sourceName)
+    : m_doc(doc), m_gridFontName(gridFontName), m_sourceName(sourceName)
+{
+    if (printerInfo.isNull()) {
+        throw EPlatformError(kNoDefaultPrinterMessage);
+    }
+    m_printer = std::make_unique<QPrinter>(printerInfo, QPrinter::HighResolution);
+    SetUpPrinter(*m_printer, doc, sourceName);
+    // No ".pdf" at the end: that name would turn the queue's printer into Qt's PDF writer,
+    // whose settings are not the queue's. Any other name keeps the queue's own print engine,
+    // which then writes what it would spool into this file and sends nothing.
+    m_file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/tessarune-print-XXXXXX.job"));
+    if (!m_file->open()) {
         throw EPlatformError(kPrintFailedMessage);
     }
-    PainterArtCanvas canvas(painter, printer.resolution());
-    RenderArt(canvas, printer.width(), printer.height(), true, doc, gridFontName, sourceName);
-    // Ending the painter ends the job: the page goes to the spooler now.
-    if (!painter.end() || printer.printerState() == QPrinter::Error) {
+    m_file->close();
+    m_printer->setOutputFileName(m_file->fileName());
+    if (m_printer->outputFormat() != QPrinter::NativeFormat) {
+        throw EPlatformError(kPrinterUnsupportedMessage);
+    }
+}
+
+SpooledPrintJob::~SpooledPrintJob() = default;
+
+std::string SpooledPrintJob::FileName() const
+{
+    return m_file->fileName().toStdString();
+}
+
+void SpooledPrintJob::Draw(const ArtProgress& progress)
+{
+    m_drawn = false;
+    DrawPage(*m_printer, m_doc, m_gridFontName, m_sourceName, progress);
+    m_drawn = true;
+}
+
+void SpooledPrintJob::HandOver()
+{
+    if (!m_drawn) {
+        throw EPlatformError(kPrintFailedMessage);
+    }
+    // The options Qt's CUPS print engine gives a job it spools itself, for a single copy.
+    const QPageLayout layout = m_printer->pageLayout();
+    const bool landscape = layout.orientation() == QPageLayout::Landscape;
+    std::vector<std::pair<QByteArray, QByteArray>> options;
+    options.emplace_back("media", layout.pageSize().key().toLocal8Bit());
+    switch (m_printer->duplex()) {
+    case QPrinter::DuplexNone:
+        options.emplace_back("sides", "one-sided");
+        break;
+    case QPrinter::DuplexAuto:
+        options.emplace_back("sides", landscape ? "two-sided-short-edge" : "two-sided-long-edge");
+        break;
+    case QPrinter::DuplexLongSide:
+        options.emplace_back("sides", "two-sided-long-edge");
+        break;
+    case QPrinter::DuplexShortSide:
+        options.emplace_back("sides", "two-sided-short-edge");
+        break;
+    }
+    if (landscape) {
+        options.emplace_back("landscape", "");
+    }
+    std::vector<cups_option_t> cupsOptions;
+    for (auto& [name, value] : options) {
+        cupsOptions.push_back(cups_option_t{name.data(), value.data()});
+    }
+    // A queue's instance ("queue/instance") is printed on the queue itself.
+    const QByteArray queue = m_printer->printerName().section(QLatin1Char('/'), 0, 0).toLocal8Bit();
+    const QByteArray file = m_file->fileName().toLocal8Bit();
+    const QByteArray title = m_printer->docName().toLocal8Bit();
+    if (cupsPrintFile(queue.constData(), file.constData(), title.constData(), static_cast<int>(cupsOptions.size()),
+                      cupsOptions.data()) == 0) {
         throw EPlatformError(kPrintFailedMessage);
     }
 }

@@ -2,10 +2,14 @@
 
 #include "document/Document.h"
 
+#include "document/ArtRender.h"
+
+#include <memory>
 #include <string>
 
 class QPrinter;
 class QPrinterInfo;
+class QTemporaryFile;
 
 // Printing the art on one page of the default printer, the document page's "印刷(&P)" after
 // its confirmation "印刷しますか？" was answered OK.
@@ -35,3 +39,46 @@ void PrintArtOn(const QPrinterInfo& printer, const Document& doc, const std::str
 // A document without lines prints nothing.
 void PrintArtOnPrinter(QPrinter& printer, const Document& doc, const std::string& gridFontName,
                        const std::string& sourceName);
+
+// A print job whose page is drawn apart from its hand-over to the spooler, so that the
+// drawing (seconds for a huge art) can run off the window's thread and be dropped unsent.
+//
+// The job is made on the window's thread: the printer for the queue, set up as PrintArtOn
+// sets it up, with its output turned into a file of the job's own. Draw then lets the
+// printer's own engine write the page into that file exactly as it would write it for the
+// spooler; it may run on another thread (painting on a QPrinter is supported off the GUI
+// thread; the printer is not touched elsewhere meanwhile). HandOver gives that file to the
+// queue with the options Qt's own hand-over gives it (paper, sides, orientation, title), so
+// the spooler receives the bytes it would have received from PrintArtOn.
+class SpooledPrintJob {
+public:
+    // Raises, before anything is drawn, what PrintArtOn raises: "デフォルト プリンタが存在しません"
+    // for a null QPrinterInfo, "選択されたプリンタではサポートされていない機能です" for a printer
+    // that cannot be set up, "印刷できませんでした" when no file can be made for the page.
+    SpooledPrintJob(const QPrinterInfo& printer, const Document& doc, const std::string& gridFontName,
+                    const std::string& sourceName);
+    ~SpooledPrintJob();  // removes the job's file
+
+    SpooledPrintJob(const SpooledPrintJob&) = delete;
+    SpooledPrintJob& operator=(const SpooledPrintJob&) = delete;
+
+    // Draws the page into the job's file. `progress` hears the share of the art drawn and may
+    // throw to stop; the file is then left incomplete and must not be handed over. Raises
+    // "印刷できませんでした" when the file could not be written.
+    void Draw(const ArtProgress& progress = {});
+
+    // Sends the drawn page to the queue as one job. Raises "印刷できませんでした" when the
+    // spooler refuses it.
+    void HandOver();
+
+    // The file the page is drawn into (the bytes the spooler receives).
+    std::string FileName() const;
+
+private:
+    const Document& m_doc;
+    std::string m_gridFontName;
+    std::string m_sourceName;
+    std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<QTemporaryFile> m_file;
+    bool m_drawn = false;
+};

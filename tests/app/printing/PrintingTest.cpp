@@ -9,14 +9,20 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QElapsedTimer>
 #include <QPrinterInfo>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 #include <vector>
 
 namespace {
@@ -34,6 +40,42 @@ Document FirstRowArt(int cols, int rows)
         doc.Append(line);
     }
     return doc;
+}
+
+// An art of many legible cells of several characters, slow enough to draw on a printer page
+// to be cancelled while it is drawn.
+Document BusyArt(int cols, int rows)
+{
+    static const char* const kCharacters[] = {"\x96\xe2", "\x88\x9f", "\x88\xbd", "\x81\x40", "\x8a\xbf"};
+    Document doc;
+    for (int r = 0; r < rows; ++r) {
+        std::string line;
+        for (int c = 0; c < cols; ++c) {
+            line += kCharacters[(c * 7 + r * 3) % 5];
+        }
+        doc.Append(line);
+    }
+    return doc;
+}
+
+// A PDF of Qt's with the parts that differ from one run to the next blanked: its creation
+// time (in the information and the metadata) and its random document identifier. They keep
+// their lengths, so every offset in the file stays.
+QByteArray WithoutRunStamps(QByteArray pdf)
+{
+    static const QRegularExpression stamps(
+        QStringLiteral(R"(\(D:[^)]*\)|xmp:(Create|Modify)Date="[^"]*"|/ID \[ <[0-9a-fA-F]*> <[0-9a-fA-F]*> \])"));
+    QString text = QString::fromLatin1(pdf);
+    QRegularExpressionMatchIterator found = stamps.globalMatch(text);
+    std::vector<std::pair<qsizetype, qsizetype>> spans;
+    while (found.hasNext()) {
+        const QRegularExpressionMatch match = found.next();
+        spans.emplace_back(match.capturedStart(), match.capturedLength());
+    }
+    for (const auto& [start, length] : spans) {
+        pdf.replace(start, length, QByteArray(length, '#'));
+    }
+    return pdf;
 }
 
 QByteArray RunTool(const QString& program, const QStringList& args)
@@ -210,4 +252,91 @@ TEST_F(PrintingPageSpool, EachPrintIsOneJobOfOnePageTitledAfterTheSourceInTheDoc
         EXPECT_EQ(PageCount(produced), 1);
         EXPECT_EQ(FirstRowAlongLongSide(produced), c.landscape);
     }
+}
+
+TEST_F(PrintingPageSpool, APrintDrawnOffTheWindowsThreadSendsWhatAPrintOnItSendsOrNothingWhenCancelled)
+{
+    TempFolder folder;
+    std::filesystem::create_directory("bin");
+    folder.Write("MSG.dll", "0,\x96\xe2,,,,,,,,\r\n");
+    RecordingDialogs dialogs;
+    TForm1 form(folder.Path() + "/bin/tessarune");
+    form.resize(800, 600);
+    form.show();
+    form.Edit5->SetText("busy.txt");
+    form.Memo1->Lines() = BusyArt(160, 120);
+    dialogs.Take();  // what start-up said of the one-row table
+    const std::string font = form.Memo1->FontName();
+
+    // The reference: the page drawn and spooled on this thread, as printing always did.
+    int before = LastJobId();
+    QElapsedTimer clock;
+    clock.start();
+    PrintArtOn(QPrinterInfo::defaultPrinter(), form.Memo1->ConstLines(), font, "busy.txt");
+    const qint64 printMs = clock.elapsed();
+    WaitForEmptyQueue();
+    const int referenceJob = LastJobIdAfter(before);
+    ASSERT_EQ(referenceJob, before + 1);
+    QFile referenceFile(SpoolFile("d", referenceJob, "-001"));
+    ASSERT_TRUE(referenceFile.open(QIODevice::ReadOnly));
+    const QByteArray reference = WithoutRunStamps(referenceFile.readAll());
+    QFile referenceControl(SpoolFile("c", referenceJob));
+    ASSERT_TRUE(referenceControl.open(QIODevice::ReadOnly));
+    const QByteArray referenceOptions = referenceControl.readAll();
+
+    // Through the window's "印刷(&P)": the first run to its end, then cancels by Esc or by the
+    // button at random moments of the drawing.
+    std::mt19937 moments(4242);
+    int sent = 0;
+    int cancelled = 0;
+    for (int run = 0; run < 7; ++run) {
+        const int delay = run == 0 ? -1 : run == 1 ? 0 : static_cast<int>(moments() % (2 * printMs + 1));
+        SCOPED_TRACE("run " + std::to_string(run) + ", cancel at " + std::to_string(delay) + " ms");
+        before = LastJobId();
+        bool fired = false;
+        if (delay >= 0) {
+            QTimer::singleShot(delay, &form, [&form, &fired, run]() {
+                fired = true;
+                auto* cancel = form.findChild<QPushButton*>(QStringLiteral("CancelWork"));
+                if (cancel != nullptr && cancel->isEnabled() && run % 2 == 1) {
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+                } else {
+                    QTest::keyClick(&form, Qt::Key_Escape);
+                }
+            });
+        }
+        RunEvent([&form]() { form.Button11Click(); });
+        EXPECT_EQ(dialogs.Take(), std::vector<std::string> {"confirm: 確認: 印刷しますか？"});
+        EXPECT_TRUE(form.Button11->isEnabled()) << "commands come back";
+        WaitForEmptyQueue();
+        // The spooler has written the control file of a job it took before the command ended.
+        const int last = LastJobId();
+        if (last == before) {
+            ++cancelled;
+            EXPECT_NE(run, 0) << "a print left alone is sent";
+        } else {
+            ++sent;
+            ASSERT_EQ(last, before + 1) << "one print, one job";
+            QFile received(SpoolFile("d", last, "-001"));
+            ASSERT_TRUE(received.open(QIODevice::ReadOnly));
+            const QByteArray bytes = WithoutRunStamps(received.readAll());
+            EXPECT_EQ(bytes.size(), reference.size());
+            EXPECT_TRUE(bytes == reference) << "the spooler received other bytes than a print on the window's thread sends";
+            // The job's options as the spooler keeps them: the same paper, sides and title.
+            QFile control(SpoolFile("c", last));
+            ASSERT_TRUE(control.open(QIODevice::ReadOnly));
+            const QByteArray options = control.readAll();
+            for (const QByteArray& option : {QByteArray("media"), QByteArray("sides"), QByteArray("one-sided"),
+                                             QByteArray("busy.txt★Velkoria")}) {
+                EXPECT_EQ(options.contains(option), referenceOptions.contains(option)) << option.toStdString();
+            }
+        }
+        for (int i = 0; i < 200 && delay >= 0 && !fired; ++i) {
+            QTest::qWait(5);
+        }
+    }
+    EXPECT_GE(cancelled, 1) << "a cancel sent at once stops the print";
+    EXPECT_EQ(LastJobId(), referenceJob + sent);
+    std::printf("print: reference %lld ms on the window's thread; %d runs sent, %d cancelled\n",
+                static_cast<long long>(printMs), sent, cancelled);
 }
