@@ -12,14 +12,19 @@ void ClearKanjiTable(CharacterTable& table)
     }
 }
 
-void ClassifyText(MeasuringCell& cell, int glyphCellSize, CharacterTable& table, const std::string& sjisText)
+void ClassifyText(MeasuringCell& cell, int glyphCellSize, CharacterTable& table, const std::string& sjisText,
+                  const std::function<void(int percent)>& progress)
 {
+    const size_t pieces = sjisText.size() / 2;
     for (size_t i = 0; i + 1 < sjisText.size(); i += 2) {
         const std::string piece = sjisText.substr(i, 2);
         const int density = GlyphDensity(cell, glyphCellSize, piece);
         const int direction = GlyphDirection(cell, glyphCellSize, piece, table.MaxRow);
         // A density is 0..100 and a class 0..8, the table's bounds.
         table.KanjiTable[static_cast<size_t>(density)][static_cast<size_t>(direction)] += piece;
+        if (progress) {
+            progress(static_cast<int>((i / 2 + 1) * 100 / pieces));
+        }
     }
 }
 

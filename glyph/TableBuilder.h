@@ -3,6 +3,7 @@
 #include "glyph/MeasuringCell.h"
 #include "table/CharacterTable.h"
 
+#include <functional>
 #include <string>
 
 // Building a whole character table from sample text: clear it, file every character under
@@ -19,8 +20,10 @@ void ClearKanjiTable(CharacterTable& table);
 // density := GlyphDensity(piece), class := GlyphDirection(piece) with the table's MaxRow, and
 // the piece is appended to KanjiTable[density][class]. A piece is filed as often as it occurs;
 // a single byte left at the end of a text of odd length is not filed. An error (MaxRow 0, no
-// font) stops the pass; the pieces filed before it stay filed.
-void ClassifyText(MeasuringCell& cell, int glyphCellSize, CharacterTable& table, const std::string& sjisText);
+// font) stops the pass; the pieces filed before it stay filed. `progress`, when given, hears
+// the share of the pieces filed (0..100) after each piece; it may throw to stop the pass.
+void ClassifyText(MeasuringCell& cell, int glyphCellSize, CharacterTable& table, const std::string& sjisText,
+                  const std::function<void(int percent)>& progress = {});
 
 // The densest row a built set file can hold (0..50) that some character of the table takes;
 // -1 when rows 0..50 hold none.

@@ -1,6 +1,7 @@
 // The table-building page, reached only through the access code: empty the table, file the
 // characters of pasted text by their measured density and direction, save rows 0..50.
 
+#include "app/BackgroundWork.h"
 #include "app/Dialogs.h"
 #include "app/Unit1.h"
 #include "glyph/TableBuilder.h"
@@ -8,6 +9,42 @@
 #include "table/CellText.h"
 
 #include <QPushButton>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The measuring cell's pixels, to put back after a pass that was cancelled: every
+// measurement leaves its drawing on the cell, and what lies outside a glyph's box counts in
+// later measurements.
+class MeasuringCellPixels {
+public:
+    explicit MeasuringCellPixels(const MeasuringCell& cell)
+    {
+        m_black.reserve(static_cast<size_t>(MeasuringCell::kWidth) * MeasuringCell::kHeight);
+        for (int y = 0; y < MeasuringCell::kHeight; ++y) {
+            for (int x = 0; x < MeasuringCell::kWidth; ++x) {
+                m_black.push_back(cell.IsBlack(x, y));
+            }
+        }
+    }
+
+    void Restore(MeasuringCell& cell) const
+    {
+        auto black = m_black.begin();
+        for (int y = 0; y < MeasuringCell::kHeight; ++y) {
+            for (int x = 0; x < MeasuringCell::kWidth; ++x) {
+                cell.SetPixel(x, y, *black++);
+            }
+        }
+    }
+
+private:
+    std::vector<bool> m_black;
+};
+
+}  // namespace
 
 void TForm1::ConnectTableBuildingPage()
 {
@@ -27,10 +64,33 @@ void TForm1::Button16Click()
 
 // A clipboard without text leaves the paste box as it is, and its text is classified anyway.
 // "OK ! !" is the page's only message, shown even when nothing was filed.
+//
+// The characters are measured off the window's thread (the 7,300 characters of code page 932
+// take about half a second) into a copy of the table, which takes the table's place when the
+// pass ran to its end or stopped at an error (what was filed before an error stays filed). A
+// cancelled pass leaves the table, the measuring cell's picture and the paste box as they were.
 void TForm1::Button17Click()
 {
+    const std::string boxBefore = Edit6->Text();
     Edit6->PasteOverAll();
-    ClassifyText(Cell, GlyphCellSize, Table, Edit6->Text());
+    const MeasuringCellPixels cellBefore(Cell);
+    auto filed = std::make_shared<CharacterTable>(Table);
+    const std::string text = Edit6->Text();
+    bool done = false;
+    try {
+        done = RunInBackground(*this, nullptr, [this, filed, &text](WorkProgress& progress) {
+            ClassifyText(Cell, GlyphCellSize, *filed, text, [&progress](int percent) { progress.Step(percent); });
+        });
+    } catch (...) {
+        Table = std::move(*filed);
+        throw;
+    }
+    if (!done) {
+        cellBefore.Restore(Cell);
+        Edit6->SetText(boxBefore);
+        return;
+    }
+    Table = std::move(*filed);
     Image4->SetPicture(Cell.Image(), false);
     Dialogs().Information("OK ! !");
 }

@@ -7,9 +7,13 @@
 #include "app/Unit1.h"
 #include "document/JpegExport.h"
 #include "document/TrimCommands.h"
+#include "glyph/TableBuilder.h"
+#include "platform/ShiftJis.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempFolder.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QPushButton>
@@ -291,4 +295,86 @@ TEST_F(LongCommandsTest, TrimsCutTheWholeDocumentOrLeaveIt)
             Settle(seen);
         }
     }
+}
+
+TEST_F(LongCommandsTest, TableBuildingFilesEveryCharacterOrNothing)
+{
+    // Every character of code page 932 the font draws: classifying them takes long enough to
+    // be cancelled however fast the machine.
+    const std::string characters = DrawableCp932Characters(form->Cell);
+    ASSERT_GT(characters.size(), 10000u);
+    // The cell's pixels: each measurement leaves its drawing there.
+    auto cellPixels = [this]() {
+        std::vector<bool> black;
+        for (int y = 0; y < MeasuringCell::kHeight; ++y) {
+            for (int x = 0; x < MeasuringCell::kWidth; ++x) {
+                black.push_back(form->Cell.IsBlack(x, y));
+            }
+        }
+        return black;
+    };
+    auto cellTexts = [](const CharacterTable& table) {
+        std::vector<std::string> texts;
+        for (const auto& row : table.KanjiTable) {
+            texts.insert(texts.end(), row.begin(), row.end());
+        }
+        return texts;
+    };
+    // Filed on top of what the table holds, so a pass that took over the table half-way shows.
+    const CharacterTable before = form->Table;
+    const std::vector<bool> cellBefore = cellPixels();
+    // The reference: the pass run directly on the window's thread, as the page ran it.
+    CharacterTable reference = before;
+    ClassifyText(form->Cell, form->GlyphCellSize, reference, characters);
+    const std::vector<bool> cellAfter = cellPixels();
+    ASSERT_NE(cellTexts(reference), cellTexts(before));
+    auto restoreCell = [this, &cellBefore]() {
+        for (int y = 0; y < MeasuringCell::kHeight; ++y) {
+            for (int x = 0; x < MeasuringCell::kWidth; ++x) {
+                form->Cell.SetPixel(x, y, cellBefore[static_cast<size_t>(y * MeasuringCell::kWidth + x)]);
+            }
+        }
+    };
+    restoreCell();
+
+    std::mt19937 moments(2468);
+    int cancelled = 0;
+    int finished = 0;
+    for (int run = 0; run < 8; ++run) {
+        const int delay = run == 0 ? -1 : run == 1 ? 0 : static_cast<int>(moments() % 900);
+        SCOPED_TRACE("run " + std::to_string(run) + ", cancel at " + std::to_string(delay) + " ms");
+        form->Table = before;
+        RunEvent([&]() { form->Edit6->SetText("Edit6"); });
+        QGuiApplication::clipboard()->setText(QString::fromStdString(SjisToUtf8(characters)));
+        Seen seen;
+        if (delay >= 0) {
+            CancelAfter(delay, run % 2 == 1, seen);
+        }
+        RunEvent([&]() { form->Button17Click(); });
+        if (cellTexts(form->Table) == cellTexts(before)) {
+            ++cancelled;
+            EXPECT_NE(run, 0) << "a pass left alone runs to its end";
+            EXPECT_TRUE(cellPixels() == cellBefore) << "the measuring cell is as it was";
+            EXPECT_EQ(form->Edit6->Text(), "Edit6") << "the paste box is as it was";
+            EXPECT_TRUE(dialogs.Boxes.empty()) << "no \"OK ! !\" for a cancelled pass";
+            EXPECT_FALSE(seen.convertEnabled) << "no other command while the work runs";
+        } else {
+            ++finished;
+            EXPECT_TRUE(cellTexts(form->Table) == cellTexts(reference)) << "filed as on the window's thread";
+            EXPECT_TRUE(cellPixels() == cellAfter);
+            EXPECT_EQ(form->Edit6->Text(), characters);
+            EXPECT_EQ(dialogs.Take(), std::vector<std::string>{"info: OK ! !"});
+            restoreCell();  // for the next run
+        }
+        EXPECT_EQ(form->Table.KanjiLevels, before.KanjiLevels);
+        EXPECT_EQ(form->Table.MaxRow, before.MaxRow);
+        EXPECT_TRUE(form->Button17->isEnabled()) << "commands come back";
+        EXPECT_EQ(form->findChild<QPushButton*>(QStringLiteral("CancelWork")), nullptr);
+        if (delay >= 0) {
+            Settle(seen);
+        }
+    }
+    EXPECT_GE(cancelled, 1) << "a cancel sent at once stops the pass";
+    EXPECT_GE(finished, 1);
+    std::printf("table building: %d of 8 runs cancelled, %d finished\n", cancelled, finished);
 }
