@@ -1,0 +1,91 @@
+// Classifying on the table-building page in the shown window: the measuring runs while the
+// window stays live with its progress strip, a real Esc stops it and leaves the table as it
+// was, and a pass left alone files every character.
+
+#include "window/ShownWindow.h"
+
+#include "glyph/TableBuilder.h"
+#include "platform/ShiftJis.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::string> CellTexts(const CharacterTable& table)
+{
+    std::vector<std::string> texts;
+    for (const auto& row : table.KanjiTable) {
+        texts.insert(texts.end(), row.begin(), row.end());
+    }
+    return texts;
+}
+
+}  // namespace
+
+TEST(TableBuildingWindow, EscStopsTheClassifyingAndLeavesTheTableAPassLeftAloneFilesEveryCharacter)
+{
+    ShownWindow window;
+    window.Folder().Write("MSG.dll", ShippedSetFile());
+    window.Start();
+    TForm1& form = window.Form();
+    window.ClickTab(2);
+    window.Click(form.Edit4->Widget());
+    window.Key(Qt::Key_A, Qt::ControlModifier);
+    window.Type("Quintbel");
+    window.Click(form.Button8);
+    ASSERT_EQ(form.Notebook1->currentIndex(), 4);
+    window.Boxes().Take();
+
+    // Every character of code page 932 the font draws: about half a second of measuring.
+    const std::string characters = DrawableCp932Characters(form.Cell);
+    QGuiApplication::clipboard()->setText(QString::fromStdString(SjisToUtf8(characters)));
+    const std::vector<std::string> before = CellTexts(form.Table);
+    const std::string boxBefore = form.Edit6->Text();
+
+    struct {
+        bool fired = false;
+        bool stripShown = false;
+        bool cancelHasFocus = false;
+        bool classifyEnabled = true;
+    } seen;
+    QTimer::singleShot(100, &form, [&]() {
+        seen.fired = true;
+        auto* cancel = form.findChild<QPushButton*>(QStringLiteral("CancelWork"));
+        seen.stripShown = cancel != nullptr && cancel->isVisible();
+        seen.cancelHasFocus = cancel != nullptr && window.FocusWidget() == cancel;
+        seen.classifyEnabled = form.Button17->isEnabled();
+        window.Screenshot("table-building-busy");
+        window.Key(Qt::Key_Escape);
+    });
+    window.Click(form.Button17);
+    ASSERT_TRUE(seen.fired) << "the pass ended before the Esc came";
+    EXPECT_TRUE(seen.stripShown);
+    EXPECT_TRUE(seen.cancelHasFocus);
+    EXPECT_FALSE(seen.classifyEnabled);
+    EXPECT_EQ(CellTexts(form.Table), before) << "a stopped pass files nothing";
+    EXPECT_EQ(form.Edit6->Text(), boxBefore);
+    EXPECT_TRUE(window.Boxes().Take().empty());
+    EXPECT_TRUE(form.Button17->isEnabled());
+    EXPECT_EQ(form.findChild<QPushButton*>(QStringLiteral("CancelWork")), nullptr);
+
+    window.Click(form.Button17);
+    EXPECT_EQ(window.Boxes().Take(), std::vector<std::string> {"info: OK ! !"});
+    EXPECT_EQ(form.Edit6->Text(), characters);
+    size_t filed = 0;
+    for (const std::string& text : CellTexts(form.Table)) {
+        filed += text.size();
+    }
+    size_t had = 0;
+    for (const std::string& text : before) {
+        had += text.size();
+    }
+    EXPECT_EQ(filed, had + characters.size()) << "every character filed once";
+}
