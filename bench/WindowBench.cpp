@@ -7,16 +7,32 @@
 // repaint nor take a key. Commands measured, as the window's handlers run them:
 // choosing the picture (it is loaded and shown), converting it at block size 1 and at its
 // default block size, opening the art text file of the block-1 conversion, the two trims,
-// and the JPEG export.
+// the JPEG export, printing the block-1 art and the default-block art, classifying every
+// drawable character of code page 932 on the table-building page, applying the set file on
+// the settings page, and the table editor's measuring and save. Printing and classifying are
+// measured twice: as the window ran them before, on its own thread (PrintArt, ClassifyText
+// called directly: what 印刷(&P) and 分類 ran), and through their handlers now.
+//
+// Printing prints to the default printer, so the bench prints only to the private PDF queue
+// of tests/print/print_spool_test.sh --run (it names the queue's spool folder in
+// TESSARUNE_PRINT_SPOOL); each job is cancelled on the queue once measured, so that the
+// queue's own conversion of it does not load the machine during the next measurement.
 //
 // usage: WindowBench SETFILE PICTURE      (run in a scratch folder: it writes there)
 
 #include "app/Dialogs.h"
 #include "app/Unit1.h"
+#include "app/printing/Printing.h"
+#include "document/ArtRender.h"
+#include "glyph/TableBuilder.h"
 #include "platform/FileNames.h"
+#include "platform/ShiftJis.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QPrinterInfo>
+#include <QProcess>
 #include <QTimer>
 
 #include <algorithm>
@@ -71,6 +87,15 @@ double LongestBusyStretch(const std::function<void()>& command)
     loop.exec();
     return static_cast<double>(longest);
 }
+
+// Answers every confirmation with OK and prints the other boxes.
+class AnsweringDialogs final : public DialogService {
+public:
+    void Information(const std::string& text) override { std::printf("  (box: %s)\n", text.c_str()); }
+    bool Confirm(const std::string&, const std::string&) override { return true; }
+    SaveAnswer AskSave(const std::string&) override { return SaveAnswer::No; }
+    void Error(const std::string& text) override { std::printf("  (error: %s)\n", text.c_str()); }
+};
 
 }  // namespace
 
@@ -142,5 +167,43 @@ int main(int argc, char** argv)
     std::printf("  the art's text (%zu bytes) taken whole: %lld ms\n", text.size(), part.restart());
     form.Memo1->RefreshView();
     std::printf("  the text area given the whole art: %lld ms\n", part.restart());
+
+    AnsweringDialogs dialogs;
+    SetDialogs(&dialogs);
+    const bool privateQueue = qEnvironmentVariableIsSet("TESSARUNE_PRINT_SPOOL") && !QPrinterInfo::defaultPrinter().isNull();
+    auto print = [&](const std::string& what) {
+        if (!privateQueue) {
+            std::printf("%-40s skipped: no private PDF queue (run under tests/print/print_spool_test.sh --run)\n",
+                        ("printing " + what).c_str());
+            return;
+        }
+        const std::string name = ArtSourceName(form.Edit5->Text(), form.Edit2->Text());
+        report(("printing " + what + ", before").c_str(), LongestBusyStretch([&]() {
+                   PrintArt(form.Memo1->ConstLines(), form.Memo1->FontName(), name);
+               }));
+        QProcess::execute(QStringLiteral("cancel"), {QStringLiteral("-a")});
+        report(("printing " + what + ", 印刷(&P)").c_str(), LongestBusyStretch([&]() { form.Button11Click(); }));
+        QProcess::execute(QStringLiteral("cancel"), {QStringLiteral("-a")});
+    };
+    print("the block-1 art");
+    LongestBusyStretch([&form, &picture]() { form.Edit5->SetText(ChangeFileExt(picture, ".txt")); });
+    print("the default-block art");
+
+    // The table-building page: every drawable character of code page 932 classified.
+    const std::string characters = DrawableCp932Characters(form.Cell);
+    const CharacterTable table = form.Table;
+    report("classifying all of code page 932, before", LongestBusyStretch([&]() {
+               ClassifyText(form.Cell, form.GlyphCellSize, form.Table, characters);
+           }));
+    form.Table = table;
+    QGuiApplication::clipboard()->setText(QString::fromStdString(SjisToUtf8(characters)));
+    report("classifying all of code page 932, 分類", LongestBusyStretch([&]() { form.Button17Click(); }));
+    form.Table = table;
+    // The settings page applying the set file (it is loaded again), the table editor's
+    // measuring of one character and its save of the set file.
+    report("applying the set file (設定)", LongestBusyStretch([&]() { form.Button7Click(); }));
+    report("measuring one character (表の編集)", LongestBusyStretch([&]() { form.Button1Click(); }));
+    report("saving the set file (表の保存)", LongestBusyStretch([&]() { form.Button8Click(); }));
+    SetDialogs(nullptr);
     return 0;
 }

@@ -3,6 +3,7 @@
 // for reference, then again and again with a cancel sent at a random moment: every run must
 // end either exactly as the reference did or with everything exactly as it was before.
 
+#include "app/BackgroundWork.h"
 #include "app/Dialogs.h"
 #include "app/Unit1.h"
 #include "document/JpegExport.h"
@@ -22,9 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -377,4 +380,39 @@ TEST_F(LongCommandsTest, TableBuildingFilesEveryCharacterOrNothing)
     EXPECT_GE(cancelled, 1) << "a cancel sent at once stops the pass";
     EXPECT_GE(finished, 1);
     std::printf("table building: %d of 8 runs cancelled, %d finished\n", cancelled, finished);
+}
+
+TEST_F(LongCommandsTest, ACancelBeforeTheWorkCommitsStopsItOneAfterIsIgnored)
+{
+    // Work that waits 300 ms, commits (a print handed to the spooler), then works 300 ms more;
+    // the cancel comes in the first stretch or in the second.
+    for (const bool cancelAfterCommit : {false, true}) {
+        SCOPED_TRACE(cancelAfterCommit ? "cancel after the commit" : "cancel before the commit");
+        std::atomic<bool> committed{false};
+        std::atomic<bool> ranToItsEnd{false};
+        bool buttonOff = false;
+        QTimer::singleShot(cancelAfterCommit ? 450 : 150, form.get(), [&]() {
+            auto* cancel = form->findChild<QPushButton*>(QStringLiteral("CancelWork"));
+            buttonOff = cancel != nullptr && !cancel->isEnabled();
+            QTest::keyClick(form.get(), Qt::Key_Escape);
+        });
+        const bool done = RunInBackground(*form, nullptr, [&](WorkProgress& progress) {
+            for (int i = 0; i < 30; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                progress.Step(i);
+            }
+            progress.Commit();
+            committed = true;
+            for (int i = 30; i < 60; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                progress.Step(i);
+            }
+            ranToItsEnd = true;
+        });
+        EXPECT_EQ(done, cancelAfterCommit);
+        EXPECT_EQ(committed.load(), cancelAfterCommit);
+        EXPECT_EQ(ranToItsEnd.load(), cancelAfterCommit);
+        EXPECT_EQ(buttonOff, cancelAfterCommit) << "キャンセル is off once the work cannot be stopped";
+        EXPECT_TRUE(form->Button2->isEnabled());
+    }
 }

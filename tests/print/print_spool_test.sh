@@ -2,7 +2,10 @@
 # Prints art documents through a real CUPS spooler and checks what it received and made.
 #
 # usage: tests/print/print_spool_test.sh APP_TESTS
+#        tests/print/print_spool_test.sh --run COMMAND [ARG...]
 #   APP_TESTS  the built app_tests program
+#   --run      runs COMMAND instead of the tests, with the same queue as its default printer
+#              and the same environment (a benchmark that prints, say)
 #
 # Needs cups, printer-driver-cups-pdf and poppler-utils (scripts/install-deps.sh --test
 # installs them; this script installs nothing). Starts a private cupsd (its own
@@ -15,11 +18,16 @@
 # when a check fails. Needs root, as cupsd, the cups-pdf backend and the mount namespace do.
 set -euo pipefail
 
-if [[ $# -ne 1 || ! -x "$1" ]]; then
-    echo "usage: $0 APP_TESTS" >&2
+command=()
+if [[ $# -ge 2 && "$1" == --run ]]; then
+    shift
+    command=("$@")
+elif [[ $# -ne 1 || ! -x "$1" ]]; then
+    echo "usage: $0 APP_TESTS | --run COMMAND [ARG...]" >&2
     exit 2
+else
+    command=("$(realpath "$1")" --gtest_filter='PrintingPageSpool.*')
 fi
-appTests=$(realpath "$1")
 queue=TessaruneSpoolTest
 instance=tessarune-spool-test
 
@@ -117,7 +125,7 @@ fi
 
 status=0
 TESSARUNE_PRINT_SPOOL="$work/spool" TESSARUNE_PRINT_OUTPUT="$work/out" QT_QPA_PLATFORM=offscreen \
-    "$appTests" --gtest_filter='PrintingPageSpool.*' || status=$?
+    "${command[@]}" || status=$?
 if [[ $status -ne 0 ]]; then
     echo "print spool test: failed; the spooler's log follows" >&2
     tail -n 50 "$work/log/error_log" >&2 || true
