@@ -337,6 +337,25 @@ TEST_F(PrintingPageSpool, APrintDrawnOffTheWindowsThreadSendsWhatAPrintOnItSends
     }
     EXPECT_GE(cancelled, 1) << "a cancel sent at once stops the print";
     EXPECT_EQ(LastJobId(), referenceJob + sent);
+
+    // Closing the window while the page is drawn stops the print too; the close question
+    // comes once the command has returned (answered キャンセル here: the window stays).
+    before = LastJobId();
+    bool closeSent = false;
+    QTimer::singleShot(0, &form, [&]() {
+        closeSent = form.findChild<QPushButton*>(QStringLiteral("CancelWork")) != nullptr;
+        form.close();
+    });
+    RunEvent([&form]() { form.Button11Click(); });
+    ASSERT_TRUE(closeSent) << "the close came while the page was drawn";
+    for (int i = 0; i < 100 && dialogs.Boxes.size() < 2; ++i) {
+        QTest::qWait(5);
+    }
+    EXPECT_EQ(dialogs.Take(), (std::vector<std::string> {"confirm: 確認: 印刷しますか？",
+                                                          "ask: 文書は変更されています。保存しますか？"}));
+    EXPECT_TRUE(form.isVisible());
+    WaitForEmptyQueue();
+    EXPECT_EQ(LastJobId(), before) << "nothing was sent";
     std::printf("print: reference %lld ms on the window's thread; %d runs sent, %d cancelled\n",
                 static_cast<long long>(printMs), sent, cancelled);
 }
