@@ -48,7 +48,8 @@ private:
 // meanwhile is closed again once the command has returned (its close question, if any, is
 // then asked).
 //
-// Returns true when the work ran to its end, false when it was cancelled; either way only
+// Returns true when the work ran to its end, false when it was cancelled (a cancel after the
+// work's WorkProgress::Commit does not count); either way only
 // after the work has ended, so whatever it wrote may be taken or dropped by the caller. An
 // error the work raised (other than WorkCancelled) is raised here again. The work must not
 // touch widgets; it reports through WorkProgress::Step, which is also where it stops when
