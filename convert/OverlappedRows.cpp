@@ -26,8 +26,11 @@ int UsableProcessors()
 
 namespace {
 
-// One band of tone rows between the reading thread and the converting one.
+// One band of rows between the reading thread and the converting one: the source's own
+// pixels when it reads pixel bands (their tones are computed on the converting thread), its
+// tones otherwise.
 struct ToneBand {
+    PictureSource::PixelBand pixels;
     AlignedBuffer<std::uint8_t> tones;
     int rows = 0;
     bool last = false;         // the source has no more rows and was finished
@@ -38,10 +41,12 @@ struct ToneBand {
 // (m_taken % N); the reader waits while all N are full, the converter while none is.
 class BandRing {
 public:
-    explicit BandRing(std::size_t bandBytes)
+    // Tone bands of toneBytes each, or none when the bands carry pixels (which the source
+    // sizes).
+    explicit BandRing(std::size_t toneBytes)
     {
         for (ToneBand& band : m_bands) {
-            band.tones.Assign(bandBytes);
+            band.tones.Assign(toneBytes);
         }
     }
 
@@ -106,7 +111,7 @@ private:
 
 // Reads bands as the one-thread loop reads them: up to the grid's last row, then Finish; the
 // first error ends the reading.
-void ReadBands(PictureSource& source, BandRing& ring, int columns, int gridRows)
+void ReadBands(PictureSource& source, BandRing& ring, int columns, int gridRows, bool pixelBands)
 {
     int y = 0;
     for (;;) {
@@ -119,7 +124,9 @@ void ReadBands(PictureSource& source, BandRing& ring, int columns, int gridRows)
         band->error = nullptr;
         try {
             if (y < gridRows) {
-                band->rows = source.ReadToneRows(columns, std::min(kToneBandRows, gridRows - y), band->tones.data());
+                const int wanted = std::min(kToneBandRows, gridRows - y);
+                band->rows = pixelBands ? source.ReadPixelRows(columns, wanted, band->pixels)
+                                        : source.ReadToneRows(columns, wanted, band->tones.data());
             }
             if (band->rows == 0) {
                 band->last = true;
@@ -142,8 +149,12 @@ void ReadBands(PictureSource& source, BandRing& ring, int columns, int gridRows)
 void ConvertToneRowsOverlapped(PictureSource& source, ToneRowConverter& converter, int gridRows)
 {
     const int columns = converter.UsedWidth();
-    BandRing ring(static_cast<std::size_t>(columns) * kToneBandRows);
-    std::thread reader([&] { ReadBands(source, ring, columns, gridRows); });
+    // The reading thread decodes, the converting one computes the tones and converts: the
+    // decoding is the longer of the two, and so no more than it is done while the other waits.
+    const bool pixelBands = source.ReadsPixelBands();
+    BandRing ring(pixelBands ? 0 : static_cast<std::size_t>(columns) * kToneBandRows);
+    AlignedBuffer<std::uint8_t> toneRow(pixelBands ? static_cast<std::size_t>(columns) : 0);
+    std::thread reader([&] { ReadBands(source, ring, columns, gridRows, pixelBands); });
     // Whatever leaves this function, the reader is stopped and joined first.
     struct Joiner {
         BandRing& ring;
@@ -160,7 +171,12 @@ void ConvertToneRowsOverlapped(PictureSource& source, ToneRowConverter& converte
     for (;;) {
         ToneBand& band = ring.Full();
         for (int r = 0; r < band.rows && converter.WantsRows(); ++r) {
-            converter.AddRow(band.tones.data() + static_cast<std::ptrdiff_t>(r) * columns);
+            if (pixelBands) {
+                source.PixelRowTones(band.pixels, r, columns, toneRow.data());
+                converter.AddRow(toneRow.data());
+            } else {
+                converter.AddRow(band.tones.data() + static_cast<std::ptrdiff_t>(r) * columns);
+            }
         }
         if (band.error) {
             std::rethrow_exception(band.error);

@@ -7,9 +7,10 @@
 // least 1.
 int UsableProcessors();
 
-// ConvertToneRows' loop on two threads: a reading thread takes the source's bands of tone
-// rows (decoding and tone computation) while the calling thread feeds the band before to the
-// converter. At most kQueuedToneBands bands wait between the two, so the memory stays that of
+// ConvertToneRows' loop on two threads: a reading thread takes the source's bands of rows
+// while the calling thread feeds the band before to the converter. A source that reads pixel
+// bands (a JPEG or plain bitmap file) only decodes or reads on the reading thread, and the
+// tones are computed on the calling thread; other sources hand over tone rows. At most kQueuedToneBands bands wait between the two, so the memory stays that of
 // a few bands whatever the picture's height.
 //
 // The converter, its random draws and the sink run on the calling thread only, in row order,

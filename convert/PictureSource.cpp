@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <exception>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -32,22 +33,36 @@ public:
         m_width = m_reader->Width();
         m_height = m_reader->Height();
         m_stride = static_cast<std::ptrdiff_t>(m_width) * 3;
-        m_band.Assign(static_cast<std::size_t>(m_stride) * kBandRows);
     }
 
     int ReadToneRows(int columns, int maxRows, std::uint8_t* tones) override
     {
-        const int rows = std::min(maxRows, kBandRows);
-        const int given = m_reader->ReadRows(m_band.data(), m_stride, rows);
-        for (int r = 0; r < given; ++r) {
-            RgbRowTones(m_band.data() + r * m_stride, columns, tones + static_cast<std::ptrdiff_t>(r) * columns);
+        return TonesThroughBand(m_band, columns, maxRows, tones);
+    }
+
+    bool ReadsPixelBands() const override { return true; }
+
+    int ReadPixelRows(int /*columns*/, int maxRows, PixelBand& band) override
+    {
+        const auto bytes = static_cast<std::size_t>(m_stride) * kBandRows;
+        if (band.bytes.size() != bytes) {
+            band.bytes.Assign(bytes);
         }
-        return given;
+        band.first = band.bytes.data();
+        band.stride = m_stride;
+        return m_reader->ReadRows(band.bytes.data(), m_stride, std::min(maxRows, kBandRows));
+    }
+
+    void PixelRowTones(const PixelBand& band, int row, int columns, std::uint8_t* tones) const override
+    {
+        RgbRowTones(band.first + row * band.stride, columns, tones);
     }
 
     void Finish() override
     {
-        while (m_reader->ReadRows(m_band.data(), m_stride, kBandRows) > 0) {
+        // The rows below the grid, usually fewer than a block, go through one row.
+        AlignedBuffer<std::uint8_t> row(static_cast<std::size_t>(m_stride));
+        while (m_reader->ReadRows(row.data(), m_stride, 1) > 0) {
         }
     }
 
@@ -55,7 +70,7 @@ private:
     std::string m_path;
     std::unique_ptr<JpegReader> m_reader;
     std::ptrdiff_t m_stride = 0;
-    AlignedBuffer<std::uint8_t> m_band;  // kBandRows rows of RGB
+    PixelBand m_band;  // kBandRows rows of RGB, when read here rather than by a second thread
 };
 
 // An uncompressed 24- or 32-bit bitmap, read a band at a time from its one open file in the
@@ -75,55 +90,67 @@ public:
 
     int ReadToneRows(int columns, int maxRows, std::uint8_t* tones) override
     {
+        return TonesThroughBand(m_band, columns, maxRows, tones);
+    }
+
+    bool ReadsPixelBands() const override { return true; }
+
+    int ReadPixelRows(int columns, int maxRows, PixelBand& band) override
+    {
         const auto rowBytes = static_cast<std::size_t>(columns) * static_cast<std::size_t>(m_layout.bytesPerPixel);
         if (m_error) {
             std::rethrow_exception(std::exchange(m_error, nullptr));
         }
-        const int count = std::min(maxRows, m_height - m_nextRow);
+        const int count = std::min({maxRows, kBandRows, m_height - m_nextRow});
         if (count <= 0) {
             return 0;
+        }
+        const auto stride = static_cast<std::size_t>(m_layout.rowBytes);
+        if (band.bytes.size() != stride * kBandRows) {
+            band.bytes.Assign(stride * kBandRows);
         }
         // The band's rows lie next to each other in the file, so they are read with one read,
         // from the lowest file row up; only the last of them may lack its padding.
         const int firstFileRow = m_layout.topDown ? m_nextRow : m_height - m_nextRow - count;
-        const auto stride = static_cast<std::size_t>(m_layout.rowBytes);
-        m_rows.resize(stride * static_cast<std::size_t>(count - 1) + rowBytes);
         try {
             m_file->ReadAt(m_layout.dataStart + static_cast<std::uint64_t>(firstFileRow) * m_layout.rowBytes,
-                           m_rows.data(), m_rows.size());
+                           band.bytes.data(), stride * static_cast<std::size_t>(count - 1) + rowBytes);
         } catch (const EPlatformError&) {
-            return ReadRowByRow(columns, count, tones);
+            return ReadRowByRow(columns, count, band);
         }
-        for (int given = 0; given < count; ++given) {
-            const int fileRow = m_layout.topDown ? m_nextRow + given : m_height - 1 - (m_nextRow + given);
-            ToneRow(m_rows.data() + static_cast<std::size_t>(fileRow - firstFileRow) * stride, columns,
-                    tones + static_cast<std::ptrdiff_t>(given) * columns);
-        }
+        const auto signedStride = static_cast<std::ptrdiff_t>(stride);
+        band.first = m_layout.topDown ? band.bytes.data() : band.bytes.data() + (count - 1) * signedStride;
+        band.stride = m_layout.topDown ? signedStride : -signedStride;
         m_nextRow += count;
         return count;
     }
 
-private:
-    void ToneRow(const std::uint8_t* row, int columns, std::uint8_t* tones) const
+    void PixelRowTones(const PixelBand& band, int row, int columns, std::uint8_t* tones) const override
     {
+        const std::uint8_t* pixels = band.first + row * band.stride;
         if (m_layout.bytesPerPixel == 3) {
-            BgrRowTones(row, columns, tones);
+            BgrRowTones(pixels, columns, tones);
         } else {
-            BgraRowTones(row, columns, tones);
+            BgraRowTones(pixels, columns, tones);
         }
     }
 
+private:
     // A band whose read failed (the file shrank since it was checked): its rows one at a
-    // time, so the rows before the first that cannot be read are handed over first.
-    int ReadRowByRow(int columns, int count, std::uint8_t* tones)
+    // time, top first, so the rows before the first that cannot be read are handed over
+    // first; that row's error comes with the next read.
+    int ReadRowByRow(int columns, int count, PixelBand& band)
     {
         const auto rowBytes = static_cast<std::size_t>(columns) * static_cast<std::size_t>(m_layout.bytesPerPixel);
+        const auto stride = static_cast<std::ptrdiff_t>(m_layout.rowBytes);
+        band.first = band.bytes.data();
+        band.stride = stride;
         int given = 0;
         for (; given < count; ++given, ++m_nextRow) {
             const int fileRow = m_layout.topDown ? m_nextRow : m_height - 1 - m_nextRow;
             try {
                 m_file->ReadAt(m_layout.dataStart + static_cast<std::uint64_t>(fileRow) * m_layout.rowBytes,
-                               m_rows.data(), rowBytes);
+                               band.bytes.data() + given * stride, rowBytes);
             } catch (const EPlatformError&) {
                 if (given == 0) {
                     throw;
@@ -131,14 +158,13 @@ private:
                 m_error = std::current_exception();
                 break;
             }
-            ToneRow(m_rows.data(), columns, tones + static_cast<std::ptrdiff_t>(given) * columns);
         }
         return given;
     }
 
     std::unique_ptr<BitmapFile> m_file;
     PlainBitmapLayout m_layout;
-    std::vector<std::uint8_t> m_rows;
+    PixelBand m_band;  // when read here rather than by a second thread
     int m_nextRow = 0;
     std::exception_ptr m_error;
 };
@@ -150,6 +176,16 @@ public:
     int ReadToneRows(int columns, int maxRows, std::uint8_t* tones) override
     {
         return m_chosen->ReadToneRows(columns, maxRows, tones);
+    }
+
+    bool ReadsPixelBands() const override { return m_chosen->ReadsPixelBands(); }
+    int ReadPixelRows(int columns, int maxRows, PixelBand& band) override
+    {
+        return m_chosen->ReadPixelRows(columns, maxRows, band);
+    }
+    void PixelRowTones(const PixelBand& band, int row, int columns, std::uint8_t* tones) const override
+    {
+        m_chosen->PixelRowTones(band, row, columns, tones);
     }
 
     void Finish() override { m_chosen->Finish(); }
@@ -210,6 +246,25 @@ private:
 };
 
 }  // namespace
+
+int PictureSource::ReadPixelRows(int, int, PixelBand&)
+{
+    throw std::logic_error("PictureSource::ReadPixelRows on a source that reads no pixel bands");
+}
+
+void PictureSource::PixelRowTones(const PixelBand&, int, int, std::uint8_t*) const
+{
+    throw std::logic_error("PictureSource::PixelRowTones on a source that reads no pixel bands");
+}
+
+int PictureSource::TonesThroughBand(PixelBand& band, int columns, int maxRows, std::uint8_t* tones)
+{
+    const int given = ReadPixelRows(columns, maxRows, band);
+    for (int r = 0; r < given; ++r) {
+        PixelRowTones(band, r, columns, tones + static_cast<std::ptrdiff_t>(r) * columns);
+    }
+    return given;
+}
 
 void LoadedPictureSource::Start()
 {

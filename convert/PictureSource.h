@@ -1,5 +1,6 @@
 #pragma once
 
+#include "convert/AlignedBuffer.h"
 #include "convert/SourcePicture.h"
 #include "convert/ToneRowConverter.h"
 
@@ -27,11 +28,31 @@ public:
     // were given, 0 once the picture has no more.
     virtual int ReadToneRows(int columns, int maxRows, std::uint8_t* tones) = 0;
 
+    // A source whose pixels come in a form of their own (a file's RGB or BGR rows) may hand
+    // them over before their tones are computed: ReadPixelRows reads the next rows into a
+    // band, and PixelRowTones computes the tones of one of its rows. A conversion on two
+    // threads reads on one and computes the tones on the other, so the reading thread does no
+    // more than the decoding. PixelRowTones only reads the band and what Start settled, so it
+    // may run while the next band is being read. ReadToneRows gives what the two give.
+    struct PixelBand {
+        AlignedBuffer<std::uint8_t> bytes;
+        const std::uint8_t* first = nullptr;  // the band's first row, top first
+        std::ptrdiff_t stride = 0;            // from one row to the next; negative when the file is bottom-up
+    };
+    virtual bool ReadsPixelBands() const { return false; }
+    // Up to maxRows rows (at most kToneBandRows), `columns` pixels used of each; returns how
+    // many (0 once the picture has no more). Only when ReadsPixelBands().
+    virtual int ReadPixelRows(int columns, int maxRows, PixelBand& band);
+    virtual void PixelRowTones(const PixelBand& band, int row, int columns, std::uint8_t* tones) const;
+
     // Ends the reading after the rows the conversion needed. A source whose errors may lie
     // further down the picture (a JPEG file's damaged end) reads on and raises them here.
     virtual void Finish() {}
 
 protected:
+    // ReadToneRows through ReadPixelRows and PixelRowTones, with a band of the source's own.
+    int TonesThroughBand(PixelBand& band, int columns, int maxRows, std::uint8_t* tones);
+
     int m_width = 0;
     int m_height = 0;
 };

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <sys/wait.h>
 #include <stdexcept>
 #include <string>
@@ -200,6 +201,53 @@ TEST(OverlappedConversion, PictureInMemoryTheSameOnBothPaths)
             }
             EXPECT_EQ(lines[0], lines[1]) << "block " << block;
             EXPECT_EQ(next[0], next[1]);
+        }
+    }
+}
+
+// A bitmap that shrinks after it was opened and checked: the rows still in the file are
+// converted, then "ビットマップイメージが不正です", on one thread and on two alike; the rows
+// read before the cut are the file's own, whichever way up the file is stored.
+TEST(OverlappedConversion, BitmapShrinkingWhileRead)
+{
+    TempFolder folder;
+    const int width = 61;
+    const int height = 203;
+    const std::vector<std::uint8_t> rgb = MakeRgbPixels(width, height, 7);
+    const CharacterTable table = IrregularTable(40, 3);
+    for (const bool topDown : {false, true}) {
+        const std::string whole = EncodeBmp24(width, height, rgb, topDown);
+        const std::size_t rowBytes = (width * 3 + 3) / 4 * 4;
+        const std::size_t dataStart = whole.size() - rowBytes * height;
+        // The whole file's art: the rows still in a shrunk file must give its first lines.
+        folder.Write("whole.bmp", whole);
+        const Outcome intact = Convert("whole.bmp", 1, table, 9, 1);
+        ASSERT_EQ(intact.lines.size(), static_cast<std::size_t>(height));
+        for (const std::size_t keptRows : {std::size_t{0}, std::size_t{37}, std::size_t{150}}) {
+            std::vector<std::string> lines[2];
+            std::string errors[2];
+            for (const int threads : {1, 2}) {
+                folder.Write("shrinking.bmp", whole);
+                std::unique_ptr<PictureSource> source = OpenPictureSource("shrinking.bmp", "shrinking.bmp");
+                source->Start();
+                std::filesystem::resize_file("shrinking.bmp", dataStart + keptRows * rowBytes);
+                RandomGenerator random;
+                random.Seed(9);
+                auto& gathered = lines[threads - 1];
+                try {
+                    ConvertToneRows(*source, 1, table, random,
+                                    [&](const std::string& line) { gathered.push_back(line); }, nullptr, threads);
+                } catch (const EPlatformError& error) {
+                    errors[threads - 1] = error.what();
+                }
+            }
+            EXPECT_EQ(errors[0], "ビットマップイメージが不正です") << "top-down " << topDown << ", rows " << keptRows;
+            EXPECT_EQ(errors[1], errors[0]);
+            EXPECT_EQ(lines[1], lines[0]) << "top-down " << topDown << ", rows " << keptRows;
+            // A bottom-up file keeps its lowest rows, which the conversion reaches last.
+            const std::size_t expected = topDown ? keptRows : 0;
+            EXPECT_EQ(lines[0], std::vector<std::string>(intact.lines.begin(), intact.lines.begin() + expected))
+                << "top-down " << topDown << ", rows " << keptRows;
         }
     }
 }
