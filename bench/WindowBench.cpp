@@ -7,16 +7,20 @@
 // repaint nor take a key. Commands measured, as the window's handlers run them:
 // choosing the picture (it is loaded and shown), converting it at block size 1 and at its
 // default block size, opening the art text file of the block-1 conversion, the two trims,
-// and the JPEG export.
+// the JPEG export, and with the block-1 art in the text area: each size of the font button,
+// a jump to the text's end, a page up and typing there (key events as the keyboard sends
+// them).
 //
 // usage: WindowBench SETFILE PICTURE      (run in a scratch folder: it writes there)
 
 #include "app/Dialogs.h"
+#include "app/TextView.h"
 #include "app/Unit1.h"
 #include "platform/FileNames.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -135,6 +139,24 @@ int main(int argc, char** argv)
     report("keep back (後残す)", LongestBusyStretch([&]() { form.R1Click(); }));
     LongestBusyStretch([&form]() { form.Edit5->SetText("art.txt"); });
     report("JPEG export (保存(&S))", LongestBusyStretch([&]() { form.Button10Click(); }));
+    // The text area with the block-1 art shown: the font button steps through its four sizes,
+    // then keys go to the text area.
+    double fontButton = 0;
+    for (int i = 0; i < 4; ++i) {
+        fontButton = std::max(fontButton, LongestBusyStretch([&form]() { form.Button14Click(); }));
+    }
+    report("font button (Button14), slowest size", fontButton);
+    TextView* area = form.Memo1->Widget();
+    area->setFocus();
+    auto key = [area](Qt::Key k, Qt::KeyboardModifiers modifiers, const QString& text = QString()) {
+        QKeyEvent press(QEvent::KeyPress, k, modifiers, text);
+        QApplication::sendEvent(area, &press);
+    };
+    report("Ctrl+End in the text area", LongestBusyStretch([&]() { key(Qt::Key_End, Qt::ControlModifier); }));
+    report("PageUp in the text area", LongestBusyStretch([&]() { key(Qt::Key_PageUp, Qt::NoModifier); }));
+    report("End in the text area", LongestBusyStretch([&]() { key(Qt::Key_End, Qt::NoModifier); }));
+    report("typing a character there", LongestBusyStretch([&]() { key(Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); }));
+    report("a handler reading the typed document", LongestBusyStretch([&]() { form.Memo1->ConstLines(); }));
     // The parts of a command that stay on the window's thread, one by one.
     QElapsedTimer part;
     part.start();

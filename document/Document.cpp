@@ -4,6 +4,9 @@
 #include "platform/PlatformError.h"
 #include "platform/ShiftJis.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 const std::string kEmpty;
@@ -82,6 +85,33 @@ void Document::Append(const std::string& s)
     m_lines.push_back(s);
     m_endsWithBreak = breakAfter;
     DropUnendedEmptyLastLine();
+}
+
+void Document::ReplaceRows(int first, int count, std::vector<std::string> rows)
+{
+    if (first < 0 || count < 0 || first + count > RowCount() || rows.empty()) {
+        return;
+    }
+    // Held as rows for the splice: the empty row after a final line end becomes a line.
+    if (m_lines.empty() || m_endsWithBreak) {
+        m_lines.emplace_back();
+    }
+    const auto at = m_lines.begin() + first;
+    const size_t common = std::min(static_cast<size_t>(count), rows.size());
+    std::move(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(common), at);
+    if (rows.size() > common) {
+        m_lines.insert(at + static_cast<std::ptrdiff_t>(common), std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(common)),
+                       std::make_move_iterator(rows.end()));
+    } else {
+        m_lines.erase(at + static_cast<std::ptrdiff_t>(common), at + count);
+    }
+    // An empty last row is the text after its final line end, not a line.
+    if (m_lines.back().empty()) {
+        m_lines.pop_back();
+        m_endsWithBreak = !m_lines.empty();
+    } else {
+        m_endsWithBreak = false;
+    }
 }
 
 // An empty last line without a line end is no line: the text ends with the CR LF before it
