@@ -1,5 +1,6 @@
 #include "app/TextView.h"
 
+#include "document/ArtRender.h"
 #include "platform/QtText.h"
 #include "platform/ShiftJis.h"
 
@@ -9,6 +10,7 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -128,6 +130,10 @@ void TextView::Measure()
     const QFontMetrics whole(font());
     m_rowHeight = std::max(1, whole.lineSpacing());
     m_ascent = whole.ascent();
+    if (font().family() != m_inkFamily) {
+        m_ink.clear();
+        m_inkFamily = font().family();
+    }
 }
 
 int TextView::VisibleRows() const
@@ -709,7 +715,10 @@ void TextView::paintEvent(QPaintEvent* event)
     const Position selectionStart = SelectionStart();
     const Position selectionEnd = SelectionEnd();
 
+    const bool ink = DrawsInk();
+    int shownRows = 0;
     for (int row = first, y = 0; row < rows && y < height; ++row, y += m_rowHeight) {
+        ++shownRows;
         if (y + m_rowHeight <= event->rect().top() || y > event->rect().bottom()) {
             continue;
         }
@@ -752,6 +761,12 @@ void TextView::paintEvent(QPaintEvent* event)
                 }
             }
         };
+        if (ink) {
+            if (!selected.isNull()) {
+                painter.fillRect(selected, colors.brush(QPalette::Highlight));
+            }
+            continue;
+        }
         if (selected.isNull()) {
             drawText(colors.color(QPalette::Text));
             continue;
@@ -763,6 +778,10 @@ void TextView::paintEvent(QPaintEvent* event)
         painter.fillRect(selected, colors.brush(QPalette::Highlight));
         drawText(colors.color(QPalette::HighlightedText));
         painter.restore();
+    }
+
+    if (ink) {
+        PaintInk(painter, first, shownRows, firstColumn, endColumn);
     }
 
     if (!m_preedit.isEmpty()) {
@@ -777,6 +796,83 @@ void TextView::paintEvent(QPaintEvent* event)
     } else if (hasFocus() && m_caretShown) {
         painter.fillRect(CaretRect(), colors.color(QPalette::Text));
     }
+}
+
+bool TextView::DrawsInk() const
+{
+    return 2 * m_half < kLegibleCell;
+}
+
+std::uint8_t TextView::InkOf(char16_t unit) const
+{
+    const auto found = m_ink.find(unit);
+    if (found != m_ink.end()) {
+        return found->second;
+    }
+    std::uint8_t ink = 0;
+    if (unit > 0x20 && unit != 0x7F) {
+        QFont measuring = font();
+        measuring.setPixelSize(kInkMeasureCell);
+        const QFontMetrics metrics(measuring);
+        const QString text(QChar {unit});
+        // A character of one byte takes half a cell.
+        const int width = std::max(1, std::min(kInkMeasureCell, metrics.horizontalAdvance(text)));
+        QImage cell(width, kInkMeasureCell, QImage::Format_Grayscale8);
+        cell.fill(255);
+        {
+            QPainter painter(&cell);
+            painter.setFont(measuring);
+            painter.setPen(Qt::black);
+            painter.drawText(QPoint(0, metrics.ascent()), text);
+        }
+        long long darkness = 0;
+        for (int y = 0; y < cell.height(); ++y) {
+            const uchar* line = cell.constScanLine(y);
+            for (int x = 0; x < width; ++x) {
+                darkness += 255 - line[x];
+            }
+        }
+        ink = static_cast<std::uint8_t>(darkness / (static_cast<long long>(width) * kInkMeasureCell));
+    }
+    m_ink.emplace(unit, ink);
+    return ink;
+}
+
+void TextView::PaintInk(QPainter& painter, int firstRow, int rows, int firstColumn, int endColumn)
+{
+    const int columns = endColumn - firstColumn;
+    if (rows <= 0 || columns <= 0) {
+        return;
+    }
+    const QColor text = palette().color(QPalette::Text);
+    QImage inks(columns, rows, QImage::Format_ARGB32_Premultiplied);
+    inks.fill(Qt::transparent);
+    for (int r = 0; r < rows; ++r) {
+        const int row = firstRow + r;
+        if (static_cast<int>(m_document.Row(row).size()) <= firstColumn) {
+            continue;
+        }
+        const ShownRow& shown = Decoded(row);
+        auto* line = reinterpret_cast<QRgb*>(inks.scanLine(r));
+        const auto begin = std::upper_bound(shown.starts.begin(), shown.starts.end(), firstColumn);
+        const int rowEnd = static_cast<int>(m_document.Row(row).size());
+        for (auto i = static_cast<std::size_t>(begin == shown.starts.begin() ? 0 : begin - 1 - shown.starts.begin());
+             i < shown.starts.size() && shown.starts[i] < endColumn; ++i) {
+            const int ink = InkOf(shown.text[static_cast<qsizetype>(i)].unicode());
+            if (ink == 0) {
+                continue;
+            }
+            const QRgb pixel = qPremultiply(qRgba(text.red(), text.green(), text.blue(), ink));
+            const int end = i + 1 < shown.starts.size() ? shown.starts[i + 1] : rowEnd;
+            for (int column = std::max(shown.starts[i], firstColumn); column < std::min(end, endColumn); ++column) {
+                line[column - firstColumn] = pixel;
+            }
+        }
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(firstColumn * m_half - horizontalScrollBar()->value(), 0, columns * m_half, rows * m_rowHeight), inks);
+    painter.restore();
 }
 
 void TextView::resizeEvent(QResizeEvent* event)

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-class QMenu;
+class QPainter;
 
 // The multi-line text area as a view over a Document's rows: it paints only the rows and
 // columns in sight, decoding only those rows from Shift-JIS, and the user's edits change the
@@ -114,6 +114,13 @@ private:
     void ForgetDecoded(int first, int oldCount, int newCount);
     // Replaces rows in the document, keeping the widest row's length and the decoded rows.
     void ApplyRows(int first, int count, std::vector<std::string> rows);
+    // At a font too small to draw a character legibly, the characters in sight are painted
+    // as their average ink instead (as the art looks from afar): one pixel a column and row,
+    // scaled onto the rows.
+    bool DrawsInk() const;
+    void PaintInk(QPainter& painter, int firstRow, int rows, int firstColumn, int endColumn);
+    // A character's average ink, 0..255, measured once in a cell of kInkMeasureCell pixels.
+    std::uint8_t InkOf(char16_t unit) const;
     // The start of the word after (or before) the byte, for Ctrl+arrows and double clicks.
     int WordEdge(int row, int byte, bool forward) const;
     Position Clamp(Position p) const;
@@ -149,6 +156,8 @@ private:
     // Derived from the document, made again when it has been changed from outside.
     mutable bool m_stale = true;
     mutable std::unordered_map<int, ShownRow> m_decoded;
+    mutable std::unordered_map<char16_t, std::uint8_t> m_ink;
+    QString m_inkFamily;  // the font family the inks were measured in
     mutable std::size_t m_widestBytes = 0;
     mutable bool m_widestKnown = false;
 

@@ -141,11 +141,11 @@ int main(int argc, char** argv)
     report("JPEG export (保存(&S))", LongestBusyStretch([&]() { form.Button10Click(); }));
     // The text area with the block-1 art shown: the font button steps through its four sizes,
     // then keys go to the text area.
-    double fontButton = 0;
     for (int i = 0; i < 4; ++i) {
-        fontButton = std::max(fontButton, LongestBusyStretch([&form]() { form.Button14Click(); }));
+        const double ms = LongestBusyStretch([&form]() { form.Button14Click(); });
+        const std::string what = "font button (Button14) to " + std::to_string(form.Memo1->FontSize()) + " points";
+        report(what.c_str(), ms);
     }
-    report("font button (Button14), slowest size", fontButton);
     TextView* area = form.Memo1->Widget();
     area->setFocus();
     auto key = [area](Qt::Key k, Qt::KeyboardModifiers modifiers, const QString& text = QString()) {
