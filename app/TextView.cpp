@@ -847,26 +847,25 @@ void TextView::PaintInk(QPainter& painter, int firstRow, int rows, int firstColu
     const QColor text = palette().color(QPalette::Text);
     QImage inks(columns, rows, QImage::Format_ARGB32_Premultiplied);
     inks.fill(Qt::transparent);
+    // Read straight from the row's bytes: at this size a screen holds hundreds of rows, and
+    // only the columns in sight are wanted, not the rows decoded whole.
     for (int r = 0; r < rows; ++r) {
-        const int row = firstRow + r;
-        if (static_cast<int>(m_document.Row(row).size()) <= firstColumn) {
-            continue;
-        }
-        const ShownRow& shown = Decoded(row);
+        const std::string& bytes = m_document.Row(firstRow + r);
         auto* line = reinterpret_cast<QRgb*>(inks.scanLine(r));
-        const auto begin = std::upper_bound(shown.starts.begin(), shown.starts.end(), firstColumn);
-        const int rowEnd = static_cast<int>(m_document.Row(row).size());
-        for (auto i = static_cast<std::size_t>(begin == shown.starts.begin() ? 0 : begin - 1 - shown.starts.begin());
-             i < shown.starts.size() && shown.starts[i] < endColumn; ++i) {
-            const int ink = InkOf(shown.text[static_cast<qsizetype>(i)].unicode());
-            if (ink == 0) {
-                continue;
+        const auto last = std::min(bytes.size(), static_cast<std::size_t>(endColumn));
+        for (std::size_t at = 0; at < last;) {
+            const SjisChar c = ReadSjisChar(bytes, at);
+            const auto next = at + static_cast<std::size_t>(c.bytes);
+            if (next > static_cast<std::size_t>(firstColumn)) {
+                const int ink = InkOf(c.unit);
+                if (ink != 0) {
+                    const QRgb pixel = qPremultiply(qRgba(text.red(), text.green(), text.blue(), ink));
+                    for (auto column = std::max(at, static_cast<std::size_t>(firstColumn)); column < std::min(next, last); ++column) {
+                        line[column - static_cast<std::size_t>(firstColumn)] = pixel;
+                    }
+                }
             }
-            const QRgb pixel = qPremultiply(qRgba(text.red(), text.green(), text.blue(), ink));
-            const int end = i + 1 < shown.starts.size() ? shown.starts[i + 1] : rowEnd;
-            for (int column = std::max(shown.starts[i], firstColumn); column < std::min(end, endColumn); ++column) {
-                line[column - firstColumn] = pixel;
-            }
+            at = next;
         }
     }
     painter.save();
