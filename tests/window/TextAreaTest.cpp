@@ -9,8 +9,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -28,6 +30,7 @@ protected:
     {
         window.Folder().Write("MSG.dll", ShippedSetFile());
         window.Folder().Write("a.txt", Sjis("一一\r\n二二\r\n"));
+        window.Folder().Write("pic.bmp", SmallPicture(200, 150, 7));
         window.Start();
         window.ClickTab(1);
     }
@@ -120,4 +123,31 @@ TEST_F(TextAreaTest, ABigArtOpensScrollsAndTakesAnEditAtItsFarEnd)
     window.ContextMenuItem("保存(&S)");
     art.insert(art.size() - 2, "E");
     EXPECT_EQ(window.Folder().Read("big.txt"), art);
+}
+
+TEST_F(TextAreaTest, ConvertedArtShowsAtEveryFontSize)
+{
+    window.ClickTab(0);
+    window.ClickEntry(window.Form().FileListBox1->Widget(), "pic.bmp");
+    window.Click(window.Form().Button2);
+    ASSERT_EQ(window.Form().Notebook1->currentIndex(), 1);
+    const Document& art = window.Form().Memo1->ConstLines();
+    ASSERT_GT(art.LineCount(), 10);
+    // Each size of the font button: the art's ink covers a share of the text area's pixels
+    // (the characters drawn, or at 1 point their average ink), and the caret stays at the start.
+    for (int i = 0; i < 4; ++i) {
+        window.Click(window.Form().Button14);
+        const int points = window.Form().Memo1->FontSize();
+        window.Screenshot("text-area-art-" + std::to_string(points) + "pt");
+        const QImage shown = Area()->viewport()->grab().toImage().convertToFormat(QImage::Format_Grayscale8);
+        long long ink = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                ink += 255 - shown.constScanLine(y)[x];
+            }
+        }
+        const double share = static_cast<double>(ink) / (255.0 * shown.width() * shown.height());
+        EXPECT_GT(share, 0.03) << points << " points";
+        EXPECT_EQ(window.ShownText(), art.Text()) << points << " points";
+    }
 }
