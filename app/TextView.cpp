@@ -79,6 +79,7 @@ void TextView::DocumentReplaced()
     m_caret = m_anchor = Position {};
     m_goalColumn = -1;
     m_steps.clear();
+    m_undone.clear();
     m_reported = 0;
     m_groupOpen = false;
     verticalScrollBar()->setValue(0);
@@ -399,6 +400,7 @@ void TextView::ReplaceText(Position from, Position to, const std::string& sjis, 
     std::vector<std::string> rows = SplitRows(sjis);
     const int newCount = static_cast<int>(rows.size());
     const int oldCount = to.row - from.row + 1;
+    m_undone.clear();
     RowEdit edit {from.row, {}, newCount};
     edit.oldRows.reserve(static_cast<std::size_t>(oldCount));
     for (int row = from.row; row <= to.row; ++row) {
@@ -417,16 +419,38 @@ void TextView::ReplaceText(Position from, Position to, const std::string& sjis, 
     } else if (open != nullptr) {
         open->edits.push_back(std::move(edit));
     } else {
-        m_steps.push_back(Step {{}, m_caret, m_anchor, kind});
+        m_steps.push_back(Step {{}, m_caret, m_anchor, kind, {}});
         m_steps.back().edits.push_back(std::move(edit));
     }
     m_caret = m_anchor = Clamp(caret);
+    m_steps.back().caretAfter = m_caret;
     m_goalColumn = -1;
     UpdateScrollBars();
     EnsureCaretVisible();
     RestartBlink();
     viewport()->update();
     m_groupOpen = kind != StepKind::Other;
+}
+
+TextView::Step TextView::Revert(Step step)
+{
+    Step inverse {{}, step.caretAfter, step.caretAfter, StepKind::Other, step.caretBefore};
+    for (auto edit = step.edits.rbegin(); edit != step.edits.rend(); ++edit) {
+        RowEdit back {edit->first, {}, static_cast<int>(edit->oldRows.size())};
+        for (int row = edit->first; row < edit->first + edit->newCount; ++row) {
+            back.oldRows.push_back(m_document.Row(row));
+        }
+        ApplyRows(edit->first, edit->newCount, std::move(edit->oldRows));
+        inverse.edits.push_back(std::move(back));
+    }
+    m_groupOpen = false;
+    m_caret = Clamp(step.caretBefore);
+    m_anchor = Clamp(step.anchorBefore);
+    m_goalColumn = -1;
+    UpdateScrollBars();
+    EnsureCaretVisible();
+    viewport()->update();
+    return inverse;
 }
 
 void TextView::Undo()
@@ -437,17 +461,19 @@ void TextView::Undo()
     }
     Step step = std::move(m_steps.back());
     m_steps.pop_back();
-    for (auto edit = step.edits.rbegin(); edit != step.edits.rend(); ++edit) {
-        ApplyRows(edit->first, edit->newCount, std::move(edit->oldRows));
-    }
     m_reported = std::min(m_reported, m_steps.size());
-    m_groupOpen = false;
-    m_caret = Clamp(step.caretBefore);
-    m_anchor = Clamp(step.anchorBefore);
-    m_goalColumn = -1;
-    UpdateScrollBars();
-    EnsureCaretVisible();
-    viewport()->update();
+    m_undone.push_back(Revert(std::move(step)));
+}
+
+void TextView::Redo()
+{
+    Sync();
+    if (m_undone.empty() || m_readOnly) {
+        return;
+    }
+    Step step = std::move(m_undone.back());
+    m_undone.pop_back();
+    m_steps.push_back(Revert(std::move(step)));
 }
 
 Document TextView::DocumentBeforeUnreportedSteps() const
@@ -642,6 +668,8 @@ bool TextView::HandleStandardKey(QKeyEvent* event)
         Paste();
     } else if (is(QKeySequence::Undo)) {
         Undo();
+    } else if (is(QKeySequence::Redo)) {
+        Redo();
     } else if (is(QKeySequence::Delete)) {
         DeleteForward();
     } else if (is(QKeySequence::InsertParagraphSeparator) || is(QKeySequence::InsertLineSeparator)) {

@@ -49,6 +49,8 @@ public:
     // deletion, kept as the rows it replaced (not as a copy of the text).
     bool CanUndo() const { return !m_steps.empty(); }
     void Undo();
+    // Puts back the step undone last (Ctrl+Y, Ctrl+Shift+Z), until the next edit.
+    void Redo();
     // Steps not yet reported: the document from before them (a copy of the document with
     // those steps taken back), and marking them reported; the next typing opens a new step.
     bool HasUnreportedSteps() const { return m_reported < m_steps.size(); }
@@ -102,8 +104,11 @@ private:
         Position caretBefore;
         Position anchorBefore;
         StepKind kind;
+        Position caretAfter;
     };
 
+    // Takes a step's edits back and returns the step that puts them back again.
+    Step Revert(Step step);
     void Sync() const;
     std::size_t WidestBytes() const;
     void Measure();
@@ -177,6 +182,7 @@ private:
     QString m_preedit;
 
     std::vector<Step> m_steps;
+    std::vector<Step> m_undone;
     std::size_t m_reported = 0;
     bool m_groupOpen = false;
 };

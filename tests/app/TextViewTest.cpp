@@ -185,6 +185,17 @@ TEST_F(TextViewTest, UndoGoesBackOneTypingStepAtATime)
     EXPECT_EQ(steps, (std::vector<std::string> {"abxyz\r\ncd", "cd", "abxyz\r\ncd", "abxyz\r\nq\r\ncd",
                                                 "abxyz\r\n\r\ncd", "abxyz\r\ncd", "ab\r\ncd"}));
     EXPECT_EQ(view()->ShownText(), QStringLiteral("ab\ncd"));
+
+    // Redo puts the steps back in order, until the next edit.
+    std::vector<std::string> redone;
+    for (int i = 0; i < 4; ++i) {
+        Key(Qt::Key_Y, Qt::ControlModifier);
+        redone.push_back(Text());
+    }
+    EXPECT_EQ(redone, (std::vector<std::string> {"abxyz\r\ncd", "abxyz\r\n\r\ncd", "abxyz\r\nq\r\ncd", "abxyz\r\ncd"}));
+    Type("!");
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Text(), "abxyz!\r\ncd");  // typed where the last step redone left the caret
 }
 
 TEST_F(TextViewTest, AHandlersReadHandsOnTheDocumentFromBeforeTheTypingAndAChangeEndsTheSteps)
