@@ -79,6 +79,7 @@ void TextView::DocumentReplaced()
     m_caret = m_anchor = Position {};
     m_goalColumn = -1;
     m_steps.clear();
+    m_stepBytes = 0;
     m_undone.clear();
     m_reported = 0;
     m_groupOpen = false;
@@ -417,13 +418,16 @@ void TextView::ReplaceText(Position from, Position to, const std::string& sjis, 
     if (last != nullptr && edit.first >= last->first && edit.first + oldCount <= last->first + last->newCount) {
         last->newCount += newCount - oldCount;
     } else if (open != nullptr) {
+        m_stepBytes += EditBytes(edit);
         open->edits.push_back(std::move(edit));
     } else {
         m_steps.push_back(Step {{}, m_caret, m_anchor, kind, {}});
         m_steps.back().edits.push_back(std::move(edit));
+        m_stepBytes += StepBytes(m_steps.back());
     }
     m_caret = m_anchor = Clamp(caret);
     m_steps.back().caretAfter = m_caret;
+    KeepStepsInBudget();
     m_goalColumn = -1;
     UpdateScrollBars();
     EnsureCaretVisible();
@@ -453,6 +457,35 @@ TextView::Step TextView::Revert(Step step)
     return inverse;
 }
 
+std::size_t TextView::EditBytes(const RowEdit& edit)
+{
+    std::size_t bytes = 0;
+    for (const std::string& row : edit.oldRows) {
+        bytes += row.size() + sizeof(std::string);
+    }
+    return bytes;
+}
+
+std::size_t TextView::StepBytes(const Step& step)
+{
+    std::size_t bytes = 0;
+    for (const RowEdit& edit : step.edits) {
+        bytes += EditBytes(edit);
+    }
+    return bytes;
+}
+
+void TextView::KeepStepsInBudget()
+{
+    std::size_t dropped = 0;
+    while (m_stepBytes > kStepBudget && dropped < m_reported) {
+        m_stepBytes -= StepBytes(m_steps[dropped]);
+        ++dropped;
+    }
+    m_steps.erase(m_steps.begin(), m_steps.begin() + static_cast<std::ptrdiff_t>(dropped));
+    m_reported -= dropped;
+}
+
 void TextView::Undo()
 {
     Sync();
@@ -461,6 +494,7 @@ void TextView::Undo()
     }
     Step step = std::move(m_steps.back());
     m_steps.pop_back();
+    m_stepBytes -= StepBytes(step);
     m_reported = std::min(m_reported, m_steps.size());
     m_undone.push_back(Revert(std::move(step)));
 }
@@ -474,6 +508,7 @@ void TextView::Redo()
     Step step = std::move(m_undone.back());
     m_undone.pop_back();
     m_steps.push_back(Revert(std::move(step)));
+    m_stepBytes += StepBytes(m_steps.back());
 }
 
 Document TextView::DocumentBeforeUnreportedSteps() const

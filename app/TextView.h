@@ -181,7 +181,14 @@ private:
     bool m_dragging = false;
     QString m_preedit;
 
+    // The steps' kept rows are bounded: past kStepBudget bytes the oldest steps that have been
+    // reported (so the way back of the window holds the document from before them) are dropped.
+    static constexpr std::size_t kStepBudget = std::size_t {64} << 20;
+    static std::size_t EditBytes(const RowEdit& edit);
+    static std::size_t StepBytes(const Step& step);
+    void KeepStepsInBudget();
     std::vector<Step> m_steps;
+    std::size_t m_stepBytes = 0;  // StepBytes of every step in m_steps
     std::vector<Step> m_undone;
     std::size_t m_reported = 0;
     bool m_groupOpen = false;
