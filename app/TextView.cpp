@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -325,6 +326,10 @@ void TextView::EnsureCaretVisible()
 
 void TextView::RestartBlink()
 {
+    // The caret moved: it shows at once, and the input method's candidate window follows it.
+    if (hasFocus()) {
+        QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
+    }
     m_caretShown = true;
     const int flash = QApplication::cursorFlashTime();
     if (hasFocus() && flash > 0) {
@@ -453,6 +458,7 @@ TextView::Step TextView::Revert(Step step)
     m_goalColumn = -1;
     UpdateScrollBars();
     EnsureCaretVisible();
+    RestartBlink();
     viewport()->update();
     return inverse;
 }
@@ -709,8 +715,14 @@ bool TextView::HandleStandardKey(QKeyEvent* event)
         DeleteForward();
     } else if (is(QKeySequence::InsertParagraphSeparator) || is(QKeySequence::InsertLineSeparator)) {
         ReplaceText(SelectionStart(), SelectionEnd(), "\r\n", StepKind::Other);
-    } else if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)) {
+    } else if (is(QKeySequence::DeleteStartOfWord) && !HasSelection() && m_caret.byte > 0) {
+        ReplaceText({m_caret.row, WordEdge(m_caret.row, m_caret.byte, false)}, m_caret, "", StepKind::Deleting);
+    } else if (is(QKeySequence::DeleteEndOfWord) && !HasSelection() && m_caret.byte < length) {
+        ReplaceText(m_caret, {m_caret.row, WordEdge(m_caret.row, m_caret.byte, true)}, "", StepKind::Deleting);
+    } else if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~(Qt::ShiftModifier | Qt::ControlModifier))) {
         DeleteBackward();
+    } else if (is(QKeySequence::DeleteEndOfWord)) {
+        DeleteForward();
     } else {
         return false;
     }

@@ -112,6 +112,14 @@ TEST_F(TextViewTest, KeysEditTheDocumentsBytes)
          "0ab\r\n1cd"},
         {"japanese input commits at the caret", "ab",
          [](TextViewTest& t) { t.Key(Qt::Key_Right); t.Commit("漢字😀"); }, "a" + Sjis("漢字") + "?b"},
+        {"ctrl+backspace and ctrl+delete take a word", "ab cd ef",
+         [](TextViewTest& t) {
+             t.Key(Qt::Key_Right, Qt::ControlModifier);
+             t.Key(Qt::Key_Right, Qt::ControlModifier);
+             t.Key(Qt::Key_Backspace, Qt::ControlModifier);
+             t.Key(Qt::Key_Delete, Qt::ControlModifier);
+         },
+         "ab "},
         {"cut and paste", "abc\r\nd",
          [](TextViewTest& t) {
              t.Key(Qt::Key_End, Qt::ShiftModifier);
@@ -247,4 +255,25 @@ TEST_F(TextViewTest, TheScrollRangeIsTheWidestRowWithoutLayingRowsOut)
     Key(Qt::Key_Backspace);
     Key(Qt::Key_Up);
     EXPECT_EQ(view()->Caret(), (TextView::Position {0, 5}));
+}
+
+TEST_F(TextViewTest, TheInputMethodIsToldWhereTheCaretIs)
+{
+    // Asked as the input method asks the focus widget.
+    const auto ask = [this](Qt::InputMethodQuery what) {
+        QInputMethodQueryEvent query(what);
+        QApplication::sendEvent(view(), &query);
+        return query.value(what);
+    };
+    Open("ab");
+    view()->setFocus();
+    Key(Qt::Key_End);
+    const QRectF before = ask(Qt::ImCursorRectangle).toRectF();
+    Commit("漢");
+    const QRectF after = ask(Qt::ImCursorRectangle).toRectF();
+    EXPECT_NEAR(after.left() - before.left(), 2 * view()->HalfWidth(), 1);
+    EXPECT_EQ(after.top(), before.top());
+    EXPECT_TRUE(view()->rect().contains(after.center().toPoint()));
+    EXPECT_EQ(ask(Qt::ImSurroundingText).toString(), QStringLiteral("ab漢"));
+    EXPECT_EQ(ask(Qt::ImCursorPosition).toInt(), 3);
 }
