@@ -24,8 +24,10 @@
 
 namespace {
 
-// Rows of decoded text kept at most; far more than a screen shows at the smallest font.
-constexpr std::size_t kDecodedRowsKept = 4096;
+// Decoded rows are kept for this many bytes of the document at most (a decoded row takes about
+// three times its bytes): many screens of a huge art, without growing to a copy of it when
+// scrolled through.
+constexpr std::size_t kDecodedBytesKept = std::size_t {8} << 20;
 
 QString Decode(std::string_view sjis)
 {
@@ -103,6 +105,7 @@ void TextView::Sync() const
     }
     m_stale = false;
     m_decoded.clear();
+    m_decodedBytes = 0;
     m_widestKnown = false;
     m_caret = Clamp(m_caret);
     m_anchor = Clamp(m_anchor);
@@ -172,11 +175,14 @@ const TextView::ShownRow& TextView::Decoded(int row) const
     if (found != m_decoded.end()) {
         return found->second;
     }
-    if (m_decoded.size() >= kDecodedRowsKept) {
-        m_decoded.clear();
-    }
-    ShownRow shown;
     const std::string& bytes = m_document.Row(row);
+    if (m_decodedBytes + bytes.size() > kDecodedBytesKept) {
+        m_decoded.clear();
+        m_decodedBytes = 0;
+    }
+    m_decodedBytes += bytes.size();
+    ShownRow shown;
+    shown.bytes = bytes.size();
     shown.text.reserve(static_cast<qsizetype>(bytes.size()));
     shown.starts.reserve(bytes.size() + 1);
     for (std::size_t at = 0; at < bytes.size();) {
@@ -193,12 +199,21 @@ void TextView::ForgetDecoded(int first, int oldCount, int newCount)
 {
     if (oldCount == newCount) {
         for (int row = first; row < first + oldCount; ++row) {
-            m_decoded.erase(row);
+            const auto found = m_decoded.find(row);
+            if (found != m_decoded.end()) {
+                m_decodedBytes -= found->second.bytes;
+                m_decoded.erase(found);
+            }
         }
         return;
     }
     for (auto it = m_decoded.begin(); it != m_decoded.end();) {
-        it = it->first >= first ? m_decoded.erase(it) : std::next(it);
+        if (it->first >= first) {
+            m_decodedBytes -= it->second.bytes;
+            it = m_decoded.erase(it);
+        } else {
+            ++it;
+        }
     }
 }
 

@@ -91,6 +91,7 @@ private:
         QString text;
         std::vector<int> starts;
         bool hasControls = false;
+        std::size_t bytes = 0;  // the row's length in the document
     };
     // The rows [first, first + newCount) replaced rows that were `oldRows`.
     struct RowEdit {
@@ -161,6 +162,7 @@ private:
     // Derived from the document, made again when it has been changed from outside.
     mutable bool m_stale = true;
     mutable std::unordered_map<int, ShownRow> m_decoded;
+    mutable std::size_t m_decodedBytes = 0;
     mutable std::unordered_map<char16_t, std::uint8_t> m_ink;
     QString m_inkFamily;  // the font family the inks were measured in
     mutable std::size_t m_widestBytes = 0;

@@ -157,6 +157,25 @@ int main(int argc, char** argv)
     report("End in the text area", LongestBusyStretch([&]() { key(Qt::Key_End, Qt::NoModifier); }));
     report("typing a character there", LongestBusyStretch([&]() { key(Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); }));
     report("a handler reading the typed document", LongestBusyStretch([&]() { form.Memo1->ConstLines(); }));
+    // Paging through the whole art from its start, each page painted: the time a page takes
+    // and the memory the text area keeps for the rows it has shown.
+    key(Qt::Key_Home, Qt::ControlModifier);
+    const double before = StatusMiB("VmRSS:");
+    QElapsedTimer paging;
+    paging.start();
+    int pages = 0;
+    qint64 slowestPage = 0;
+    while (area->Caret().row + 1 < form.Memo1->ConstLines().RowCount()) {
+        QElapsedTimer page;
+        page.start();
+        key(Qt::Key_PageDown, Qt::NoModifier);
+        area->viewport()->repaint();
+        slowestPage = std::max(slowestPage, page.elapsed());
+        ++pages;
+    }
+    std::printf("paging through the art: %d pages in %lld ms, slowest page %lld ms; memory %.0f MiB before, %.0f MiB "
+                "after\n",
+                pages, paging.elapsed(), slowestPage, before, StatusMiB("VmRSS:"));
     // The parts of a command that stay on the window's thread, one by one.
     QElapsedTimer part;
     part.start();
