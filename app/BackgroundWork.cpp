@@ -1,5 +1,7 @@
 #include "app/BackgroundWork.h"
 
+#include "app/TextView.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -11,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -88,8 +89,8 @@ private:
     bool m_closeAsked = false;
 };
 
-// The window while work runs: commands disabled, text areas read-only (disabling one would
-// lay its whole text out again twice, seconds for a huge art), the progress strip shown.
+// The window while work runs: commands disabled, text areas read-only (they stay readable
+// and scrollable), the progress strip shown.
 // Everything is put back as it was when this ends, including which control had the focus.
 class BusyWindow {
 public:
@@ -101,7 +102,7 @@ public:
                 widget->setEnabled(false);
                 m_disabled.emplace_back(widget);
             }
-            auto* textArea = qobject_cast<QPlainTextEdit*>(widget);
+            auto* textArea = qobject_cast<TextView*>(widget);
             if (textArea != nullptr && !textArea->isReadOnly()) {
                 textArea->setReadOnly(true);
                 m_readOnly.emplace_back(textArea);
@@ -138,7 +139,7 @@ public:
                 widget->setEnabled(true);
             }
         }
-        for (const QPointer<QPlainTextEdit>& textArea : m_readOnly) {
+        for (const QPointer<TextView>& textArea : m_readOnly) {
             if (textArea) {
                 textArea->setReadOnly(false);
             }
@@ -168,7 +169,7 @@ private:
     QPointer<QWidget> m_focus;
     CancelFilter m_filter;
     std::vector<QPointer<QWidget>> m_disabled;
-    std::vector<QPointer<QPlainTextEdit>> m_readOnly;
+    std::vector<QPointer<TextView>> m_readOnly;
     QFrame* m_strip = nullptr;
     QProgressBar* m_bar = nullptr;
     QPushButton* m_cancel = nullptr;

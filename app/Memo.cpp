@@ -1,62 +1,54 @@
 #include "app/Memo.h"
 
+#include "app/TextView.h"
 #include "platform/FontSubstitution.h"
 #include "platform/QtText.h"
-#include "platform/ShiftJis.h"
 
-#include <QPlainTextEdit>
 #include <QTimer>
 
 TMemo::TMemo(QWidget* parent, const char* fontName, int pointSize)
-    : m_widget(new QPlainTextEdit(parent)), m_fontName(fontName)
+    : m_fontName(fontName), m_widget(new TextView(parent, m_document))
 {
-    m_widget->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_widget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_widget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont font(ToQString(SubstituteFontFamily(fontName)));
     font.setPointSize(pointSize);
     m_widget->setFont(font);
-    // Typing only marks the text as edited; it is taken back when a handler next reads it,
-    // so typing in a large document costs nothing extra.
-    QObject::connect(m_widget->document(), &QTextDocument::contentsChanged, m_widget, [this]() {
-        if (!m_showing) {
-            m_userEdited = true;
-        }
-    });
 }
 
+// The typing is already in the document; what is handed on is the document from before it,
+// made from the typing steps' kept rows (one copy of the document per handler's read after
+// typing, none per key).
 void TMemo::TakeUserEdits()
 {
-    if (!m_userEdited) {
+    if (!m_widget->HasUnreportedSteps()) {
         return;
     }
-    m_userEdited = false;
-    Document typed;
-    typed.SetText(Utf8ToSjis(ToUtf8(m_widget->toPlainText())));
-    if (typed == m_document) {
+    Document before = m_widget->DocumentBeforeUnreportedSteps();
+    m_widget->MarkStepsReported();
+    if (before == m_document) {
         return;
     }
-    std::swap(typed, m_document);
     if (OnTypingTaken) {
-        OnTypingTaken(std::move(typed));
+        OnTypingTaken(std::move(before));
     }
 }
 
 bool TMemo::CanUndoTyping() const
 {
-    return m_widget->document()->isUndoAvailable();
+    return m_widget->CanUndo();
 }
 
 void TMemo::UndoTyping()
 {
-    m_widget->undo();
-    m_userEdited = false;
-    m_document.SetText(Utf8ToSjis(ToUtf8(m_widget->toPlainText())));
+    TakeUserEdits();
+    m_widget->Undo();
 }
 
 Document& TMemo::Lines()
 {
     TakeUserEdits();
+    m_widget->DocumentReplaced();
     if (!m_refreshPending) {
         m_refreshPending = true;
         QTimer::singleShot(0, m_widget, [this]() { RefreshView(); });
@@ -73,10 +65,7 @@ const Document& TMemo::ConstLines()
 void TMemo::RefreshView()
 {
     m_refreshPending = false;
-    TakeUserEdits();
-    m_showing = true;
-    m_widget->setPlainText(ToQString(SjisToUtf8(m_document.Text())));
-    m_showing = false;
+    m_widget->Refresh();
 }
 
 int TMemo::FontSize() const

@@ -5,17 +5,17 @@
 #include <functional>
 #include <string>
 
-class QPlainTextEdit;
+class TextView;
 class QWidget;
 
-// The multi-line text area that holds the document. The Document is the truth whenever a
-// handler reads it: the user's edits are taken back (as code page 932, "?" for what it
-// cannot hold) before any handler sees the lines, and changes made through Lines() reach the
-// screen once the running event has ended.
+// The multi-line text area that holds the document. The Document is the one truth: the text
+// area is a view over its rows, and the user's edits change its rows at once (as code page
+// 932, "?" for what it cannot hold). Changes made through Lines() reach the screen once the
+// running event has ended.
 class TMemo {
 public:
     TMemo(QWidget* parent, const char* fontName, int pointSize);
-    QPlainTextEdit* Widget() const { return m_widget; }
+    TextView* Widget() const { return m_widget; }
     // The document for reading and changing.
     Document& Lines();
     // The document for reading only.
@@ -28,20 +28,20 @@ public:
     bool Visible() const;
     // Shows the document's current text now (normally done after the event).
     void RefreshView();
-    // The text area's own undo of the user's typing since the document was last shown; the
-    // text it gives back is taken as the document at once.
+    // The text area's own undo of the user's typing since the document was last changed
+    // through Lines(), one step at a time (a run of typed characters, a paste, a cut, a line
+    // split, a deletion).
     bool CanUndoTyping() const;
     void UndoTyping();
-    // Runs when the user's typing is taken back into the document, with the document as it
-    // was before the typing (for the way back).
+    // Runs when a handler first reads the document after the user typed (and before a step
+    // of the typing is undone), with the document as it was before that typing, for the way
+    // back.
     std::function<void(Document&& beforeTyping)> OnTypingTaken;
 
 private:
     void TakeUserEdits();
-    QPlainTextEdit* m_widget;
     std::string m_fontName;
     Document m_document;
-    bool m_userEdited = false;
+    TextView* m_widget;
     bool m_refreshPending = false;
-    bool m_showing = false;
 };

@@ -2,6 +2,7 @@
 
 #include "app/Dialogs.h"
 #include "app/SideAlignment.h"
+#include "app/TextView.h"
 #include "platform/FontSubstitution.h"
 #include "platform/Version.h"
 
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>

@@ -7,7 +7,9 @@
 // repaint nor take a key. Commands measured, as the window's handlers run them:
 // choosing the picture (it is loaded and shown), converting it at block size 1 and at its
 // default block size, opening the art text file of the block-1 conversion, the two trims,
-// the JPEG export, printing the block-1 art and the default-block art, classifying every
+// the JPEG export, with the block-1 art in the text area each size of the font button, a
+// jump to the text's end, a page up and typing there (key events as the keyboard sends
+// them), printing the block-1 art and the default-block art, classifying every
 // drawable character of code page 932 on the table-building page, applying the set file on
 // the settings page, and the table editor's measuring and save. Printing and classifying are
 // measured twice: as the window ran them before, on its own thread (PrintArt, ClassifyText
@@ -21,6 +23,7 @@
 // usage: WindowBench SETFILE PICTURE      (run in a scratch folder: it writes there)
 
 #include "app/Dialogs.h"
+#include "app/TextView.h"
 #include "app/Unit1.h"
 #include "app/printing/Printing.h"
 #include "document/ArtRender.h"
@@ -31,6 +34,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QTimer>
@@ -160,6 +164,43 @@ int main(int argc, char** argv)
     report("keep back (後残す)", LongestBusyStretch([&]() { form.R1Click(); }));
     LongestBusyStretch([&form]() { form.Edit5->SetText("art.txt"); });
     report("JPEG export (保存(&S))", LongestBusyStretch([&]() { form.Button10Click(); }));
+    // The text area with the block-1 art shown: the font button steps through its four sizes,
+    // then keys go to the text area.
+    for (int i = 0; i < 4; ++i) {
+        const double ms = LongestBusyStretch([&form]() { form.Button14Click(); });
+        const std::string what = "font button (Button14) to " + std::to_string(form.Memo1->FontSize()) + " points";
+        report(what.c_str(), ms);
+    }
+    TextView* area = form.Memo1->Widget();
+    area->setFocus();
+    auto key = [area](Qt::Key k, Qt::KeyboardModifiers modifiers, const QString& text = QString()) {
+        QKeyEvent press(QEvent::KeyPress, k, modifiers, text);
+        QApplication::sendEvent(area, &press);
+    };
+    report("Ctrl+End in the text area", LongestBusyStretch([&]() { key(Qt::Key_End, Qt::ControlModifier); }));
+    report("PageUp in the text area", LongestBusyStretch([&]() { key(Qt::Key_PageUp, Qt::NoModifier); }));
+    report("End in the text area", LongestBusyStretch([&]() { key(Qt::Key_End, Qt::NoModifier); }));
+    report("typing a character there", LongestBusyStretch([&]() { key(Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); }));
+    report("a handler reading the typed document", LongestBusyStretch([&]() { form.Memo1->ConstLines(); }));
+    // Paging through the whole art from its start, each page painted: the time a page takes
+    // and the memory the text area keeps for the rows it has shown.
+    key(Qt::Key_Home, Qt::ControlModifier);
+    const double before = StatusMiB("VmRSS:");
+    QElapsedTimer paging;
+    paging.start();
+    int pages = 0;
+    qint64 slowestPage = 0;
+    while (area->Caret().row + 1 < form.Memo1->ConstLines().RowCount()) {
+        QElapsedTimer page;
+        page.start();
+        key(Qt::Key_PageDown, Qt::NoModifier);
+        area->viewport()->repaint();
+        slowestPage = std::max(slowestPage, page.elapsed());
+        ++pages;
+    }
+    std::printf("paging through the art: %d pages in %lld ms, slowest page %lld ms; memory %.0f MiB before, %.0f MiB "
+                "after\n",
+                pages, paging.elapsed(), slowestPage, before, StatusMiB("VmRSS:"));
     // The parts of a command that stay on the window's thread, one by one.
     QElapsedTimer part;
     part.start();

@@ -2,7 +2,10 @@
 
 #include "platform/Files.h"
 #include "platform/PlatformError.h"
-#include "platform/ShiftJis.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -84,6 +87,33 @@ void Document::Append(const std::string& s)
     DropUnendedEmptyLastLine();
 }
 
+void Document::ReplaceRows(int first, int count, std::vector<std::string> rows)
+{
+    if (first < 0 || count < 0 || first + count > RowCount() || rows.empty()) {
+        return;
+    }
+    // Held as rows for the splice: the empty row after a final line end becomes a line.
+    if (m_lines.empty() || m_endsWithBreak) {
+        m_lines.emplace_back();
+    }
+    const auto at = m_lines.begin() + first;
+    const size_t common = std::min(static_cast<size_t>(count), rows.size());
+    std::move(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(common), at);
+    if (rows.size() > common) {
+        m_lines.insert(at + static_cast<std::ptrdiff_t>(common), std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(common)),
+                       std::make_move_iterator(rows.end()));
+    } else {
+        m_lines.erase(at + static_cast<std::ptrdiff_t>(common), at + count);
+    }
+    // An empty last row is the text after its final line end, not a line.
+    if (m_lines.back().empty()) {
+        m_lines.pop_back();
+        m_endsWithBreak = !m_lines.empty();
+    } else {
+        m_endsWithBreak = false;
+    }
+}
+
 // An empty last line without a line end is no line: the text ends with the CR LF before it
 // ("a" + CR LF + "" is "a" CR LF, one line). Keeping it would count a line that the text,
 // saved and opened again, does not have.
@@ -131,39 +161,35 @@ std::string Document::Text() const
 
 void Document::SetText(const std::string& text)
 {
+    // Every CR and every LF ends a line: the second byte of a double-byte character is never
+    // CR or LF (a lead byte before one stays a lone byte of its line), so the lines are the
+    // text split at its line ends, CR LF counting as one, and each is copied whole.
     std::vector<std::string> lines;
-    std::string current;
-    bool endsWithBreak = false;
-    const size_t n = text.size();
-    for (size_t k = 0; k < n; ++k) {
-        const auto b = static_cast<unsigned char>(text[k]);
-        if (IsSjisLeadByte(b) && k + 1 < n) {
-            // A trail byte may be anything from 0x40 up, never a CR or LF in valid text;
-            // taking the pair whole keeps a stray lead byte from swallowing a line end.
-            const auto trail = static_cast<unsigned char>(text[k + 1]);
-            if (trail != '\r' && trail != '\n') {
-                current.push_back(text[k]);
-                current.push_back(text[k + 1]);
-                ++k;
-                endsWithBreak = false;
-                continue;
-            }
+    const char* const end = text.data() + text.size();
+    const auto next = [end](const char* from, char c) {
+        const void* found = std::memchr(from, c, static_cast<size_t>(end - from));
+        return found != nullptr ? static_cast<const char*>(found) : end;
+    };
+    const char* start = text.data();
+    const char* cr = next(start, '\r');
+    const char* lf = next(start, '\n');
+    while (cr != end || lf != end) {
+        const char* at = std::min(cr, lf);
+        lines.emplace_back(start, at);
+        if (at == cr && lf != end && at + 1 == lf) {
+            ++at;
         }
-        if (b == '\r' || b == '\n') {
-            if (b == '\r' && k + 1 < n && text[k + 1] == '\n') {
-                ++k;
-            }
-            lines.push_back(std::move(current));
-            current.clear();
-            endsWithBreak = true;
-            continue;
+        start = at + 1;
+        if (cr < start) {
+            cr = next(start, '\r');
         }
-        current.push_back(text[k]);
-        endsWithBreak = false;
+        if (lf < start) {
+            lf = next(start, '\n');
+        }
     }
-    if (!current.empty()) {
-        lines.push_back(std::move(current));
-        endsWithBreak = false;
+    const bool endsWithBreak = !text.empty() && start == end;
+    if (start != end) {
+        lines.emplace_back(start, end);
     }
     m_lines = std::move(lines);
     m_endsWithBreak = !m_lines.empty() && endsWithBreak;

@@ -37,6 +37,16 @@ public:
     void Clear();
     bool Empty() const { return m_lines.empty(); }
 
+    // The text's rows, as a text area shows them: the text split at its line ends, so a text
+    // that ends with CR LF has an empty last row and the empty text has one empty row.
+    // Row i is line i for every line; the rows never hold CR or LF.
+    int RowCount() const { return LineCount() + (m_lines.empty() || m_endsWithBreak ? 1 : 0); }
+    const std::string& Row(int i) const { return FullLine(i); }
+    // Replaces rows [first, first + count) by `rows` (at least one row, none holding CR or
+    // LF): the text becomes the rows joined by CR LF. Costs the rows replaced and inserted,
+    // never the whole text. Nothing when the range is not within the rows.
+    void ReplaceRows(int first, int count, std::vector<std::string> rows);
+
     // The whole text, and replacing it. Every lone CR and lone LF in the new text becomes CR
     // LF (the second byte of a double-byte character is never taken for a line end).
     std::string Text() const;

@@ -1,5 +1,6 @@
 #include "platform/ShiftJis.h"
 
+#include <array>
 #include <cerrno>
 #include <iconv.h>
 #include <stdexcept>
@@ -85,4 +86,68 @@ std::string SjisToUtf8(std::string_view sjis)
     // An undecodable lead byte followed by a valid trail still costs only its own byte, so a
     // stray byte does not swallow the next character.
     return converter.Convert(sjis, [](std::string_view) { return size_t{1}; });
+}
+
+namespace {
+
+// The one code point of UTF-8 text that holds exactly one, otherwise 0.
+char32_t SingleCodePoint(const std::string& utf8)
+{
+    if (utf8.empty()) {
+        return 0;
+    }
+    const auto b = static_cast<unsigned char>(utf8[0]);
+    const size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : 4;
+    if (utf8.size() != n) {
+        return 0;
+    }
+    char32_t cp = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+    for (size_t i = 1; i < n; ++i) {
+        cp = (cp << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
+    }
+    return cp;
+}
+
+// What the codec makes of every single byte and every lead/trail pair, read once from the
+// codec itself. A pair maps to 0 when the codec does not read it as one character.
+struct SjisTables {
+    std::array<char16_t, 256> single {};
+    std::array<char16_t, 256 * 256> pair {};
+
+    SjisTables()
+    {
+        for (int b = 0; b < 256; ++b) {
+            const std::string one(1, static_cast<char>(b));
+            const char32_t cp = SingleCodePoint(SjisToUtf8(one));
+            single[static_cast<size_t>(b)] = cp != 0 && cp <= 0xFFFF ? static_cast<char16_t>(cp) : u'?';
+            if (b == 0) {
+                single[0] = 0;
+            }
+            if (!IsSjisLeadByte(static_cast<unsigned char>(b))) {
+                continue;
+            }
+            for (int t = 0; t < 256; ++t) {
+                const std::string two {static_cast<char>(b), static_cast<char>(t)};
+                const char32_t pcp = SingleCodePoint(SjisToUtf8(two));
+                if (pcp != 0 && pcp != U'?' && pcp <= 0xFFFF) {
+                    pair[static_cast<size_t>(b * 256 + t)] = static_cast<char16_t>(pcp);
+                }
+            }
+        }
+    }
+};
+
+}  // namespace
+
+SjisChar ReadSjisChar(std::string_view sjis, std::size_t at)
+{
+    static const SjisTables tables;
+    const auto b = static_cast<unsigned char>(sjis[at]);
+    if (IsSjisLeadByte(b) && at + 1 < sjis.size()) {
+        const char16_t unit = tables.pair[static_cast<size_t>(b) * 256 + static_cast<unsigned char>(sjis[at + 1])];
+        if (unit != 0) {
+            return {2, unit};
+        }
+    }
+    return {1, tables.single[b]};
 }

@@ -18,3 +18,14 @@ constexpr bool IsSjisLeadByte(unsigned char b)
 {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
+
+// One character of code page 932 text as SjisToUtf8 reads it at a byte position: how many
+// bytes it takes (1 or 2) and the UTF-16 unit it shows as ('?' for a byte that starts no
+// character, or a lead byte without a valid trail, which costs only its own byte). Every
+// character of code page 932 is one unit of the Basic Multilingual Plane, so reading a text
+// character by character gives the same text as SjisToUtf8, without a conversion of it all.
+struct SjisChar {
+    int bytes;
+    char16_t unit;
+};
+SjisChar ReadSjisChar(std::string_view sjis, std::size_t at);

@@ -29,21 +29,29 @@ namespace {
 template <typename Trim>
 void RunTrim(TForm1& form, TMemo& memo, DocumentHistory& history, QProgressBar& bar, Trim trim)
 {
-    auto trimmed = std::make_shared<Document>(memo.ConstLines());
+    // The copy is made by the work too: the document is only read meanwhile (every command is
+    // disabled and the text area hidden), and a huge art's copy would hold up the window.
+    auto trimmed = std::make_shared<Document>();
+    const Document& source = memo.ConstLines();
     // A trim may empty the whole document (no cut marked): whenever its copy takes the
     // document's place, the document it replaces is kept for the way back.
     auto take = [&memo, &history, &trimmed]() {
-        history.Push(memo.ConstLines());
+        history.Push(std::move(memo.Lines()));
         memo.Lines() = std::move(*trimmed);
     };
     memo.SetVisible(false);
     bool done = false;
+    bool copied = false;
     try {
-        done = RunInBackground(form, &bar, [trimmed, &trim](WorkProgress& progress) {
+        done = RunInBackground(form, &bar, [trimmed, &source, &trim, &copied](WorkProgress& progress) {
+            *trimmed = source;
+            copied = true;
             trim(*trimmed, [&progress](int position) { progress.Step(position); });
         });
     } catch (...) {
-        take();
+        if (copied) {
+            take();
+        }
         memo.SetVisible(true);
         throw;
     }

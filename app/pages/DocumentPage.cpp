@@ -2,6 +2,7 @@
 // way back to the picture page and the undo of the text area.
 
 #include "app/Dialogs.h"
+#include "app/TextView.h"
 #include "app/Unit1.h"
 #include "document/FileNaming.h"
 #include "document/GridSize.h"
@@ -11,7 +12,6 @@
 
 #include <QAction>
 #include <QKeyEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 void TForm1::Edit5Change()

@@ -1,14 +1,15 @@
 #include "app/Controls.h"
 #include "app/Dialogs.h"
 #include "app/Memo.h"
+#include "app/TextView.h"
 #include "platform/ShiftJis.h"
 #include "support/TempFolder.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QTest>
 #include <QWidget>
 
@@ -139,10 +140,12 @@ TEST(TMemo, TheDocumentFollowsTheUsersEdits)
     TMemo memo(&parent, "ＭＳ ゴシック", 12);
     memo.Lines().Append("\x88\xea\x93\xf1");  // 一二
     memo.RefreshView();
-    EXPECT_EQ(memo.Widget()->toPlainText(), QStringLiteral("一二\n"));
-    memo.Widget()->moveCursor(QTextCursor::End);
+    EXPECT_EQ(memo.Widget()->ShownText(), QStringLiteral("一二\n"));
+    QTest::keyClick(memo.Widget(), Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(memo.Widget(), "x");
-    memo.Widget()->insertPlainText(QStringLiteral("人😀"));
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("人😀"));
+    QApplication::sendEvent(memo.Widget(), &committed);
     EXPECT_EQ(memo.ConstLines().Text(), "\x88\xea\x93\xf1\r\nx\x90\x6c?");
     EXPECT_EQ(memo.FontName(), "ＭＳ ゴシック");
     EXPECT_EQ(memo.FontSize(), 12);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 Document FromText(const std::string& text)
@@ -104,6 +107,57 @@ TEST(Document, EmptyLastLineWithoutLineEndIsNoLine)
         EXPECT_EQ(doc.Text(), c.after) << c.text;
         EXPECT_EQ(doc.LineCount(), c.lines) << c.text;
         EXPECT_EQ(doc, FromText(doc.Text())) << c.text;
+    }
+}
+
+TEST(Document, RowsAreTheTextSplitAtItsLineEnds)
+{
+    const struct {
+        const char* text;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"", {""}},
+        {"a", {"a"}},
+        {"a\r\n", {"a", ""}},
+        {"a\r\n\r\n", {"a", "", ""}},
+        {"\x88\xea\r\nb", {"\x88\xea", "b"}},
+    };
+    for (const auto& c : cases) {
+        const Document doc = FromText(c.text);
+        std::vector<std::string> rows;
+        for (int i = 0; i < doc.RowCount(); ++i) {
+            rows.push_back(doc.Row(i));
+        }
+        EXPECT_EQ(rows, c.rows) << c.text;
+    }
+}
+
+TEST(Document, ReplacingRowsJoinsThemByCrLf)
+{
+    const struct {
+        const char* text;
+        int first;
+        int count;
+        std::vector<std::string> rows;
+        const char* after;
+    } cases[] = {
+        {"", 0, 1, {"x"}, "x"},
+        {"", 0, 1, {"x", ""}, "x\r\n"},
+        {"", 0, 0, {"x"}, "x\r\n"},              // a row inserted before the empty row
+        {"a\r\nb\r\n", 2, 1, {"xyz"}, "a\r\nb\r\nxyz"},  // typing after the final line end
+        {"a\r\nb\r\n", 1, 2, {"b"}, "a\r\nb"},            // the final line end deleted
+        {"a\r\nb\r\nc", 0, 3, {""}, ""},                 // everything deleted
+        {"ab\r\ncd", 0, 1, {"a", "b"}, "a\r\nb\r\ncd"},      // a line split
+        {"a\r\nb\r\ncd", 0, 2, {"ab"}, "ab\r\ncd"},         // two lines joined
+        {"a\r\nb\r\nc\r\n", 1, 1, {"1", "2", "3"}, "a\r\n1\r\n2\r\n3\r\nc\r\n"},
+        {"a\r\nb", 1, 2, {"x"}, "a\r\nb"},  // beyond the rows: nothing
+        {"a\r\nb", 0, 1, {}, "a\r\nb"},     // no row given: nothing
+    };
+    for (const auto& c : cases) {
+        Document doc = FromText(c.text);
+        doc.ReplaceRows(c.first, c.count, c.rows);
+        EXPECT_EQ(doc.Text(), c.after) << c.text << " " << c.first;
+        EXPECT_EQ(doc, FromText(c.after)) << c.text << " " << c.first;
     }
 }
 

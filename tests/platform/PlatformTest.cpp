@@ -6,6 +6,8 @@
 #include "platform/ShiftJis.h"
 #include "support/TempFolder.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,6 +23,33 @@ TEST(ShiftJis, RoundTripsJapaneseAndMarksWhatCp932CannotHold)
     EXPECT_EQ(Utf8ToSjis("a\xff" "b"), "a?b");           // broken UTF-8
     EXPECT_EQ(SjisToUtf8("a\x81"), "a?");                  // lead byte cut off at the end
     EXPECT_EQ(SjisToUtf8(std::string("\x85\x40", 2) + "A"), "?@A");  // unassigned pair
+}
+
+TEST(ShiftJis, ReadingCharByCharGivesWhatTheCodecGives)
+{
+    // Every pair a lead byte can start, broken pairs, stray trail bytes and a lead byte at the
+    // end: read char by char, the text is what SjisToUtf8 makes of it whole.
+    std::string sjis;
+    for (int lead : {0x81, 0x85, 0x88, 0x9F, 0xE0, 0xEA, 0xF0, 0xFC}) {
+        for (int trail = 0; trail < 256; ++trail) {
+            sjis += static_cast<char>(lead);
+            sjis += static_cast<char>(trail);
+            sjis += "a";
+        }
+    }
+    for (int b = 1; b < 256; ++b) {
+        sjis += static_cast<char>(b);
+    }
+    sjis += "\x88";
+    std::u16string read;
+    for (size_t at = 0; at < sjis.size();) {
+        const SjisChar c = ReadSjisChar(sjis, at);
+        ASSERT_TRUE(c.bytes == 1 || c.bytes == 2);
+        read += c.unit;
+        at += static_cast<size_t>(c.bytes);
+    }
+    const std::string utf8 = SjisToUtf8(sjis);
+    EXPECT_EQ(QString::fromStdU16String(read), QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
 TEST(PlatformError, MessagesInTheProgramsWords)

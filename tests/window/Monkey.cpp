@@ -13,6 +13,7 @@
 
 #include "window/ShownWindow.h"
 
+#include "app/TextView.h"
 #include "platform/ShiftJis.h"
 
 #include <QApplication>
@@ -23,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -262,7 +262,7 @@ private:
         case 8: ToPage(1); m_window.ContextMenuItem(v % 2 ? "保存(&S)" : "新規保存(&A)"); break;
         case 9: {
             ToPage(1);
-            QPlainTextEdit* area = form.Memo1->Widget();
+            TextView* area = form.Memo1->Widget();
             m_window.Click(area->viewport(), Qt::LeftButton,
                            QPoint(static_cast<int>(v % 200) + 2, static_cast<int>((v >> 8) % 200) + 2));
             static const char* const texts[] = {"ab", "x y", "q", "zz"};

@@ -4,10 +4,11 @@
 
 #include "window/ShownWindow.h"
 
+#include "app/TextView.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>

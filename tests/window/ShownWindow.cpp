@@ -1,5 +1,6 @@
 #include "window/ShownWindow.h"
 
+#include "app/TextView.h"
 #include "platform/ShiftJis.h"
 #include "support/BmpBuilder.h"
 
@@ -7,7 +8,6 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QScreen>
 #include <QTabBar>
@@ -120,7 +120,7 @@ void ShownWindow::XClick(QWidget* widget, QPoint at, int button)
 
 void ShownWindow::ContextMenuItem(const std::string& caption)
 {
-    QPlainTextEdit* area = m_form->Memo1->Widget();
+    TextView* area = m_form->Memo1->Widget();
     XClick(area->viewport(), QPoint(20, 20), 3);
     const bool opened = QTest::qWaitFor([]() { return QApplication::activePopupWidget() != nullptr; }, 3000);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -163,6 +163,6 @@ std::string ShownWindow::ShownText() const
 {
     // The text area separates its lines by LF alone; the document's line ends are CR LF.
     Document shown;
-    shown.SetText(Utf8ToSjis(m_form->Memo1->Widget()->toPlainText().toStdString()));
+    shown.SetText(Utf8ToSjis(m_form->Memo1->Widget()->ShownText().toStdString()));
     return shown.Text();
 }

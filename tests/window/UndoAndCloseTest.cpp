@@ -4,9 +4,10 @@
 
 #include "window/ShownWindow.h"
 
+#include "app/TextView.h"
+
 #include <QAction>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ protected:
 
     void CtrlZInTheTextArea()
     {
-        QPlainTextEdit* area = window.Form().Memo1->Widget();
+        TextView* area = window.Form().Memo1->Widget();
         if (window.FocusWidget() != area) {
             window.Click(area->viewport(), Qt::LeftButton, QPoint(5, 5));
         }
@@ -89,7 +90,7 @@ TEST_F(UndoAndCloseTest, TheUsersTypingIsUndoneFirstThenTheOpening)
 {
     window.ClickTab(1);
     window.ClickEntry(window.Form().FileListBox2->Widget(), "a.txt");
-    QPlainTextEdit* area = window.Form().Memo1->Widget();
+    TextView* area = window.Form().Memo1->Widget();
     window.Click(area->viewport(), Qt::LeftButton, QPoint(5, 5));
     window.Key(Qt::Key_End, Qt::ControlModifier);
     window.Type("xyz");

@@ -4,7 +4,6 @@
 #include "support/TempFolder.h"
 
 #include <QImage>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 
 #include <gtest/gtest.h>

@@ -1,10 +1,12 @@
+#include "app/TextView.h"
 #include "app/Unit1.h"
 #include "support/FontFigures.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempFolder.h"
 
 #include <QAction>
-#include <QPlainTextEdit>
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -83,9 +85,12 @@ TEST_F(DocumentPageTest, SaveGoesToTheTypedNameAndTheUsersEditsReachTheFile)
     form->Edit5->SetText("new.txt");  // names no file: nothing opens
     EXPECT_EQ(form->Memo1->ConstLines().Text(), kIchi + "\r\n");
     form->Memo1->RefreshView();
-    QPlainTextEdit* editor = form->Memo1->Widget();
-    editor->moveCursor(QTextCursor::End);
-    editor->insertPlainText(QStringLiteral("人\n"));
+    TextView* editor = form->Memo1->Widget();
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("人"));
+    QApplication::sendEvent(editor, &committed);
+    QTest::keyClick(editor, Qt::Key_Return);
     QTest::keyClicks(editor, "ab");
     form->Save1Click();
     EXPECT_EQ(folder.Read("new.txt"), kIchi + "\r\n\x90\x6c\r\nab");

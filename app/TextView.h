@@ -1,0 +1,197 @@
+#pragma once
+
+#include "document/Document.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class QPainter;
+
+// The multi-line text area as a view over a Document's rows: it paints only the rows and
+// columns in sight, decoding only those rows from Shift-JIS, and the user's edits change the
+// Document's rows in place. The Document stays the one truth; nothing here holds a second
+// copy of its text.
+//
+// Columns are half widths: a character of one byte takes one column and a character of two
+// bytes two, so a byte position in a row is also its column, and the widest row in pixels is
+// its byte length times the half width, known without laying any row out. Characters are
+// drawn on that grid, so full-width characters line up in every row.
+class TextView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    // A position in the text: a row and a byte offset in it, always at a character's start.
+    struct Position {
+        int row = 0;
+        int byte = 0;
+        bool operator==(const Position&) const = default;
+        auto operator<=>(const Position&) const = default;
+    };
+
+    TextView(QWidget* parent, Document& document);
+
+    // The document was changed or replaced from outside: what was decoded and measured is
+    // dropped when the view is next used; the caret goes to the start and the typing steps
+    // are forgotten (they described a text that is gone).
+    void DocumentReplaced();
+    // Measures the document again now and repaints (otherwise done when next painted).
+    void Refresh();
+
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return m_readOnly; }
+
+    // The typing steps: each a run of typed characters, a paste, a cut, a line split or a
+    // deletion, kept as the rows it replaced (not as a copy of the text).
+    bool CanUndo() const { return !m_steps.empty(); }
+    void Undo();
+    // Puts back the step undone last (Ctrl+Y, Ctrl+Shift+Z), until the next edit.
+    void Redo();
+    // Steps not yet reported: the document from before them (a copy of the document with
+    // those steps taken back), and marking them reported; the next typing opens a new step.
+    bool HasUnreportedSteps() const { return m_reported < m_steps.size(); }
+    Document DocumentBeforeUnreportedSteps() const;
+    void MarkStepsReported();
+
+    // The text as this view decodes it, rows separated by "\n".
+    QString ShownText() const;
+    Position Caret() const { return m_caret; }
+    Position Anchor() const { return m_anchor; }
+    // The caret's rectangle in the viewport's coordinates.
+    QRect CaretRect() const;
+    // Half a full width in pixels, and the height of a row.
+    qreal HalfWidth() const { return m_half; }
+    int RowHeight() const { return m_rowHeight; }
+    int FirstVisibleRow() const;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    // A row as shown: its characters and the byte where each starts.
+    struct ShownRow {
+        QString text;
+        std::vector<int> starts;
+        bool hasControls = false;
+        std::size_t bytes = 0;  // the row's length in the document
+    };
+    // The rows [first, first + newCount) replaced rows that were `oldRows`.
+    struct RowEdit {
+        int first;
+        std::vector<std::string> oldRows;
+        int newCount;
+    };
+    enum class StepKind { Typing, Deleting, Other };
+    struct Step {
+        std::vector<RowEdit> edits;
+        Position caretBefore;
+        Position anchorBefore;
+        StepKind kind;
+        Position caretAfter;
+    };
+
+    // Takes a step's edits back and returns the step that puts them back again.
+    Step Revert(Step step);
+    void Sync() const;
+    std::size_t WidestBytes() const;
+    void Measure();
+    void UpdateScrollBars();
+    const ShownRow& Decoded(int row) const;
+    // Rows [first, first + oldCount) became newCount rows: their decoded text, and that of
+    // every row after them when the count changed, is gone.
+    void ForgetDecoded(int first, int oldCount, int newCount);
+    // Replaces rows in the document, keeping the widest row's length and the decoded rows.
+    void ApplyRows(int first, int count, std::vector<std::string> rows);
+    // At a font too small to draw a character legibly, the characters in sight are painted
+    // as their average ink instead (as the art looks from afar): one pixel a column and row,
+    // scaled onto the rows.
+    bool DrawsInk() const;
+    void PaintInk(QPainter& painter, int firstRow, int rows, int firstColumn, int endColumn);
+    // A character's average ink, 0..255, measured once in a cell of kInkMeasureCell pixels.
+    std::uint8_t InkOf(char16_t unit) const;
+    // The start of the word after (or before) the byte, for Ctrl+arrows and double clicks.
+    int WordEdge(int row, int byte, bool forward) const;
+    Position Clamp(Position p) const;
+    // The start of the character that holds byte `byte` of the row.
+    int CharStartAt(int row, int byte) const;
+    int NextCharStart(int row, int byte) const;
+    int PreviousCharStart(int row, int byte) const;
+    Position PositionAt(QPoint viewportPoint) const;
+    qreal XOf(Position p) const;
+    int VisibleRows() const;
+    void MoveCaret(Position to, bool select, bool keepColumn = false);
+    void EnsureCaretVisible();
+    bool HasSelection() const { return m_anchor != m_caret; }
+    Position SelectionStart() const { return std::min(m_anchor, m_caret); }
+    Position SelectionEnd() const { return std::max(m_anchor, m_caret); }
+    QString TextBetween(Position from, Position to) const;
+    // Replaces the text between two positions by Shift-JIS text (CR, LF and CR LF end its
+    // rows) as one edit of a step of this kind; the caret goes after the new text.
+    void ReplaceText(Position from, Position to, const std::string& sjis, StepKind kind);
+    void InsertTyped(const QString& text, StepKind kind);
+    void DeleteBackward();
+    void DeleteForward();
+    void Copy() const;
+    void Cut();
+    void Paste();
+    void SelectAll();
+    void RestartBlink();
+    bool HandleStandardKey(QKeyEvent* event);
+
+    Document& m_document;
+    bool m_readOnly = false;
+
+    // Derived from the document, made again when it has been changed from outside.
+    mutable bool m_stale = true;
+    mutable std::unordered_map<int, ShownRow> m_decoded;
+    mutable std::size_t m_decodedBytes = 0;
+    mutable std::unordered_map<char16_t, std::uint8_t> m_ink;
+    QString m_inkFamily;  // the font family the inks were measured in
+    mutable std::size_t m_widestBytes = 0;
+    mutable bool m_widestKnown = false;
+
+    qreal m_half = 8;
+    int m_rowHeight = 16;
+    int m_ascent = 13;
+    // Characters fall on the column grid when drawn as a run (a monospaced font whose full
+    // width is exactly two half widths); otherwise each is drawn at its column.
+    bool m_gridExact = true;
+
+    mutable Position m_caret;
+    mutable Position m_anchor;
+    int m_goalColumn = -1;  // the column Up and Down keep, -1 when the caret's own
+    bool m_caretShown = true;
+    QBasicTimer m_blink;
+    bool m_dragging = false;
+    QString m_preedit;
+
+    // The steps' kept rows are bounded: past kStepBudget bytes the oldest steps that have been
+    // reported (so the way back of the window holds the document from before them) are dropped.
+    static constexpr std::size_t kStepBudget = std::size_t {64} << 20;
+    static std::size_t EditBytes(const RowEdit& edit);
+    static std::size_t StepBytes(const Step& step);
+    void KeepStepsInBudget();
+    std::vector<Step> m_steps;
+    std::size_t m_stepBytes = 0;  // StepBytes of every step in m_steps
+    std::vector<Step> m_undone;
+    std::size_t m_reported = 0;
+    bool m_groupOpen = false;
+};
