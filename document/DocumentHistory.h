@@ -27,15 +27,18 @@ public:
     std::size_t Steps() const { return m_steps.size(); }
     std::uint64_t KeptBytes() const { return m_keptBytes; }
 
-    // The document as written by a save or read by an opening.
+    // The document as written by a save or read by an opening; or its Fingerprint, taken
+    // off the window's thread where the document was written or read.
     void MarkSaved(const Document& document);
+    void MarkSaved(std::uint64_t fingerprint) { m_savedFingerprint = fingerprint; }
     bool Unsaved(const Document& document) const;
 
     // The memory a kept document costs: its bytes and each line's own string.
     static std::uint64_t Footprint(const Document& document);
+    // What tells documents apart for Unsaved: equal documents have equal fingerprints.
+    static std::uint64_t Fingerprint(const Document& document);
 
 private:
-    static std::uint64_t Fingerprint(const Document& document);
 
     std::uint64_t m_budget;
     std::deque<Document> m_steps;

@@ -15,6 +15,8 @@
 
 #include <QPushButton>
 
+#include <cstdint>
+#include <exception>
 #include <memory>
 #include <utility>
 
@@ -101,6 +103,9 @@ void TForm1::Button2Click()
         bool loaded = false;  // the work decoded it
         Document art;
         RandomGenerator random;
+        bool saved = false;              // the art was written beside the picture
+        std::uint64_t savedFingerprint = 0;
+        std::exception_ptr saveError;    // raised once the art is shown, as the save's own
     };
     auto work = std::make_shared<Conversion>();
     work->random = Random;
@@ -118,9 +123,13 @@ void TForm1::Button2Click()
     const CharacterTable& table = Table;
     // The picking rule is made ready here, on the window's thread; the work only reads it.
     const FinePicker* fine = PickingRule();
+    // The art is saved beside the picture by the work too, once converted: from then on the
+    // command is no longer cancelled (a file half-replaced is never left).
+    const bool saveBeside = RadioGroup1->ItemIndex() == 1;
+    const std::string besideName = saveBeside ? ChangeFileExt(name, ".txt") : std::string();
     bool done = false;
     try {
-        done = RunInBackground(*this, nullptr, [work, &name, blockSize, &table, fine](WorkProgress& progress) {
+        done = RunInBackground(*this, nullptr, [work, &name, blockSize, &table, fine, &besideName](WorkProgress& progress) {
             if (work->decode) {
                 work->picture = ::LoadSourceImage(name);
                 work->loaded = true;
@@ -136,6 +145,16 @@ void TForm1::Button2Click()
                     progress.Step(rows > 0 ? static_cast<int>(100LL * lines / rows) : 100);
                 },
                 fine);
+            if (!besideName.empty()) {
+                progress.Commit();
+                try {
+                    work->art.SaveToFile(besideName);
+                    work->savedFingerprint = DocumentHistory::Fingerprint(work->art);
+                    work->saved = true;
+                } catch (...) {
+                    work->saveError = std::current_exception();
+                }
+            }
         });
     } catch (...) {
         // As when the work ran here: a picture that loaded is shown, and the draws made before
@@ -158,15 +177,17 @@ void TForm1::Button2Click()
     }
     Random = work->random;
     // The document the user had is kept for the way back.
-    History.Push(Memo1->ConstLines());
+    History.Push(std::move(Memo1->Lines()));
     Memo1->Lines() = std::move(work->art);
     // The document page's panels describe the art now shown, not a document opened
     // before: the export is named after Panel17.
     Panel17->SetCaption(Edit2->Text());
     Panel14->SetCaption(GridSizeText(Memo1->ConstLines()));
-    if (RadioGroup1->ItemIndex() == 1) {
-        Memo1->ConstLines().SaveToFile(ChangeFileExt(Edit2->Text(), ".txt"));
-        History.MarkSaved(Memo1->ConstLines());
+    if (work->saveError) {
+        std::rethrow_exception(work->saveError);
+    }
+    if (work->saved) {
+        History.MarkSaved(work->savedFingerprint);
     }
     FileListBox2->Update();
     TabSet1->SetTabIndex(1);

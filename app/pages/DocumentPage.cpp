@@ -1,6 +1,7 @@
 // The document page: opening art text files, the two save commands, the font button, the
 // way back to the picture page and the undo of the text area.
 
+#include "app/BackgroundWork.h"
 #include "app/Dialogs.h"
 #include "app/TextView.h"
 #include "app/Unit1.h"
@@ -14,16 +15,28 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
+#include <cstdint>
+
 void TForm1::Edit5Change()
 {
     const std::string name = Edit5->Text();
     if (name == FileListBox2->Mask() || !NameExists(name)) {
         return;
     }
-    // Read whole before the document is touched: a file that fails keeps the document.
+    // Read whole, off the window's thread, before the document is touched: a file that fails
+    // or an opening cancelled keeps the document.
     Document opened;
-    opened.LoadFromFile(name);
-    History.MarkSaved(opened);
+    std::uint64_t fingerprint = 0;
+    const bool done = RunInBackground(*this, nullptr, [&name, &opened, &fingerprint](WorkProgress& progress) {
+        progress.Step(0);
+        opened.LoadFromFile(name);
+        progress.Step(100);
+        fingerprint = DocumentHistory::Fingerprint(opened);
+    });
+    if (!done) {
+        return;
+    }
+    History.MarkSaved(fingerprint);
     History.Push(std::move(Memo1->Lines()));
     Memo1->Lines() = std::move(opened);
     Panel17->SetCaption(name);

@@ -170,6 +170,112 @@ TEST_F(LongCommandsTest, ConversionFinishesAsBeforeOrLeavesEverythingAsItWas)
     std::printf("conversion: %d of 8 runs cancelled, %d finished\n", cancelled, finished);
 }
 
+// With "save beside the picture" chosen, the work writes the art beside the picture too: a
+// cancel before the art is whole writes nothing; once the save has begun the command runs to
+// its end, and the document counts as saved.
+TEST_F(LongCommandsTest, SavingBesideThePictureWritesTheWholeArtOrNothing)
+{
+    const std::string before = "\x88\x9f\r\n";
+    const std::string oldArt = "old art\r\n";
+    auto prepare = [&]() {
+        RunEvent([&]() { form->Edit2->SetText("small.bmp"); });
+        RunEvent([&]() { form->Edit2->SetText("big.bmp"); });
+        form->SetBlockRange(1, 1, 100, 0);
+        form->RadioGroup1->SetItemIndex(1);
+        form->Memo1->Lines().SetText(before);
+        form->TabSet1->SetTabIndex(0);
+        form->Random.Seed(5);
+        folder.Write("big.txt", oldArt);
+    };
+    prepare();
+    RunEvent([&]() { form->Button2Click(); });
+    ASSERT_TRUE(dialogs.Boxes.empty());
+    const std::string converted = form->Memo1->ConstLines().Text();
+    ASSERT_EQ(folder.Read("big.txt"), converted);
+    EXPECT_FALSE(form->History.Unsaved(form->Memo1->ConstLines()));
+
+    std::mt19937 moments(777);
+    int cancelled = 0;
+    for (int run = 0; run < 6; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        prepare();
+        Seen seen;
+        CancelAfter(run == 0 ? 0 : static_cast<int>(moments() % 500), run % 2 == 1, seen);
+        RunEvent([&]() { form->Button2Click(); });
+        if (form->Memo1->ConstLines().Text() == before) {
+            ++cancelled;
+            EXPECT_EQ(folder.Read("big.txt"), oldArt) << "nothing written";
+        } else {
+            EXPECT_EQ(form->Memo1->ConstLines().Text(), converted);
+            EXPECT_EQ(folder.Read("big.txt"), converted);
+            EXPECT_FALSE(form->History.Unsaved(form->Memo1->ConstLines()));
+            EXPECT_EQ(form->TabSet1->TabIndex(), 1);
+        }
+        EXPECT_TRUE(dialogs.Boxes.empty());
+        Settle(seen);
+    }
+    EXPECT_GE(cancelled, 1);
+
+    // A save that fails still shows the art, then gives the save's message; the tab stays.
+    prepare();
+    std::filesystem::remove("big.txt");
+    std::filesystem::create_directory("big.txt");
+    RunEvent([&]() { form->Button2Click(); });
+    EXPECT_EQ(form->Memo1->ConstLines().Text(), converted);
+    ASSERT_EQ(dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(dialogs.Boxes[0], "error: ファイル big.txt を作成できません");
+    EXPECT_EQ(form->TabSet1->TabIndex(), 0);
+}
+
+// Opening an art text file reads it off the window's thread: a cancelled opening keeps the
+// document; one run to its end shows the file's bytes and counts them as saved.
+TEST_F(LongCommandsTest, OpeningShowsTheWholeFileOrKeepsTheDocument)
+{
+    // 48 MB of art: long enough to read that a cancel sent at once stops it.
+    std::string art;
+    const std::string row = [] {
+        std::string r;
+        for (int i = 0; i < 4000; ++i) {
+            r += "\x88\x9f";
+        }
+        return r + "\r\n";
+    }();
+    for (int i = 0; i < 6000; ++i) {
+        art += row;
+    }
+    folder.Write("art.txt", art);
+    const std::string before = "\x88\xa0\r\n";
+    std::mt19937 moments(4242);
+    int cancelled = 0;
+    int finished = 0;
+    for (int run = 0; run < 6; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        form->TabSet1->SetTabIndex(1);
+        RunEvent([&]() { form->Edit5->SetText("Panel17"); });
+        form->Memo1->Lines().SetText(before);
+        form->Panel17->SetCaption("before");
+        Seen seen;
+        CancelAfter(run == 0 ? 0 : static_cast<int>(moments() % 150), run % 2 == 1, seen);
+        RunEvent([&]() { form->Edit5->SetText("art.txt"); });
+        if (form->Memo1->ConstLines().Text() == before) {
+            ++cancelled;
+            EXPECT_EQ(form->Panel17->Caption(), "before");
+        } else {
+            ++finished;
+            EXPECT_EQ(form->Memo1->ConstLines().Text(), art);
+            EXPECT_EQ(form->Panel17->Caption(), "art.txt");
+            EXPECT_FALSE(form->History.Unsaved(form->Memo1->ConstLines()));
+            Document restored;
+            ASSERT_TRUE(form->History.Undo(form->Memo1->ConstLines(), restored));
+            EXPECT_EQ(restored.Text(), before) << "the document before the opening is the way back";
+        }
+        EXPECT_TRUE(dialogs.Boxes.empty());
+        Settle(seen);
+    }
+    EXPECT_GE(cancelled, 1);
+    std::printf("opening: %d of 6 runs cancelled, %d finished\n", cancelled, finished);
+}
+
 TEST_F(LongCommandsTest, ConversionTakesThePictureShownUntilItsFileChanges)
 {
     // A file written just now is not trusted to be unchanged (its time may not have moved).
