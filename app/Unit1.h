@@ -72,7 +72,9 @@ public:
     // ---- Page 0: picture and conversion (app/pages/ConvertPage.cpp)
     SourcePicture Picture;  // the picture shown in Image1, which the conversion reads
     FileStamp PictureStamp;  // of the file Picture was decoded from, taken before decoding
-    void LoadSourceImage(const std::string& fileName);
+    // Decodes the picture off the window's thread and shows it; false when the user cancelled
+    // (nothing changed then). Raises the loader's messages.
+    bool LoadSourceImage(const std::string& fileName);
     void Edit2Change();
     void UpdateBlockRange(int upperDivisor, int lowerDivisor);
     void SetBlockRange(int minimum, int value, int maximum, int order);

@@ -20,16 +20,23 @@
 #include <memory>
 #include <utility>
 
-void TForm1::LoadSourceImage(const std::string& fileName)
+bool TForm1::LoadSourceImage(const std::string& fileName)
 {
-    // The new picture is decoded whole before the view is touched, so a file that fails
-    // leaves the picture that was shown. The stamp is taken first: a file that changes while
-    // it is decoded then no longer matches it.
+    // The new picture is decoded whole, off the window's thread, before the view is touched,
+    // so a file that fails or a decoding cancelled leaves the picture that was shown. The
+    // stamp is taken first: a file that changes while it is decoded then no longer matches it.
     const FileStamp stamp = StampOf(fileName);
-    SourcePicture picture = ::LoadSourceImage(fileName);
+    SourcePicture picture;
+    if (!RunInBackground(*this, nullptr, [&fileName, &picture](WorkProgress& progress) {
+            progress.Step(0);
+            picture = ::LoadSourceImage(fileName);
+        })) {
+        return false;
+    }
     Picture = std::move(picture);
     PictureStamp = stamp;
     Image1->SetPicture(Picture.Image(), true);
+    return true;
 }
 
 void TForm1::Edit2Change()
@@ -38,7 +45,9 @@ void TForm1::Edit2Change()
     if (!NameExists(name)) {
         return;
     }
-    LoadSourceImage(name);
+    if (!LoadSourceImage(name)) {
+        return;  // cancelled: the picture, the panels and the block range stay as they were
+    }
     Panel17->SetCaption(name);
     if (RadioGroup2->ItemIndex() == 0) {
         UpdateBlockRange(kAutoUpperDivisor, kAutoLowerDivisor);

@@ -170,6 +170,43 @@ TEST_F(LongCommandsTest, ConversionFinishesAsBeforeOrLeavesEverythingAsItWas)
     std::printf("conversion: %d of 8 runs cancelled, %d finished\n", cancelled, finished);
 }
 
+// Choosing a picture decodes it off the window's thread: a cancel leaves the picture shown,
+// its panels and the block range as they were; a decoding run to its end shows the new one.
+TEST_F(LongCommandsTest, ChoosingAPictureShowsItOrKeepsThePictureShown)
+{
+    ASSERT_TRUE(QImage("big.bmp").save("big.jpg", "JPEG", 90));
+    std::mt19937 moments(31);
+    int cancelled = 0;
+    int finished = 0;
+    for (int run = 0; run < 6; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        RunEvent([&]() { form->Edit2->SetText("small.bmp"); });
+        ASSERT_EQ(form->Image1->Width(), 30);
+        const std::string panel17 = form->Panel17->Caption();
+        const std::string panel6 = form->Panel6->Caption();
+        const int block = form->SpinEdit2->Value();
+        Seen seen;
+        CancelAfter(run == 0 ? 0 : static_cast<int>(moments() % 200), run % 2 == 1, seen);
+        RunEvent([&]() { form->Edit2->SetText("big.jpg"); });
+        if (form->Image1->Width() == 30) {
+            ++cancelled;
+            EXPECT_EQ(form->Panel17->Caption(), panel17);
+            EXPECT_EQ(form->Panel6->Caption(), panel6);
+            EXPECT_EQ(form->SpinEdit2->Value(), block);
+            EXPECT_EQ(form->Picture.Width(), 30);
+        } else {
+            ++finished;
+            EXPECT_EQ(form->Image1->Width(), 4000);
+            EXPECT_EQ(form->Picture.Width(), 4000);
+            EXPECT_EQ(form->Panel17->Caption(), "big.jpg");
+        }
+        EXPECT_TRUE(dialogs.Boxes.empty());
+        Settle(seen);
+    }
+    EXPECT_GE(cancelled, 1);
+    std::printf("choosing: %d of 6 runs cancelled, %d finished\n", cancelled, finished);
+}
+
 // With "save beside the picture" chosen, the work writes the art beside the picture too: a
 // cancel before the art is whole writes nothing; once the save has begun the command runs to
 // its end, and the document counts as saved.
