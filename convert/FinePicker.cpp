@@ -14,6 +14,7 @@ namespace {
 
 // Four floats the compiler keeps in one vector register.
 using Float4 = float __attribute__((vector_size(16)));
+using Int4 = std::int32_t __attribute__((vector_size(16)));
 
 // Values before the first and after the last character in the search's group sums.
 constexpr std::ptrdiff_t kPad = 4;
@@ -198,11 +199,13 @@ void FinePicker::Transform(const Level& level, const float* in, float* out) cons
     if (g == 4) {
         // The same with four values at a time.
         const float* b = level.blur.data();
+        const Float4 columns[4] = {
+            {b[0], b[4], b[8], b[12]}, {b[1], b[5], b[9], b[13]}, {b[2], b[6], b[10], b[14]}, {b[3], b[7], b[11], b[15]}};
         Float4 rows4[4];
         for (int y = 0; y < 4; ++y) {
             Float4 s {};
             for (int m = 0; m < 4; ++m) {
-                s += in[y * 4 + m] * Float4 {b[m], b[4 + m], b[8 + m], b[12 + m]};
+                s += in[y * 4 + m] * columns[m];
             }
             rows4[y] = s;
         }
@@ -322,7 +325,7 @@ int FinePicker::Search(const Level& level, const float* target, int hint) const
             bestIndex = index;
         }
     };
-    constexpr std::ptrdiff_t kFirst = 2;  // characters on each side measured for a first best
+    constexpr std::ptrdiff_t kFirst = 1;  // characters on each side measured for a first best
     const std::ptrdiff_t at = std::lower_bound(means.begin(), means.end(), targetMean) - means.begin();
     for (std::ptrdiff_t i = std::max<std::ptrdiff_t>(at - kFirst, 0); i < std::min(at + kFirst, count); ++i) {
         measure(i);
@@ -347,8 +350,12 @@ int FinePicker::Search(const Level& level, const float* target, int hint) const
             g -= t[q];
             bound += g * g * w[q];
         }
+        const Int4 near = bound <= best;
+        if ((near[0] | near[1] | near[2] | near[3]) == 0) {
+            return;  // the common case: none of the four can be nearer
+        }
         for (std::ptrdiff_t k = 0; k < 4; ++k) {
-            if (bound[k] <= best && start + k >= 0 && start + k < count) {
+            if (near[k] != 0 && bound[k] <= best && start + k >= 0 && start + k < count) {
                 measure(start + k);
             }
         }

@@ -39,6 +39,13 @@ ToneRowConverter::ToneRowConverter(int width, int height, int blockSize, const C
                 m_fineRowOf.push_back(k);
             }
         }
+        for (int ky = 0; ky < m_fineGrid; ++ky) {
+            for (int kx = 0; kx < m_fineGrid; ++kx) {
+                const int pixels = (m_fineBounds[static_cast<std::size_t>(ky) + 1] - m_fineBounds[static_cast<std::size_t>(ky)]) *
+                                   (m_fineBounds[static_cast<std::size_t>(kx) + 1] - m_fineBounds[static_cast<std::size_t>(kx)]);
+                m_fineReciprocal.push_back(1.0 / pixels);
+            }
+        }
         m_fineSums.assign(static_cast<std::size_t>(m_fineGrid) * static_cast<std::size_t>(m_usedWidth), 0u);
         m_fineTones.resize(m_cells.size() * static_cast<std::size_t>(m_fineGrid * m_fineGrid));
     }
@@ -169,7 +176,6 @@ void ToneRowConverter::EmitFineBand()
         const std::size_t left = static_cast<std::size_t>(c) * static_cast<std::size_t>(m_blockSize);
         for (int ky = 0; ky < g; ++ky) {
             const std::uint32_t* sums = m_fineSums.data() + static_cast<std::size_t>(ky) * width;
-            const int height = m_fineBounds[static_cast<std::size_t>(ky) + 1] - m_fineBounds[static_cast<std::size_t>(ky)];
             for (int kx = 0; kx < g; ++kx) {
                 const auto x0 = static_cast<std::size_t>(m_fineBounds[static_cast<std::size_t>(kx)]);
                 const auto x1 = static_cast<std::size_t>(m_fineBounds[static_cast<std::size_t>(kx) + 1]);
@@ -177,7 +183,7 @@ void ToneRowConverter::EmitFineBand()
                 for (std::size_t x = left + x0; x < left + x1; ++x) {
                     sum += sums[x];
                 }
-                *out++ = static_cast<float>(static_cast<double>(sum) / static_cast<double>((x1 - x0) * static_cast<std::size_t>(height)));
+                *out++ = static_cast<float>(static_cast<double>(sum) * m_fineReciprocal[static_cast<std::size_t>(ky * g + kx)]);
             }
         }
     }

@@ -109,10 +109,11 @@ private:
     std::exception_ptr m_error;
     std::optional<FineRowPicker> m_fine;
     // The fine rule's: per sub-cell row of the band its column sums, the sub-cell row of each
-    // pixel row, the sub-cell bounds along a side, and a grid row's sub-cell tones.
+    // pixel row, the sub-cell bounds along a side, and a grid row's sub-cell tones (means).
     int m_fineGrid = 0;
     std::vector<std::uint32_t> m_fineSums;
     std::vector<int> m_fineRowOf;
     std::vector<int> m_fineBounds;
+    std::vector<double> m_fineReciprocal;  // 1 / pixels of each sub-cell
     std::vector<float> m_fineTones;
 };

@@ -4,11 +4,12 @@
 #include "platform/FontSubstitution.h"
 #include "platform/PlatformError.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <set>
+#include <unordered_set>
 #include <sys/stat.h>
 
 namespace {
@@ -20,7 +21,8 @@ constexpr std::uint64_t kInkFileLimit = 16 << 20;  // far above the 7,300 charac
 std::vector<std::string> CharactersOfRows(const CharacterTable& table, int lastRow)
 {
     std::vector<std::string> pieces;
-    std::set<std::string> seen;
+    std::unordered_set<std::string> seen;
+    seen.reserve(8192);
     for (int r = 0; r <= lastRow && r < kTableRows; ++r) {
         for (const std::string& cell : table.KanjiTable[static_cast<std::size_t>(r)]) {
             for (std::size_t i = 0; i < cell.size(); i += 2) {
@@ -85,6 +87,7 @@ void FinePickerCache::PrepareCell()
     for (int y = 0; y < kInkGrid; ++y) {
         for (int x = 0; x < kInkGrid; ++x) {
             const int area = SquareSide(m_cellSize, x) * SquareSide(m_cellSize, y);
+            m_squarePixels[static_cast<std::size_t>(y * kInkGrid + x)] = static_cast<std::uint8_t>(area);
             m_percentPerPixel[static_cast<std::size_t>(y * kInkGrid + x)] = area > 0 ? 100.0F / static_cast<float>(area) : 0.0F;
         }
     }
@@ -115,7 +118,8 @@ void FinePickerCache::LoadDiskFile()
     if (bytes.compare(0, head.size(), head) != 0) {
         return;
     }
-    std::map<std::string, std::array<std::uint8_t, kInkSquares>> read;
+    std::unordered_map<std::string, std::array<std::uint8_t, kInkSquares>> read;
+    read.reserve(bytes.size() / (3 + kInkSquares) + 1);
     std::size_t at = head.size();
     while (at < bytes.size()) {
         const auto length = static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]));
@@ -124,15 +128,21 @@ void FinePickerCache::LoadDiskFile()
         }
         std::array<std::uint8_t, kInkSquares> counts {};
         std::memcpy(counts.data(), bytes.data() + at + 1 + length, counts.size());
+        bool tooMany = false;
         for (std::size_t q = 0; q < counts.size(); ++q) {
-            if (static_cast<float>(counts[q]) * m_percentPerPixel[q] > 100.0F + 1e-3F) {
-                return;  // more black pixels than the square holds
-            }
+            tooMany |= counts[q] > m_squarePixels[q];
+        }
+        if (tooMany) {
+            return;  // more black pixels than a square holds
         }
         read.emplace(bytes.substr(at + 1, length), counts);
         at += 1 + length + counts.size();
     }
-    m_measured.merge(read);
+    if (m_measured.empty()) {
+        m_measured = std::move(read);
+    } else {
+        m_measured.merge(read);
+    }
 }
 
 void FinePickerCache::SaveDiskFile() const
@@ -141,7 +151,16 @@ void FinePickerCache::SaveDiskFile() const
         return;
     }
     std::string bytes = kInkFileMagic + m_fontIdentity;
-    for (const auto& [piece, counts] : m_measured) {
+    // In the order of the characters' bytes, so the same characters make the same file.
+    std::vector<const std::pair<const std::string, std::array<std::uint8_t, kInkSquares>>*> entries;
+    entries.reserve(m_measured.size());
+    for (const auto& entry : m_measured) {
+        entries.push_back(&entry);
+    }
+    std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    bytes.reserve(bytes.size() + entries.size() * (3 + kInkSquares));
+    for (const auto* entry : entries) {
+        const auto& [piece, counts] = *entry;
         bytes += static_cast<char>(piece.size());
         bytes += piece;
         bytes.append(reinterpret_cast<const char*>(counts.data()), counts.size());

@@ -4,7 +4,7 @@
 #include "glyph/MeasuringCell.h"
 #include "table/CharacterTable.h"
 
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 
@@ -47,7 +47,8 @@ private:
 
     MeasuringCell m_cell;
     int m_cellSize = 0;  // 0 until the cell is prepared
-    std::map<std::string, std::array<std::uint8_t, kInkSquares>> m_measured;  // black pixels a square
+    std::unordered_map<std::string, std::array<std::uint8_t, kInkSquares>> m_measured;  // black pixels a square
+    std::array<std::uint8_t, kInkSquares> m_squarePixels {};  // pixels in each square
     std::array<float, kInkSquares> m_percentPerPixel {};
     std::string m_key;  // the characters and MaxRow the picker was made for
     std::unique_ptr<FinePicker> m_picker;
