@@ -19,11 +19,18 @@ using Int4 = std::int32_t __attribute__((vector_size(16)));
 // Values before the first and after the last character in the search's group sums.
 constexpr std::ptrdiff_t kPad = 4;
 
-// Sigma of the blur inside a cell, in cell sides. Art is seen, and the benchmark scores it,
-// at about a cell's blur, where a character's strokes merge; matching raw sub-cells instead
-// favours characters whose strokes happen to fall evenly over the sub-cells, and the art
-// alternates light and dark characters. Scored over the benchmark's pictures, 0.35 to 0.42
-// do about equally well, 0.2 clearly worse, none much worse.
+// The characters searched on each side of the target's mean ink: those nearest it in mean
+// ink, a multiple of 4. The nearest of all characters lies among them for most blocks; where
+// it does not, one nearly as near does, and its mean ink differs from the target's by little,
+// which the carried error makes up. Searching all would cost about a fifth more time on a
+// large photograph, for 0.0005 of SSIM in the quality benchmark.
+constexpr std::ptrdiff_t kNearestByMean = 64;
+
+// Sigma of the blur inside a cell, in cell sides. Art is seen, and the quality benchmark
+// scores it, at about a cell's blur, where a character's strokes merge. Matching the raw
+// sub-cells instead favours characters whose few strokes happen to fall evenly over the
+// sub-cells, and the art alternates light and dark characters. Over the benchmark's pictures
+// 0.35 to 0.42 score about alike; 0.2 clearly lower, and no blur lower than 2 x 2 quadrants.
 constexpr float kCellBlur = 0.38F;
 
 // Row k of the result: the share of each of the 12 measured squares along one axis in
@@ -284,12 +291,13 @@ int FinePicker::Nearest(int grid, const float* wanted, int hint) const
     return index;
 }
 
-// The squared distance is at least dims x (difference of the means)^2, and at least the sum
-// over the cell's quarters of (difference of the quarter's sums)^2 / its sub-cells. The few
-// characters nearest the target's mean give a first best distance; only characters whose
-// mean lies within the distance the first bound allows can do better, and of those, one whose
-// second bound exceeds the best distance found so far is passed over unmeasured. Among equal
-// distances the glyph first in the table's order wins.
+// The nearest of the kNearestByMean characters on either side of the target's mean. The
+// squared distance is at least dims x (difference of the means)^2, and at least the sum over
+// the groups of sub-cells of (difference of the group's sums)^2 / its sub-cells. The hint and
+// the characters next to the target's mean give a first best distance; the search then walks
+// outwards in mean order, four characters at a time, until the first bound passes the best
+// distance found, and a character whose second bound exceeds it is passed over unmeasured.
+// Among equal distances the glyph first in the table's order wins, whatever the walk's order.
 template <int Dims>
 int FinePicker::Search(const Level& level, const float* target, int hint) const
 {
@@ -331,7 +339,10 @@ int FinePicker::Search(const Level& level, const float* target, int hint) const
         measure(i);
     }
     if (hint >= 0 && static_cast<std::size_t>(hint) < level.positionOf.size()) {
-        measure(level.positionOf[static_cast<std::size_t>(hint)]);
+        const std::ptrdiff_t place = level.positionOf[static_cast<std::size_t>(hint)];
+        if (place >= at - kNearestByMean && place < at + kNearestByMean) {
+            measure(place);
+        }
     }
     // Then outwards from the target's mean, four characters at a time on each side, the
     // second bound of four at once; a side ends where the first bound passes the best.
@@ -366,7 +377,7 @@ int FinePicker::Search(const Level& level, const float* target, int hint) const
     bool downOpen = true;
     while (upOpen || downOpen) {
         if (upOpen) {
-            const float gap = up < count ? means[static_cast<std::size_t>(up)] - targetMean : INFINITY;
+            const float gap = up < count && up - at < kNearestByMean ? means[static_cast<std::size_t>(up)] - targetMean : INFINITY;
             if (kDims * gap * gap > best) {
                 upOpen = false;
             } else {
@@ -375,7 +386,8 @@ int FinePicker::Search(const Level& level, const float* target, int hint) const
             }
         }
         if (downOpen) {
-            const float gap = down > 0 ? targetMean - means[static_cast<std::size_t>(down - 1)] : INFINITY;
+            const float gap =
+                down > 0 && at - down < kNearestByMean ? targetMean - means[static_cast<std::size_t>(down - 1)] : INFINITY;
             if (kDims * gap * gap > best) {
                 downOpen = false;
             } else {

@@ -11,7 +11,7 @@
 // for, with the standard rule's scale: row = MaxRow - t x MaxRow / 256, a row being a density
 // in percent, but kept real. The character whose measured ink on the same g x g sub-cells lies
 // nearest to those values is taken (least squares after a slight blur inside the cell of both,
-// which weighs the shape the eye keeps at a distance above the finest detail), and what the
+// which weighs the shape the eye keeps at a distance above the finest strokes), and what the
 // chosen character inks too much or too little over the block is carried to the blocks not
 // yet picked (Floyd-Steinberg over the grid, rows alternately left to right and right to
 // left), so a flat area keeps its mean tone. No random number is drawn: the same tones give
@@ -36,7 +36,8 @@ struct GlyphInk {
 };
 
 // The characters of one table and the search among them; made once per table, shared by
-// every conversion with that table (a copy per thread: the search remembers its answers).
+// every conversion with that table (a copy per thread: it makes its search tables when first
+// asked and remembers answers).
 class FinePicker {
 public:
     // `glyphs` in the table's order (a character kept once); `maxRow` scales tone to ink.
@@ -48,13 +49,14 @@ public:
     // Sub-cells a side for blocks of `blockSize` pixels a side.
     static int GridFor(int blockSize);
 
-    // The index of the character whose ink on grid x grid sub-cells is nearest the wanted
-    // inks (`grid` x `grid` values, rows from the top). The wanted inks are first rounded to
-    // whole percent and clamped to 0..100, and the answer for each rounded target is
-    // remembered, so equal targets cost one search (the error carried on is the unrounded
-    // one, so the rounding leaves no trace in the mean tone).
-    // Raises "漢字セットに文字がありません" when the table holds no character.
-    // `hint`, a character likely near (the previous block's), only speeds the search up.
+    // The index of the character whose ink on grid x grid sub-cells, blurred, is nearest the
+    // wanted inks (`grid` x `grid` values, rows from the top), blurred alike; on a table of
+    // more than 128 characters, the nearest of the 128 nearest the wanted mean ink. The
+    // wanted inks are first rounded to whole percent and clamped to 0..100 (the error carried
+    // on is the unrounded one, so the rounding leaves no trace in the mean tone); on grids of
+    // up to 2 x 2 the answer for each rounded target is remembered, so equal targets cost one
+    // search. `hint`, a character likely near (the previous block's), only speeds the search
+    // up. Raises "漢字セットに文字がありません" when the table holds no character.
     int Nearest(int grid, const float* wanted, int hint = -1) const;
 
     const GlyphInk& Glyph(int index) const { return m_glyphs[static_cast<std::size_t>(index)]; }

@@ -148,10 +148,21 @@ TEST(FineRule, ABlockTakesTheCharacterWhoseInkLeansItsWay)
         {"Bh", [](int, int y, int side) { return 2 * y >= side; }},
         {"Ff", [](int x, int y, int) { return (x + y) % 2 == 0; }},  // a fine chequer: its mean, 50 % grey
     };
+    // And among 600 more flat characters, 0 to 50 % (more than the search looks at: those
+    // nearest the block's mean ink).
+    std::vector<GlyphInk> crowd = MarkedGlyphs();
+    for (int i = 0; i < 600; ++i) {
+        crowd.push_back(GlyphInk::Flat({static_cast<char>(0xE0 + i / 100), static_cast<char>(0x40 + i % 100)},
+                                       static_cast<float>(i) / 12.0F));
+    }
+    const FinePicker crowded(crowd, 50);
     for (const Case& c : cases) {
         // Block 2 compares the 4 pixels; 7 and 8 compare 4 x 4 sub-cells, 7 of uneven sizes.
         for (const int side : {2, 7, 8}) {
             const SourcePicture picture = Drawing(side, [&](int x, int y) { return c.dark(x, y, side); }, 0, 255);
+            if (std::string(c.mark) != "Ff" && side % 2 == 0) {  // halves of the block: 25 % ink, as the marks
+                EXPECT_EQ(Convert(picture, side, crowded), std::string(c.mark) + "\r\n") << c.mark << ", block " << side;
+            }
             const std::string art = Convert(picture, side, picker);
             if (std::string(c.mark) == "Ff" && side != 2) {
                 EXPECT_EQ(art.substr(0, 1), "F") << "a flat character for a chequer, block " << side;
