@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <numeric>
 #include <utility>
@@ -22,15 +21,16 @@ constexpr std::ptrdiff_t kPad = 4;
 // The characters searched on each side of the target's mean ink: those nearest it in mean
 // ink, a multiple of 4. The nearest of all characters lies among them for most blocks; where
 // it does not, one nearly as near does, and its mean ink differs from the target's by little,
-// which the carried error makes up. Searching all would cost about a fifth more time on a
-// large photograph, for 0.0005 of SSIM in the quality benchmark.
+// which the carried error makes up. Searching all costs about 6 % more processor time in
+// converting a large photograph, for 0.0006 of SSIM in the quality benchmark.
 constexpr std::ptrdiff_t kNearestByMean = 64;
 
 // Sigma of the blur inside a cell, in cell sides. Art is seen, and the quality benchmark
 // scores it, at about a cell's blur, where a character's strokes merge. Matching the raw
 // sub-cells instead favours characters whose few strokes happen to fall evenly over the
-// sub-cells, and the art alternates light and dark characters. Over the benchmark's pictures
-// 0.35 to 0.42 score about alike; 0.2 clearly lower, and no blur lower than 2 x 2 quadrants.
+// sub-cells, and the art alternates light and dark characters: without the blur, 4 x 4
+// sub-cells score below 2 x 2 quadrants. Over the benchmark's pictures 0.35 to 0.42 score
+// about alike, 0.2 clearly lower.
 constexpr float kCellBlur = 0.38F;
 
 // Row k of the result: the share of each of the 12 measured squares along one axis in
