@@ -49,9 +49,9 @@ const CommandOptions kConvertCommand{
          "seed is derived from S and its name (see below)"},
         {"--pick", nullptr, "RULE",
          "how characters are picked: standard (default) by each block's darkness and direction, a random one of "
-         "the table cell's characters; fine by the ink of each character's four quadrants measured in the "
-         "measuring font, the nearest to the block's quadrants, with the tone error carried to the neighbouring "
-         "blocks (no random choice, so --seed makes no difference)"},
+         "the table cell's characters; fine by the ink of each character measured in the measuring font, the "
+         "nearest to the block's tones on up to 4 x 4 parts of it, with the tone error carried to the "
+         "neighbouring blocks (no random choice, so --seed makes no difference)"},
         {"--encoding", nullptr, "ENC",
          "sjis (default): the bytes the program saves; utf-8: converted for a terminal, lines ended by LF"},
         {"--crlf", nullptr, nullptr, "end lines with CR LF (the default for sjis)"},

@@ -28,9 +28,26 @@ ToneRowConverter::ToneRowConverter(int width, int height, int blockSize, const C
       m_picker(table, random),
       m_cells(static_cast<std::size_t>(std::max(m_columns, 0)))
 {
-    if (fine != nullptr) {
-        m_fine.emplace(*fine, m_columns);
-        m_blockTones.resize(m_cells.size());
+    if (fine != nullptr && m_blockSize >= 1) {
+        m_fineGrid = FinePicker::GridFor(m_blockSize);
+        m_fine.emplace(*fine, m_columns, m_fineGrid);
+        for (int k = 0; k <= m_fineGrid; ++k) {
+            m_fineBounds.push_back(k * m_blockSize / m_fineGrid);
+        }
+        for (int k = 0; k < m_fineGrid; ++k) {
+            for (int r = m_fineBounds[static_cast<std::size_t>(k)]; r < m_fineBounds[static_cast<std::size_t>(k) + 1]; ++r) {
+                m_fineRowOf.push_back(k);
+            }
+        }
+        for (int ky = 0; ky < m_fineGrid; ++ky) {
+            for (int kx = 0; kx < m_fineGrid; ++kx) {
+                const int pixels = (m_fineBounds[static_cast<std::size_t>(ky) + 1] - m_fineBounds[static_cast<std::size_t>(ky)]) *
+                                   (m_fineBounds[static_cast<std::size_t>(kx) + 1] - m_fineBounds[static_cast<std::size_t>(kx)]);
+                m_fineReciprocal.push_back(1.0 / pixels);
+            }
+        }
+        m_fineSums.assign(static_cast<std::size_t>(m_fineGrid) * static_cast<std::size_t>(m_usedWidth), 0u);
+        m_fineTones.resize(m_cells.size() * static_cast<std::size_t>(m_fineGrid * m_fineGrid));
     }
     if (m_blockSize == 1) {
         for (int t = 0; t < 256; ++t) {
@@ -58,6 +75,10 @@ void ToneRowConverter::AddRow(const std::uint8_t* tones)
         return;
     }
     try {
+        if (m_fine) {
+            AddFineRow(tones);
+            return;
+        }
         if (m_blockSize == 1) {
             EmitSingleRow(tones);
             return;
@@ -83,13 +104,6 @@ void ToneRowConverter::Finish()
 
 void ToneRowConverter::EmitSingleRow(const std::uint8_t* tones)
 {
-    if (m_fine) {
-        for (int x = 0; x < m_columns; ++x) {
-            m_blockTones[static_cast<std::size_t>(x)].fill(tones[x]);
-        }
-        EmitFineLine();
-        return;
-    }
     // Class 0 always, so the cell depends on the tone alone: the cells of all 256 tones are
     // found at the first row that has a cell. PickChar fails for every row or none (only a
     // table without characters fails), so this raises exactly when the first cell would.
@@ -107,7 +121,7 @@ void ToneRowConverter::EmitSingleRow(const std::uint8_t* tones)
 
 void ToneRowConverter::EmitBand()
 {
-    if (m_columns > 0 && !m_classifier && !m_fine) {
+    if (m_columns > 0 && !m_classifier) {
         m_classifier.emplace(m_table.MaxRow);
     }
     const int n = m_blockSize;
@@ -132,27 +146,48 @@ void ToneRowConverter::EmitBand()
         const int tr = m_meanTR.Of(sumTR);
         const int bl = m_meanBL.Of(sumBL);
         const int br = m_meanBR.Of(sumBR);
-        if (m_fine) {
-            m_blockTones[static_cast<std::size_t>(c)] = {static_cast<std::uint8_t>(tl), static_cast<std::uint8_t>(tr),
-                                                         static_cast<std::uint8_t>(bl), static_cast<std::uint8_t>(br)};
-            continue;
-        }
         const int s = tl + tr + bl + br;
         const int direction = m_classifier->Classify(256 - tl, 256 - tr, 256 - bl, 256 - br, 256 - (s / 4));
         m_cells[static_cast<std::size_t>(c)] = m_picker.CellFor(m_rowOfSum[static_cast<std::size_t>(s)], direction);
-    }
-    if (m_fine) {
-        EmitFineLine();
-        return;
     }
     m_picker.WriteLine(m_cells.data(), m_cells.size(), m_line);
     ++m_gridRow;
     m_appendLine(m_line);
 }
 
-void ToneRowConverter::EmitFineLine()
+void ToneRowConverter::AddFineRow(const std::uint8_t* tones)
 {
-    m_fine->PickRow(m_blockTones.data(), m_line);
+    const auto width = static_cast<std::size_t>(m_usedWidth);
+    std::uint32_t* sums = m_fineSums.data() + static_cast<std::size_t>(m_fineRowOf[static_cast<std::size_t>(m_rowInBand)]) * width;
+    AddToColumnSums(tones, m_usedWidth, sums);
+    if (++m_rowInBand == m_blockSize) {
+        EmitFineBand();
+        m_rowInBand = 0;
+        std::fill(m_fineSums.begin(), m_fineSums.end(), 0u);
+    }
+}
+
+void ToneRowConverter::EmitFineBand()
+{
+    const int g = m_fineGrid;
+    const auto width = static_cast<std::size_t>(m_usedWidth);
+    float* out = m_fineTones.data();
+    for (int c = 0; c < m_columns; ++c) {
+        const std::size_t left = static_cast<std::size_t>(c) * static_cast<std::size_t>(m_blockSize);
+        for (int ky = 0; ky < g; ++ky) {
+            const std::uint32_t* sums = m_fineSums.data() + static_cast<std::size_t>(ky) * width;
+            for (int kx = 0; kx < g; ++kx) {
+                const auto x0 = static_cast<std::size_t>(m_fineBounds[static_cast<std::size_t>(kx)]);
+                const auto x1 = static_cast<std::size_t>(m_fineBounds[static_cast<std::size_t>(kx) + 1]);
+                std::uint64_t sum = 0;
+                for (std::size_t x = left + x0; x < left + x1; ++x) {
+                    sum += sums[x];
+                }
+                *out++ = static_cast<float>(static_cast<double>(sum) * m_fineReciprocal[static_cast<std::size_t>(ky * g + kx)]);
+            }
+        }
+    }
+    m_fine->PickRow(m_fineTones.data(), m_line);
     ++m_gridRow;
     m_appendLine(m_line);
 }

@@ -38,9 +38,10 @@ using LineSink = std::function<void(const std::string& line)>;
 // caller that decodes while it converts can so report a decoding error further down the
 // picture first, as loading the whole picture before converting would.
 //
-// With a fine picker, the fine rule picks the characters from the same quadrant tones (a
-// pixel's tone four times when N = 1): no direction class, no random draw, and so no
-// classifier error for MaxRow 0.
+// With a fine picker, the fine rule picks the characters from the mean tones of g x g
+// sub-cells of each block (g = FinePicker::GridFor(N); sub-cell k of a side covers pixels
+// floor(k x N / g) up to floor((k + 1) x N / g)): no direction class, no random draw, and so
+// no classifier error for MaxRow 0.
 class ToneRowConverter {
 public:
     ToneRowConverter(int width, int height, int blockSize, const CharacterTable& table, RandomGenerator& random,
@@ -81,7 +82,8 @@ private:
 
     void EmitSingleRow(const std::uint8_t* tones);
     void EmitBand();
-    void EmitFineLine();
+    void AddFineRow(const std::uint8_t* tones);
+    void EmitFineBand();
 
     const CharacterTable& m_table;
     LineSink m_appendLine;
@@ -106,5 +108,12 @@ private:
     std::string m_line;
     std::exception_ptr m_error;
     std::optional<FineRowPicker> m_fine;
-    std::vector<QuadrantTones> m_blockTones;  // a grid row's quadrant tones, for the fine rule
+    // The fine rule's: per sub-cell row of the band its column sums, the sub-cell row of each
+    // pixel row, the sub-cell bounds along a side, and a grid row's sub-cell tones (means).
+    int m_fineGrid = 0;
+    std::vector<std::uint32_t> m_fineSums;
+    std::vector<int> m_fineRowOf;
+    std::vector<int> m_fineBounds;
+    std::vector<double> m_fineReciprocal;  // 1 / pixels of each sub-cell
+    std::vector<float> m_fineTones;
 };

@@ -282,10 +282,13 @@ int MeasuringCell::CountBlack(int x0, int y0, int width, int height) const
         const int b = static_cast<int>(std::min<long long>(xEnd - 64 * w, 64));
         masks[static_cast<size_t>(w)] = a < b ? SpanMask(a, b) : 0;
     }
+    // Only the words the rectangle touches (a narrow one touches one or two).
+    const auto firstWord = static_cast<size_t>(xFrom / 64);
+    const auto lastWord = static_cast<size_t>((xEnd - 1) / 64);
     int count = 0;
     for (long long y = yFrom; y < yEnd; ++y) {
         const Row& row = m_rows[static_cast<size_t>(y)];
-        for (size_t w = 0; w < kWordsPerRow; ++w) {
+        for (size_t w = firstWord; w <= lastWord; ++w) {
             count += std::popcount(row[w] & masks[w]);
         }
     }

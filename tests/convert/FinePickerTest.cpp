@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -16,25 +17,62 @@
 
 namespace {
 
+// A character whose ink on the 12 x 12 measured squares is inkAt(column, row).
+template <typename InkAt>
+GlyphInk Drawn(std::string bytes, InkAt inkAt)
+{
+    GlyphInk glyph {std::move(bytes), {}};
+    for (int y = 0; y < kInkGrid; ++y) {
+        for (int x = 0; x < kInkGrid; ++x) {
+            glyph.ink[static_cast<std::size_t>(y * kInkGrid + x)] = static_cast<float>(inkAt(x, y));
+        }
+    }
+    return glyph;
+}
+
 // Characters named by one mark each: flat ones of 0, 5, ..., 50 percent, and leaning ones of
 // 50 percent on one side (left, right, top, bottom) and 0 on the other.
-std::vector<QuadrantInk> MarkedGlyphs()
+std::vector<GlyphInk> MarkedGlyphs()
 {
-    std::vector<QuadrantInk> glyphs;
+    std::vector<GlyphInk> glyphs;
     for (int ink = 0; ink <= 50; ink += 5) {
-        const auto f = static_cast<float>(ink);
-        glyphs.push_back({std::string {'F', static_cast<char>('a' + ink / 5)}, {f, f, f, f}});
+        glyphs.push_back(GlyphInk::Flat(std::string {'F', static_cast<char>('a' + ink / 5)}, static_cast<float>(ink)));
     }
-    glyphs.push_back({"Lh", {50, 0, 50, 0}});
-    glyphs.push_back({"Rh", {0, 50, 0, 50}});
-    glyphs.push_back({"Th", {50, 50, 0, 0}});
-    glyphs.push_back({"Bh", {0, 0, 50, 50}});
+    glyphs.push_back(Drawn("Lh", [](int x, int) { return x < 6 ? 50 : 0; }));
+    glyphs.push_back(Drawn("Rh", [](int x, int) { return x < 6 ? 0 : 50; }));
+    glyphs.push_back(Drawn("Th", [](int, int y) { return y < 6 ? 50 : 0; }));
+    glyphs.push_back(Drawn("Bh", [](int, int y) { return y < 6 ? 0 : 50; }));
     return glyphs;
+}
+
+// Two characters of the same ink in every quadrant, 25 %, told apart only on a finer grid: one
+// inks the middle 6 x 6 squares, the other the rim around them.
+std::vector<GlyphInk> MiddleAndRim()
+{
+    const auto middle = [](int x, int y) { return x >= 3 && x < 9 && y >= 3 && y < 9; };
+    return {
+        Drawn("Mi", [&](int x, int y) { return middle(x, y) ? 100.0 : 0.0; }),
+        Drawn("Ri", [&](int x, int y) { return middle(x, y) ? 0.0 : 100.0 / 3.0; }),
+        GlyphInk::Flat("Fl", 25),
+    };
 }
 
 SourcePicture Grey(int width, int height, const std::vector<int>& tones)
 {
     return SourcePicture(GreyImage(width, height, tones), PictureKind::Bitmap);
+}
+
+// A side x side picture, tone inside(x, y) ? dark : light.
+template <typename Inside>
+SourcePicture Drawing(int side, Inside inside, int dark = 0, int light = 255)
+{
+    std::vector<int> tones(static_cast<std::size_t>(side * side));
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            tones[static_cast<std::size_t>(y * side + x)] = inside(x, y) ? dark : light;
+        }
+    }
+    return Grey(side, side, tones);
 }
 
 std::string Convert(const SourcePicture& picture, int blockSize, const FinePicker& picker, std::uint64_t seed = 1)
@@ -66,13 +104,26 @@ double MeanInk(const std::string& art, const FinePicker& picker)
     return sum / count;
 }
 
+// A measured character's ink over its left minus its right half, in percent.
+double LeftLean(const GlyphInk& glyph)
+{
+    double lean = 0;
+    for (int y = 0; y < kInkGrid; ++y) {
+        for (int x = 0; x < kInkGrid; ++x) {
+            lean += (x < kInkGrid / 2 ? 1 : -1) * glyph.ink[static_cast<std::size_t>(y * kInkGrid + x)];
+        }
+    }
+    return lean / (kInkSquares / 2);
+}
+
 }  // namespace
 
 TEST(FineRule, FlatAreasKeepTheirMeanTone)
 {
     const FinePicker picker(MarkedGlyphs(), 50);
     for (const int tone : {0, 37, 100, 128, 201, 250, 255}) {
-        for (const int blockSize : {1, 2, 5}) {
+        // Blocks smaller than the finest grid (1 to 3), of it, and not divisible by it.
+        for (const int blockSize : {1, 2, 3, 4, 5, 8}) {
             const int side = 48 * blockSize;
             const SourcePicture picture = Grey(side, side, std::vector<int>(static_cast<std::size_t>(side * side), tone));
             const double wanted = 50.0 - tone * 50.0 / 256.0;
@@ -87,15 +138,38 @@ TEST(FineRule, ABlockTakesTheCharacterWhoseInkLeansItsWay)
 {
     const FinePicker picker(MarkedGlyphs(), 50);
     struct Case {
-        std::vector<int> tones;  // 2 x 2 pixels: the quadrants
         const char* mark;
+        bool (*dark)(int x, int y, int side);
     };
     const Case cases[] = {
-        {{0, 255, 0, 255}, "Lh"}, {{255, 0, 255, 0}, "Rh"}, {{0, 0, 255, 255}, "Th"},
-        {{255, 255, 0, 0}, "Bh"}, {{128, 128, 128, 128}, "Ff"},
+        {"Lh", [](int x, int, int side) { return 2 * x < side; }},
+        {"Rh", [](int x, int, int side) { return 2 * x >= side; }},
+        {"Th", [](int, int y, int side) { return 2 * y < side; }},
+        {"Bh", [](int, int y, int side) { return 2 * y >= side; }},
+        {"Ff", [](int x, int y, int) { return (x + y) % 2 == 0; }},  // a fine chequer: its mean, 50 % grey
     };
+    // And among 600 more flat characters, 0 to 50 % (more than the search looks at: those
+    // nearest the block's mean ink).
+    std::vector<GlyphInk> crowd = MarkedGlyphs();
+    for (int i = 0; i < 600; ++i) {
+        crowd.push_back(GlyphInk::Flat({static_cast<char>(0xE0 + i / 100), static_cast<char>(0x40 + i % 100)},
+                                       static_cast<float>(i) / 12.0F));
+    }
+    const FinePicker crowded(crowd, 50);
     for (const Case& c : cases) {
-        EXPECT_EQ(Convert(Grey(2, 2, c.tones), 2, picker), std::string(c.mark) + "\r\n") << c.mark;
+        // Block 2 compares the 4 pixels; 7 and 8 compare 4 x 4 sub-cells, 7 of uneven sizes.
+        for (const int side : {2, 7, 8}) {
+            const SourcePicture picture = Drawing(side, [&](int x, int y) { return c.dark(x, y, side); }, 0, 255);
+            if (std::string(c.mark) != "Ff" && side % 2 == 0) {  // halves of the block: 25 % ink, as the marks
+                EXPECT_EQ(Convert(picture, side, crowded), std::string(c.mark) + "\r\n") << c.mark << ", block " << side;
+            }
+            const std::string art = Convert(picture, side, picker);
+            if (std::string(c.mark) == "Ff" && side != 2) {
+                EXPECT_EQ(art.substr(0, 1), "F") << "a flat character for a chequer, block " << side;
+            } else {
+                EXPECT_EQ(art, std::string(c.mark) + "\r\n") << c.mark << ", block " << side;
+            }
+        }
     }
 
     // The same with the characters of a real table, measured in the measuring font: a block
@@ -109,23 +183,39 @@ TEST(FineRule, ABlockTakesTheCharacterWhoseInkLeansItsWay)
     FinePickerCache cache;
     const FinePicker& measured = cache.For(table);
     ASSERT_EQ(measured.Size(), 4U);
-    std::vector<int> leftDark(16 * 16, 255);
-    for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 6; ++x) {
-            leftDark[static_cast<std::size_t>(y * 16 + x)] = 0;
-        }
+    for (const int side : {2, 4, 16}) {
+        const std::string art = Convert(Drawing(side, [&](int x, int) { return 8 * x < 3 * side; }), side, measured);
+        ASSERT_EQ(art.size(), 4U);
+        EXPECT_EQ(SjisToUtf8(art.substr(0, 2)), "匚") << "block " << side;
     }
-    const std::string art = Convert(Grey(16, 16, leftDark), 16, measured);
-    ASSERT_EQ(art.size(), 4U);
     for (std::size_t i = 0; i < measured.Size(); ++i) {
-        const QuadrantInk& glyph = measured.Glyph(static_cast<int>(i));
-        if (glyph.bytes == art.substr(0, 2)) {
-            EXPECT_GT(glyph.ink[0] + glyph.ink[2], glyph.ink[1] + glyph.ink[3] + 10) << SjisToUtf8(glyph.bytes);
+        const GlyphInk& glyph = measured.Glyph(static_cast<int>(i));
+        if (SjisToUtf8(glyph.bytes) == "匚") {
+            EXPECT_GT(LeftLean(glyph), 5) << "the measured ink leans left";
+        } else if (SjisToUtf8(glyph.bytes) == "コ") {
+            EXPECT_LT(LeftLean(glyph), -5) << "the measured ink leans right";
         }
     }
-    EXPECT_EQ(SjisToUtf8(art.substr(0, 2)), "匚");
     // Asking again with the same table measures nothing new and gives the same picker.
     EXPECT_EQ(&cache.For(table), &measured);
+}
+
+TEST(FineRule, BlocksOfFourOrMorePixelsTellDetailFinerThanQuadrants)
+{
+    // MaxRow 100: black stands for 100 % ink, tone 171 for 33 %.
+    const FinePicker picker(MiddleAndRim(), 100);
+    ASSERT_NEAR(picker.MeanInk(0), 25, 1e-4);
+    ASSERT_NEAR(picker.MeanInk(1), 25, 1e-4);
+    // A block black in the middle quarter of its area, or grey at the rim around it.
+    for (const int side : {4, 8, 12}) {
+        const auto middle = [side](int x, int y) {
+            return 4 * x >= side && 4 * x < 3 * side && 4 * y >= side && 4 * y < 3 * side;
+        };
+        EXPECT_EQ(Convert(Drawing(side, middle, 0, 255), side, picker), "Mi\r\n") << "block " << side;
+        EXPECT_EQ(Convert(Drawing(side, [&](int x, int y) { return !middle(x, y); }, 171, 255), side, picker),
+                  "Ri\r\n")
+            << "block " << side;
+    }
 }
 
 TEST(FineRule, IsDeterministicAndDrawsNoRandomNumber)
@@ -177,44 +267,51 @@ TEST(FineRule, MeasuredInksAreKeptOnDiskAndADamagedFileIsMeasuredAgain)
     table.KanjiTable[0][0] = Utf8ToSjis("　");
     table.KanjiTable[21][1] = Utf8ToSjis("匚");
     table.KanjiTable[30][0] = Utf8ToSjis("川");
-    std::vector<QuadrantInk> measured;
-    {
-        FinePickerCache cache(folder.Path() + "/ink");
-        const FinePicker& picker = cache.For(table);
-        for (std::size_t i = 0; i < picker.Size(); ++i) {
-            measured.push_back(picker.Glyph(static_cast<int>(i)));
-        }
-    }
-    const std::string file = folder.Read("ink/quadrant-ink");
-    ASSERT_FALSE(file.empty());
-    const auto inksOf = [&](const std::string& bytes) {
-        folder.Write("ink/quadrant-ink", bytes);
-        FinePickerCache cache(folder.Path() + "/ink");
-        const FinePicker& picker = cache.For(table);
-        std::vector<std::array<float, 4>> inks;
+    using Inks = std::vector<std::array<float, kInkSquares>>;
+    const auto inksOf = [&](const FinePicker& picker) {
+        Inks inks;
         for (std::size_t i = 0; i < picker.Size(); ++i) {
             inks.push_back(picker.Glyph(static_cast<int>(i)).ink);
         }
         return inks;
     };
-    std::vector<std::array<float, 4>> expected;
-    for (const QuadrantInk& glyph : measured) {
-        expected.push_back(glyph.ink);
+    Inks expected;
+    {
+        FinePickerCache cache(folder.Path() + "/ink");
+        expected = inksOf(cache.For(table));
     }
+    const std::string file = folder.Read("ink/glyph-ink");
+    ASSERT_FALSE(file.empty());
+    const auto inksAfterWriting = [&](const std::string& bytes) {
+        folder.Write("ink/glyph-ink", bytes);
+        FinePickerCache cache(folder.Path() + "/ink");
+        return inksOf(cache.For(table));
+    };
     // A value changed in the file is what the next cache believes, so the file is read...
     std::string changed = file;
-    const float seventySeven = 77.0F;
-    std::memcpy(changed.data() + changed.size() - sizeof(float), &seventySeven, sizeof(float));
-    EXPECT_NE(inksOf(changed), expected);
-    // ...while a cut, a bad length or a value out of range makes it measure everything again.
-    EXPECT_EQ(inksOf(file.substr(0, file.size() - 3)), expected);
+    changed.back() = static_cast<char>(static_cast<unsigned char>(changed.back()) == 7 ? 8 : 7);
+    EXPECT_NE(inksAfterWriting(changed), expected);
+    // ...while a cut, a bad length or more black pixels than a square holds makes it measure
+    // everything again, as does the file of an older program (four inks a character).
+    EXPECT_EQ(inksAfterWriting(file.substr(0, file.size() - 3)), expected);
     std::string badLength = file;
     badLength[file.find('\n', file.find('\n') + 1) + 1] = 5;
-    EXPECT_EQ(inksOf(badLength), expected);
+    EXPECT_EQ(inksAfterWriting(badLength), expected);
     std::string outOfRange = file;
-    const float tooMuch = 101.0F;
-    std::memcpy(outOfRange.data() + outOfRange.size() - sizeof(float), &tooMuch, sizeof(float));
-    EXPECT_EQ(inksOf(outOfRange), expected);
-    EXPECT_EQ(folder.Read("ink/quadrant-ink"), file) << "the measured file is written back whole";
-    EXPECT_EQ(inksOf("not an ink file"), expected);
+    outOfRange.back() = static_cast<char>(255);
+    EXPECT_EQ(inksAfterWriting(outOfRange), expected);
+    EXPECT_EQ(folder.Read("ink/glyph-ink"), file) << "the measured file is written back whole";
+    EXPECT_EQ(inksAfterWriting("not an ink file"), expected);
+    const std::string head = file.substr(0, file.find('\n', file.find('\n') + 1) + 1);
+    EXPECT_EQ(inksAfterWriting("tessarune quadrant ink 1\n" + head.substr(head.find('\n') + 1) +
+                               std::string(1, '\2') + Utf8ToSjis("匚") + std::string(16, '\0')),
+              expected);
+    // The picker's inks are the squares' shares of black pixels in percent: the ideographic
+    // space inks nothing.
+    ASSERT_EQ(expected.size(), 3U);
+    EXPECT_EQ(*std::max_element(expected[0].begin(), expected[0].end()), 0.0F);
+    for (const float ink : expected[2]) {
+        EXPECT_GE(ink, 0.0F);
+        EXPECT_LE(ink, 100.0F);
+    }
 }
