@@ -6,7 +6,8 @@
 // is the longest time the user-interface thread was busy, when the window could neither
 // repaint nor take a key. Commands measured, as the window's handlers run them:
 // choosing the picture (it is loaded and shown), converting it at block size 1 and at its
-// default block size, opening the art text file of the block-1 conversion, the two trims,
+// default block size, opening the art text file of the block-1 conversion and saving it
+// back from the text area's menu, the two trims,
 // the JPEG export, with the block-1 art in the text area each size of the font button, a
 // jump to the text's end, a page up and typing there (key events as the keyboard sends
 // them), printing the block-1 art and the default-block art, classifying every
@@ -143,6 +144,8 @@ int main(int argc, char** argv)
     form.SetBlockRange(1, defaultBlock, 100, 0);
     report("converting at the default block size", LongestBusyStretch([&]() { form.Button2Click(); }));
     report("opening the block-1 art", LongestBusyStretch([&]() { form.Edit5->SetText("art.txt"); }));
+    // The text area's menu save writes the 48 MB art back over its file, on the window's thread.
+    report("saving the art (the text area's 保存(&S))", LongestBusyStretch([&]() { form.Save1Click(); }));
     // The trims want a rectangle with two short lines, as a user makes them by editing: the
     // art with line 1000 cut to half its length and line 3000 to a third.
     {

@@ -67,23 +67,40 @@ void TForm1::Button14Click()
     Button14->setText(ToQString(IntToStr(Memo1->FontSize())));
 }
 
+namespace {
+
+// Writes the document over the file off the window's thread, so that the window repaints while
+// a large art is written and synced. Once begun the save is not cancelled: the file is
+// replaced whole, or left as it was with "ファイル %s を作成できません". No command can change
+// the document meanwhile, and the text area only reads it.
+void SaveDocument(QWidget& window, const Document& document, const std::string& name, DocumentHistory& history)
+{
+    std::uint64_t fingerprint = 0;
+    const bool saved = RunInBackground(window, nullptr, [&document, &name, &fingerprint](WorkProgress& progress) {
+        progress.Commit();  // a cancel before the save begins writes nothing
+        document.SaveToFile(name);
+        fingerprint = DocumentHistory::Fingerprint(document);
+    });
+    if (saved) {
+        history.MarkSaved(fingerprint);
+    }
+}
+
+}  // namespace
+
 void TForm1::Save1Click()
 {
     if (Edit5->Text() != FileListBox2->Mask()) {
-        Memo1->ConstLines().SaveToFile(Edit5->Text());
+        SaveDocument(*this, Memo1->ConstLines(), Edit5->Text(), History);
     } else if (Edit2->Text() != FileListBox1->Mask()) {
-        Memo1->ConstLines().SaveToFile(ChangeFileExt(Edit2->Text(), ".txt"));
-    } else {
-        return;
+        SaveDocument(*this, Memo1->ConstLines(), ChangeFileExt(Edit2->Text(), ".txt"), History);
     }
-    History.MarkSaved(Memo1->ConstLines());
 }
 
 void TForm1::A1Click()
 {
     const std::string base = Edit5->Text() != FileListBox2->Mask() ? Edit5->Text() : Edit2->Text();
-    Memo1->ConstLines().SaveToFile(NumberedSaveName(base, NameExists));
-    History.MarkSaved(Memo1->ConstLines());
+    SaveDocument(*this, Memo1->ConstLines(), NumberedSaveName(base, NameExists), History);
 }
 
 // The text area's own undo takes back the user's latest typing first; then each step goes

@@ -313,6 +313,35 @@ TEST_F(LongCommandsTest, OpeningShowsTheWholeFileOrKeepsTheDocument)
     std::printf("opening: %d of 6 runs cancelled, %d finished\n", cancelled, finished);
 }
 
+// The text area's saves write off the window's thread and cannot be cancelled once begun:
+// whatever Esc or キャンセル do meanwhile, the file ends up holding the whole document, which
+// then counts as saved.
+TEST_F(LongCommandsTest, SavingTheTextWritesItWholeWhateverTheCancel)
+{
+    std::string art;
+    const std::string row = std::string(8000, '\x88').replace(1, 1, "\x9f") + "\r\n";
+    for (int i = 0; i < 6000; ++i) {
+        art += row;
+    }
+    folder.Write("art.txt", "old\r\n");
+    form->TabSet1->SetTabIndex(1);
+    RunEvent([&]() { form->Edit5->SetText("art.txt"); });
+    std::mt19937 moments(99);
+    for (int run = 0; run < 4; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        form->Memo1->Lines().SetText(art + std::to_string(run));
+        ASSERT_TRUE(form->History.Unsaved(form->Memo1->ConstLines()));
+        Seen seen;
+        CancelAfter(static_cast<int>(moments() % 80), run % 2 == 1, seen);
+        RunEvent([&]() { run < 2 ? form->Save1Click() : form->A1Click(); });
+        const std::string name = run < 2 ? "art.txt" : "art" + std::string(run == 2 ? "01" : "02") + ".txt";
+        EXPECT_EQ(folder.Read(name), art + std::to_string(run)) << name;
+        EXPECT_FALSE(form->History.Unsaved(form->Memo1->ConstLines()));
+        EXPECT_TRUE(dialogs.Boxes.empty());
+        Settle(seen);
+    }
+}
+
 TEST_F(LongCommandsTest, ConversionTakesThePictureShownUntilItsFileChanges)
 {
     // A file written just now is not trusted to be unchanged (its time may not have moved).
