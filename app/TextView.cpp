@@ -1,6 +1,7 @@
 #include "app/TextView.h"
 
 #include "document/ArtRender.h"
+#include "document/PainterArtCanvas.h"
 #include "platform/QtText.h"
 #include "platform/ShiftJis.h"
 
@@ -907,22 +908,8 @@ std::uint8_t TextView::InkOf(char16_t unit) const
         const QString text(QChar {unit});
         // A character of one byte takes half a cell.
         const int width = std::max(1, std::min(kInkMeasureCell, metrics.horizontalAdvance(text)));
-        QImage cell(width, kInkMeasureCell, QImage::Format_Grayscale8);
-        cell.fill(255);
-        {
-            QPainter painter(&cell);
-            painter.setFont(measuring);
-            painter.setPen(Qt::black);
-            painter.drawText(QPoint(0, metrics.ascent()), text);
-        }
-        long long darkness = 0;
-        for (int y = 0; y < cell.height(); ++y) {
-            const uchar* line = cell.constScanLine(y);
-            for (int x = 0; x < width; ++x) {
-                darkness += 255 - line[x];
-            }
-        }
-        ink = static_cast<std::uint8_t>(darkness / (static_cast<long long>(width) * kInkMeasureCell));
+        ink = static_cast<std::uint8_t>(
+            std::lround(255 * InkShareOf(measuring, text, width, kInkMeasureCell, metrics.ascent())));
     }
     m_ink.emplace(unit, ink);
     return ink;

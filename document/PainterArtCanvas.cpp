@@ -408,31 +408,39 @@ int PainterArtCanvas::TextWidth(const std::string& text, const ArtFont& font)
     return metrics.horizontalAdvance(ToQString(text));
 }
 
+double InkShareOf(const QFont& font, const QString& text, int width, int height, int baseline)
+{
+    if (width <= 0 || height <= 0) {
+        return 0.0;
+    }
+    // Drawn on its own white box, so the surface below does not matter.
+    QImage box(width, height, QImage::Format_RGB32);
+    box.fill(Qt::white);
+    {
+        QPainter painter(&box);
+        painter.setBackgroundMode(Qt::OpaqueMode);
+        painter.setBackground(QBrush(Qt::white));
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(0, baseline), text);
+    }
+    long long darkness = 0;
+    for (int py = 0; py < height; ++py) {
+        const auto* row = reinterpret_cast<const QRgb*>(box.constScanLine(py));
+        for (int px = 0; px < width; ++px) {
+            darkness += 255 - qGray(row[px]);
+        }
+    }
+    return static_cast<double>(darkness) / (255.0 * width * height);
+}
+
 double PainterArtCanvas::InkShare(const std::string& text, const ArtFont& font, int side)
 {
     if (side <= 0) {
         return 0.0;
     }
-    // Drawn on its own white square, so the surface below does not matter.
-    QImage square(side, side, QImage::Format_RGB32);
-    square.fill(Qt::white);
-    {
-        QPainter painter(&square);
-        painter.setBackgroundMode(Qt::OpaqueMode);
-        painter.setBackground(QBrush(Qt::white));
-        const QFont qtFont = FontFor(font);
-        painter.setFont(qtFont);
-        painter.setPen(Qt::black);
-        painter.drawText(QPoint(0, ModelFor(qtFont.family()).At(qtFont.pixelSize()).ascent), ToQString(text));
-    }
-    long long darkness = 0;
-    for (int py = 0; py < side; ++py) {
-        const auto* row = reinterpret_cast<const QRgb*>(square.constScanLine(py));
-        for (int px = 0; px < side; ++px) {
-            darkness += 255 - qGray(row[px]);
-        }
-    }
-    return static_cast<double>(darkness) / (255.0 * side * side);
+    const QFont qtFont = FontFor(font);
+    return InkShareOf(qtFont, ToQString(text), side, side, ModelFor(qtFont.family()).At(qtFont.pixelSize()).ascent);
 }
 
 void PainterArtCanvas::DrawGreys(int x, int y, int width, int height, const std::vector<std::uint8_t>& greys)

@@ -10,6 +10,13 @@
 
 class QImage;
 class QPainter;
+class QString;
+
+// The share of a width x height white box that `text` inks when drawn in black in `font`
+// with its baseline `baseline` pixels below the box's top: 0 (none) to 1 (all of it). The
+// grey that stands for a character in cells too small to draw it (the export, the printer,
+// the text area at 1 point).
+double InkShareOf(const QFont& font, const QString& text, int width, int height, int baseline);
 
 // The art's drawing surface over a QPainter, on any paint device: a QImage for the JPEG
 // export, a QPrinter for printing. The requested font names are drawn in their substitutes

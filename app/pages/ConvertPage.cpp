@@ -134,8 +134,7 @@ void TForm1::Button2Click()
     const FinePicker* fine = PickingRule();
     // The art is saved beside the picture by the work too, once converted: from then on the
     // command is no longer cancelled (a file half-replaced is never left).
-    const bool saveBeside = RadioGroup1->ItemIndex() == 1;
-    const std::string besideName = saveBeside ? ChangeFileExt(name, ".txt") : std::string();
+    const std::string besideName = RadioGroup1->ItemIndex() == 1 ? ChangeFileExt(name, ".txt") : std::string();
     bool done = false;
     try {
         done = RunInBackground(*this, nullptr, [work, &name, blockSize, &table, fine, &besideName](WorkProgress& progress) {
