@@ -38,7 +38,10 @@ struct ToneBand {
 };
 
 // The bands in a ring: the reader fills slot (m_filled % N), the converter empties slot
-// (m_taken % N); the reader waits while all N are full, the converter while none is.
+// (m_taken % N); the reader waits while all N are full, the converter while none is. A side
+// is woken only when it waits, and a reader that found the ring full only once half of it is
+// free again: each side then runs several bands between two sleeps instead of handing the
+// processor back and forth at every band.
 class BandRing {
 public:
     // Tone bands of toneBytes each, or none when the bands carry pixels (which the source
@@ -54,32 +57,48 @@ public:
     ToneBand* Empty()
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_stopped || m_filled - m_taken < kQueuedToneBands; });
+        if (!m_stopped && m_filled - m_taken == kQueuedToneBands) {
+            m_readerWaits = true;
+            m_readerWoken.wait(lock, [this] { return m_stopped || m_filled - m_taken <= kQueuedToneBands / 2; });
+            m_readerWaits = false;
+        }
         return m_stopped ? nullptr : &m_bands[m_filled % kQueuedToneBands];
     }
     void Filled()
     {
+        bool wake = false;
         {
             const std::lock_guard lock(m_mutex);
             ++m_filled;
+            wake = m_converterWaits;
         }
-        m_changed.notify_all();
+        if (wake) {
+            m_converterWoken.notify_one();
+        }
     }
 
     // The converter's next full band.
     ToneBand& Full()
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_filled > m_taken; });
+        if (m_filled == m_taken) {
+            m_converterWaits = true;
+            m_converterWoken.wait(lock, [this] { return m_filled > m_taken; });
+            m_converterWaits = false;
+        }
         return m_bands[m_taken % kQueuedToneBands];
     }
     void Taken()
     {
+        bool wake = false;
         {
             const std::lock_guard lock(m_mutex);
             ++m_taken;
+            wake = m_readerWaits && m_filled - m_taken <= kQueuedToneBands / 2;
         }
-        m_changed.notify_all();
+        if (wake) {
+            m_readerWoken.notify_one();
+        }
     }
 
     void Stop()
@@ -88,7 +107,7 @@ public:
             const std::lock_guard lock(m_mutex);
             m_stopped = true;
         }
-        m_changed.notify_all();
+        m_readerWoken.notify_one();
     }
 
     // After the reader has ended: the bands it filled and the converter did not take.
@@ -103,7 +122,10 @@ public:
 private:
     std::array<ToneBand, kQueuedToneBands> m_bands;
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_readerWoken;
+    std::condition_variable m_converterWoken;
+    bool m_readerWaits = false;
+    bool m_converterWaits = false;
     std::size_t m_filled = 0;
     std::size_t m_taken = 0;
     bool m_stopped = false;

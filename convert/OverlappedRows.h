@@ -10,8 +10,11 @@ int UsableProcessors();
 // ConvertToneRows' loop on two threads: a reading thread takes the source's bands of rows
 // while the calling thread feeds the band before to the converter. A source that reads pixel
 // bands (a JPEG or plain bitmap file) only decodes or reads on the reading thread, and the
-// tones are computed on the calling thread; other sources hand over tone rows. At most kQueuedToneBands bands wait between the two, so the memory stays that of
-// a few bands whatever the picture's height.
+// tones are computed on the calling thread; other sources hand over tone rows. At most
+// kQueuedToneBands bands wait between the two, so the memory stays that of a few bands
+// whatever the picture's height. The decoding runs faster on some parts of a picture than
+// on others while the conversion's pace stays even, so the reader may run up to
+// kQueuedToneBands - 1 bands ahead; 8 bands of 4 rows hold what 2 bands of 16 held.
 //
 // The converter, its random draws and the sink run on the calling thread only, in row order,
 // so the art is the same bytes as the one-thread loop's. Errors come in the same order too: a
@@ -22,4 +25,4 @@ int UsableProcessors();
 // would raise it.
 void ConvertToneRowsOverlapped(PictureSource& source, ToneRowConverter& converter, int gridRows);
 
-inline constexpr int kQueuedToneBands = 2;
+inline constexpr int kQueuedToneBands = 8;

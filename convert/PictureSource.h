@@ -81,8 +81,10 @@ private:
 std::unique_ptr<PictureSource> OpenPictureSource(const std::string& path, const std::string& ruleName);
 
 // Rows in one band: enough to keep the per-band work small against the rows' own, few
-// enough that a band of the widest picture stays in the processor's caches.
-inline constexpr int kToneBandRows = 16;
+// enough that a band of the widest picture stays in the processor's caches. Two threads keep
+// kQueuedToneBands of them in flight (OverlappedRows.h): small bands let the reading thread
+// run further ahead for the same memory.
+inline constexpr int kToneBandRows = 4;
 
 // The one loop that feeds a started source's tone rows to the conversion at block size
 // blockSize >= 1: rows go in bands as far as the grid reaches, then the source is finished,

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <sys/wait.h>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -37,8 +39,9 @@ void PrintTo(const Outcome& outcome, std::ostream* out)
 }
 
 // Converts the file with `threads`; `stopAfter` lines in, the sink raises a cancellation.
+// The sink takes `linePause` over each line.
 Outcome Convert(const std::string& name, int block, const CharacterTable& table, std::uint64_t seed, int threads,
-                int stopAfter = -1)
+                int stopAfter = -1, std::chrono::microseconds linePause = {})
 {
     Outcome outcome;
     RandomGenerator random;
@@ -51,6 +54,7 @@ Outcome Convert(const std::string& name, int block, const CharacterTable& table,
                     throw std::runtime_error("cancelled");
                 }
                 outcome.lines.push_back(line);
+                std::this_thread::sleep_for(linePause);
             },
             {}, nullptr, threads);
     } catch (const EPlatformError& error) {
@@ -173,6 +177,24 @@ TEST(OverlappedConversion, ErrorsAndCancellingMidPicture)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
     EXPECT_FALSE(std::filesystem::exists("out.txt"));
     EXPECT_NE(folder.Read("err.txt").find("JPEG エラー #"), std::string::npos) << folder.Read("err.txt");
+}
+
+// A converting side slower than the reading one: the reader fills every band of the ring and
+// waits until half of them are free, again and again, and a cancel finds it waiting.
+TEST(OverlappedConversion, ReaderHeldBackBySlowConversion)
+{
+    TempFolder folder;
+    const CharacterTable table = IrregularTable(30, 5);
+    const std::vector<Picture> pictures = Pictures();
+    for (const std::size_t index : {std::size_t{0}, std::size_t{3}}) {  // a JPEG, a bitmap
+        const Picture& picture = pictures[index];
+        folder.Write(picture.name, picture.bytes);
+        for (const int stopAfter : {-1, 150}) {
+            const Outcome one = Convert(picture.name, 1, table, 5, 1, stopAfter);
+            EXPECT_EQ(Convert(picture.name, 1, table, 5, 2, stopAfter, std::chrono::microseconds(300)), one)
+                << picture.name << ", stop after " << stopAfter;
+        }
+    }
 }
 
 TEST(OverlappedConversion, PictureInMemoryTheSameOnBothPaths)
