@@ -33,6 +33,7 @@ struct ToneBand {
     PictureSource::PixelBand pixels;
     AlignedBuffer<std::uint8_t> tones;
     int rows = 0;
+    bool tonesInRows = false;  // pixels whose tones the reader computed: each row starts with its tones
     bool last = false;         // the source has no more rows and was finished
     std::exception_ptr error;  // raised by the source where this band would have been
 };
@@ -53,8 +54,9 @@ public:
         }
     }
 
-    // The reader's next empty band, or nullptr once the converter has stopped it.
-    ToneBand* Empty()
+    // The reader's next empty band, or nullptr once the converter has stopped it; `ahead`
+    // is how many full bands wait before it.
+    ToneBand* Empty(std::size_t& ahead)
     {
         std::unique_lock lock(m_mutex);
         if (!m_stopped && m_filled - m_taken == kQueuedToneBands) {
@@ -62,6 +64,7 @@ public:
             m_readerWoken.wait(lock, [this] { return m_stopped || m_filled - m_taken <= kQueuedToneBands / 2; });
             m_readerWaits = false;
         }
+        ahead = m_filled - m_taken;
         return m_stopped ? nullptr : &m_bands[m_filled % kQueuedToneBands];
     }
     void Filled()
@@ -132,16 +135,23 @@ private:
 };
 
 // Reads bands as the one-thread loop reads them: up to the grid's last row, then Finish; the
-// first error ends the reading.
+// first error ends the reading. A reader of pixel bands that is half a ring or more ahead of
+// the converter has time to spare (a bitmap's rows are read far faster than they are
+// converted; a JPEG's decoding speeds up over smooth parts of a picture): it computes that
+// band's tones itself, into the first bytes of each row, so the two threads share the work.
+// The tones are the same whichever thread computes them.
 void ReadBands(PictureSource& source, BandRing& ring, int columns, int gridRows, bool pixelBands)
 {
+    AlignedBuffer<std::uint8_t> toneRow(pixelBands ? static_cast<std::size_t>(columns) : 0);
     int y = 0;
     for (;;) {
-        ToneBand* band = ring.Empty();
+        std::size_t ahead = 0;
+        ToneBand* band = ring.Empty(ahead);
         if (band == nullptr) {
             return;
         }
         band->rows = 0;
+        band->tonesInRows = false;
         band->last = false;
         band->error = nullptr;
         try {
@@ -149,6 +159,15 @@ void ReadBands(PictureSource& source, BandRing& ring, int columns, int gridRows,
                 const int wanted = std::min(kToneBandRows, gridRows - y);
                 band->rows = pixelBands ? source.ReadPixelRows(columns, wanted, band->pixels)
                                         : source.ReadToneRows(columns, wanted, band->tones.data());
+            }
+            if (pixelBands && band->rows > 0 && ahead >= kQueuedToneBands / 2) {
+                PictureSource::PixelBand& pixels = band->pixels;
+                std::uint8_t* first = pixels.bytes.data() + (pixels.first - pixels.bytes.data());
+                for (int r = 0; r < band->rows; ++r) {
+                    source.PixelRowTones(pixels, r, columns, toneRow.data());
+                    std::copy_n(toneRow.data(), columns, first + r * pixels.stride);
+                }
+                band->tonesInRows = true;
             }
             if (band->rows == 0) {
                 band->last = true;
@@ -171,8 +190,8 @@ void ReadBands(PictureSource& source, BandRing& ring, int columns, int gridRows,
 void ConvertToneRowsOverlapped(PictureSource& source, ToneRowConverter& converter, int gridRows)
 {
     const int columns = converter.UsedWidth();
-    // The reading thread decodes, the converting one computes the tones and converts: the
-    // decoding is the longer of the two, and so no more than it is done while the other waits.
+    // The reading thread decodes, the converting one computes the tones (unless the reader is
+    // ahead, see ReadBands) and converts.
     const bool pixelBands = source.ReadsPixelBands();
     BandRing ring(pixelBands ? 0 : static_cast<std::size_t>(columns) * kToneBandRows);
     AlignedBuffer<std::uint8_t> toneRow(pixelBands ? static_cast<std::size_t>(columns) : 0);
@@ -193,7 +212,9 @@ void ConvertToneRowsOverlapped(PictureSource& source, ToneRowConverter& converte
     for (;;) {
         ToneBand& band = ring.Full();
         for (int r = 0; r < band.rows && converter.WantsRows(); ++r) {
-            if (pixelBands) {
+            if (band.tonesInRows) {
+                converter.AddRow(band.pixels.first + r * band.pixels.stride);
+            } else if (pixelBands) {
                 source.PixelRowTones(band.pixels, r, columns, toneRow.data());
                 converter.AddRow(toneRow.data());
             } else {
