@@ -40,9 +40,9 @@ struct ToneBand {
 
 // The bands in a ring: the reader fills slot (m_filled % N), the converter empties slot
 // (m_taken % N); the reader waits while all N are full, the converter while none is. A side
-// is woken only when it waits, and a reader that found the ring full only once half of it is
-// free again: each side then runs several bands between two sleeps instead of handing the
-// processor back and forth at every band.
+// is woken only when it waits, and then only once half the ring is free (the reader) or full
+// (the converter, or at the reader's last band): each side runs several bands between two
+// sleeps instead of handing the processor back and forth at every band.
 class BandRing {
 public:
     // Tone bands of toneBytes each, or none when the bands carry pixels (which the source
@@ -67,13 +67,15 @@ public:
         ahead = m_filled - m_taken;
         return m_stopped ? nullptr : &m_bands[m_filled % kQueuedToneBands];
     }
-    void Filled()
+    // `ended`: the band is the reader's last (no more rows, or an error).
+    void Filled(bool ended)
     {
         bool wake = false;
         {
             const std::lock_guard lock(m_mutex);
             ++m_filled;
-            wake = m_converterWaits;
+            m_readerEnded = ended;
+            wake = m_converterWaits && (ended || m_filled - m_taken >= kQueuedToneBands / 2);
         }
         if (wake) {
             m_converterWoken.notify_one();
@@ -86,7 +88,7 @@ public:
         std::unique_lock lock(m_mutex);
         if (m_filled == m_taken) {
             m_converterWaits = true;
-            m_converterWoken.wait(lock, [this] { return m_filled > m_taken; });
+            m_converterWoken.wait(lock, [this] { return m_readerEnded || m_filled - m_taken >= kQueuedToneBands / 2; });
             m_converterWaits = false;
         }
         return m_bands[m_taken % kQueuedToneBands];
@@ -129,13 +131,14 @@ private:
     std::condition_variable m_converterWoken;
     bool m_readerWaits = false;
     bool m_converterWaits = false;
+    bool m_readerEnded = false;
     std::size_t m_filled = 0;
     std::size_t m_taken = 0;
     bool m_stopped = false;
 };
 
 // Reads bands as the one-thread loop reads them: up to the grid's last row, then Finish; the
-// first error ends the reading. A reader of pixel bands that is half a ring or more ahead of
+// first error ends the reading. A reader of pixel bands that is more than half a ring ahead of
 // the converter has time to spare (a bitmap's rows are read far faster than they are
 // converted; a JPEG's decoding speeds up over smooth parts of a picture): it computes that
 // band's tones itself, into the first bytes of each row, so the two threads share the work.
@@ -160,7 +163,7 @@ void ReadBands(PictureSource& source, BandRing& ring, int columns, int gridRows,
                 band->rows = pixelBands ? source.ReadPixelRows(columns, wanted, band->pixels)
                                         : source.ReadToneRows(columns, wanted, band->tones.data());
             }
-            if (pixelBands && band->rows > 0 && ahead >= kQueuedToneBands / 2) {
+            if (pixelBands && band->rows > 0 && ahead > kQueuedToneBands / 2) {
                 PictureSource::PixelBand& pixels = band->pixels;
                 std::uint8_t* first = pixels.bytes.data() + (pixels.first - pixels.bytes.data());
                 for (int r = 0; r < band->rows; ++r) {
@@ -178,7 +181,7 @@ void ReadBands(PictureSource& source, BandRing& ring, int columns, int gridRows,
         }
         y += band->rows;
         const bool ended = band->last || band->error;
-        ring.Filled();
+        ring.Filled(ended);
         if (ended) {
             return;
         }
