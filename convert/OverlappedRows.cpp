@@ -27,8 +27,8 @@ int UsableProcessors()
 namespace {
 
 // One band of rows between the reading thread and the converting one: the source's own
-// pixels when it reads pixel bands (their tones are computed on the converting thread), its
-// tones otherwise.
+// pixels when it reads pixel bands (their tones computed by whichever thread has the time),
+// its tones otherwise.
 struct ToneBand {
     PictureSource::PixelBand pixels;
     AlignedBuffer<std::uint8_t> tones;

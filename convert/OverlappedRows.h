@@ -9,8 +9,9 @@ int UsableProcessors();
 
 // ConvertToneRows' loop on two threads: a reading thread takes the source's bands of rows
 // while the calling thread feeds the band before to the converter. A source that reads pixel
-// bands (a JPEG or plain bitmap file) only decodes or reads on the reading thread, and the
-// tones are computed on the calling thread; other sources hand over tone rows. At most
+// bands (a JPEG or plain bitmap file) hands over its pixels, whose tones the calling thread
+// computes unless the reader is more than half the ring ahead and computes them itself;
+// other sources hand over tone rows. At most
 // kQueuedToneBands bands wait between the two, so the memory stays that of a few bands
 // whatever the picture's height. The decoding runs faster on some parts of a picture than
 // on others while the conversion's pace stays even, so the reader may run up to

@@ -31,8 +31,8 @@ public:
     // A source whose pixels come in a form of their own (a file's RGB or BGR rows) may hand
     // them over before their tones are computed: ReadPixelRows reads the next rows into a
     // band, and PixelRowTones computes the tones of one of its rows. A conversion on two
-    // threads reads on one and computes the tones on the other, so the reading thread does no
-    // more than the decoding. PixelRowTones only reads the band and what Start settled, so it
+    // threads reads on one and computes the tones mostly on the other, so the reading thread
+    // does little more than the decoding. PixelRowTones only reads the band and what Start settled, so it
     // may run while the next band is being read. ReadToneRows gives what the two give.
     struct PixelBand {
         AlignedBuffer<std::uint8_t> bytes;
