@@ -193,8 +193,29 @@ void WorkProgress::Commit()
     }
 }
 
+namespace {
+
+int g_worksRunning = 0;  // on the window's thread only
+
+// Counts a work as running for as long as its runner waits, however the runner ends.
+class RunningWork {
+public:
+    RunningWork() { ++g_worksRunning; }
+    ~RunningWork() { --g_worksRunning; }
+    RunningWork(const RunningWork&) = delete;
+    RunningWork& operator=(const RunningWork&) = delete;
+};
+
+}  // namespace
+
+bool WorkRunning()
+{
+    return g_worksRunning > 0;
+}
+
 bool RunInBackground(QWidget& window, QProgressBar* pageBar, const std::function<void(WorkProgress&)>& work)
 {
+    const RunningWork running;
     auto shared = std::make_shared<SharedWork>();
     shared->work = work;
     QThreadPool::globalInstance()->start([shared]() {

@@ -55,3 +55,7 @@ private:
 // touch widgets; it reports through WorkProgress::Step, which is also where it stops when
 // cancelled.
 bool RunInBackground(QWidget& window, QProgressBar* pageBar, const std::function<void(WorkProgress&)>& work);
+
+// True while RunInBackground waits for its work: the commands that change what the work reads
+// (the document, the table) refuse to run meanwhile, whatever key or menu reaches them.
+bool WorkRunning();

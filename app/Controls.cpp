@@ -14,7 +14,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFileSystemWatcher>
 #include <QListWidget>
+#include <QScrollBar>
+#include <QTimer>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRadioButton>
@@ -24,6 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <unistd.h>
@@ -60,6 +64,12 @@ void TEdit::ShowText()
 void TEdit::SetText(const std::string& text)
 {
     m_change.SetByCode(m_text, text, [this]() { ShowText(); });
+}
+
+void TEdit::RestoreText(const std::string& text)
+{
+    m_text = text;
+    m_change.ChangeWidget([this]() { ShowText(); });
 }
 
 void TEdit::PasteOverAll()
@@ -156,6 +166,20 @@ int TSpinEdit::Value() const
 {
     int value = 0;
     return TryStrToInt(m_text, value) ? value : m_min;
+}
+
+int TSpinEdit::LimitedValue() const
+{
+    const int value = Value();
+    if (m_min != m_max) {
+        if (value < m_min) {
+            return m_min;
+        }
+        if (value > m_max) {
+            return m_max;
+        }
+    }
+    return value;
 }
 
 void TSpinEdit::SetValue(int value)
@@ -271,6 +295,62 @@ void TFileListBox::Changed()
     }
     const int index = ItemIndex();
     m_fileEdit->SetText(index >= 0 ? m_items[static_cast<size_t>(index)] : m_mask);
+}
+
+void TFileListBox::RestoreChoice(const std::string& name)
+{
+    const auto found = std::find(m_items.begin(), m_items.end(), name);
+    const int index = found == m_items.end() ? -1 : static_cast<int>(found - m_items.begin());
+    if (index == ItemIndex()) {
+        return;
+    }
+    m_change.ChangeWidget([this, index]() {
+        if (index < 0) {
+            m_widget->clearSelection();
+            m_widget->setCurrentRow(-1);
+        } else {
+            m_widget->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+        }
+    });
+}
+
+void TFileListBox::FollowFolder()
+{
+    if (m_watcher != nullptr) {
+        return;
+    }
+    m_watcher = new QFileSystemWatcher(m_widget);
+    m_watcher->addPath(ToQString(m_folder));
+    // A save writes a temporary file and renames it: the changes of one save come together.
+    m_rereadSoon = new QTimer(m_widget);
+    m_rereadSoon->setSingleShot(true);
+    m_rereadSoon->setInterval(50);
+    QObject::connect(m_rereadSoon, &QTimer::timeout, m_widget, [this]() { Reread(); });
+    QObject::connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_widget, [this]() { m_rereadSoon->start(); });
+}
+
+void TFileListBox::Reread()
+{
+    const int index = ItemIndex();
+    const std::string chosen = index >= 0 ? m_items[static_cast<size_t>(index)] : std::string();
+    std::vector<std::string> items = ListFilesByMask(m_folder, m_mask);
+    if (items == m_items) {
+        return;
+    }
+    const int top = m_widget->verticalScrollBar()->value();
+    m_items = std::move(items);
+    m_read = true;
+    m_change.ChangeWidget([this]() {
+        m_widget->clear();
+        for (const auto& item : m_items) {
+            m_widget->addItem(ToQString(item));
+        }
+        m_widget->setCurrentRow(-1);
+    });
+    if (!chosen.empty()) {
+        RestoreChoice(chosen);
+    }
+    m_widget->verticalScrollBar()->setValue(top);
 }
 
 void TFileListBox::Update()

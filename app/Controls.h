@@ -17,6 +17,8 @@
 #include <vector>
 
 class QComboBox;
+class QFileSystemWatcher;
+class QTimer;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -42,6 +44,8 @@ public:
     QLineEdit* Widget() const { return m_widget; }
     const std::string& Text() const { return m_text; }
     void SetText(const std::string& text);
+    // Puts the text back as it was without running OnChange (an answer of キャンセル, an undo).
+    void RestoreText(const std::string& text);
     // Selects the whole text and pastes the clipboard's text over it, as the user's paste
     // does; nothing changes when the clipboard holds no text.
     void PasteOverAll();
@@ -68,6 +72,8 @@ public:
     QWidget* Widget() const { return m_container; }
     QLineEdit* Editor() const { return m_edit; }
     int Value() const;
+    // The value as writing it would limit it: what the box shows once it loses the focus.
+    int LimitedValue() const;
     void SetValue(int value);
     int MinValue() const { return m_min; }
     int MaxValue() const { return m_max; }
@@ -109,6 +115,14 @@ public:
     void SetItemIndex(int index);
     // Re-reads the folder: makes it current again, lists it, chooses nothing.
     void Update();
+    // Chooses the entry of that name, or none when no entry has it, without writing the name
+    // box (which is put back by the caller).
+    void RestoreChoice(const std::string& name);
+    // From now on the list follows its folder: a file added, removed or renamed there shows at
+    // once, with the chosen entry kept (and the name box untouched).
+    void FollowFolder();
+    // Reads the folder again keeping the chosen entry when it is still there.
+    void Reread();
 
 private:
     void Read();
@@ -119,6 +133,8 @@ private:
     TEdit* m_fileEdit;
     std::vector<std::string> m_items;
     bool m_read = false;
+    QFileSystemWatcher* m_watcher = nullptr;
+    QTimer* m_rereadSoon = nullptr;
     // Choosing an entry (by the user: as its own event) writes the name box.
     std::function<void()> m_chosen = [this]() { Changed(); };
     ControlChange m_change{m_chosen};

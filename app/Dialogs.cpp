@@ -47,6 +47,18 @@ public:
         return box.clickedButton() == no ? SaveAnswer::No : SaveAnswer::Cancel;
     }
 
+    bool AskYesNo(const std::string& text, bool yesByDefault) override
+    {
+        QMessageBox box(QMessageBox::Question, ToQString(ApplicationTitle()), ToQString(text), QMessageBox::NoButton,
+                        QApplication::activeWindow());
+        QPushButton* yes = box.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
+        QPushButton* no = box.addButton(QStringLiteral("いいえ"), QMessageBox::NoRole);
+        box.setDefaultButton(yesByDefault ? yes : no);
+        box.setEscapeButton(no);
+        box.exec();
+        return box.clickedButton() == yes;
+    }
+
     void Error(const std::string& text) override
     {
         QMessageBox box(QMessageBox::Critical, ToQString(ApplicationTitle()), ToQString(ErrorBoxText(text)),

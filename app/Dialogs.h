@@ -16,6 +16,9 @@ public:
     // The question before unsaved work is dropped: question icon, application title, the
     // buttons "はい", "いいえ" and "キャンセル"; closing the box answers Cancel.
     virtual SaveAnswer AskSave(const std::string& text) = 0;
+    // A question with "はい" and "いいえ" (question icon, application title); true for はい.
+    // yesByDefault chooses the button Enter presses; closing the box answers いいえ.
+    virtual bool AskYesNo(const std::string& text, bool yesByDefault) = 0;
     // The standard error box: application title, stop icon, one OK button. `text` is the
     // error's message as raised; the box adds the closing "." by the platform's rule.
     virtual void Error(const std::string& text) = 0;

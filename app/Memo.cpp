@@ -45,6 +45,26 @@ void TMemo::UndoTyping()
     m_widget->Undo();
 }
 
+bool TMemo::CanRedoTyping() const
+{
+    return m_widget->CanRedo();
+}
+
+void TMemo::RedoTyping()
+{
+    m_widget->Redo();
+}
+
+std::any TMemo::TakeTypingRedo()
+{
+    return m_widget->TakeUndone();
+}
+
+void TMemo::RestoreTypingRedo(std::any steps)
+{
+    m_widget->RestoreUndone(std::move(steps));
+}
+
 Document& TMemo::Lines()
 {
     TakeUserEdits();

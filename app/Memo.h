@@ -2,6 +2,7 @@
 
 #include "document/Document.h"
 
+#include <any>
 #include <functional>
 #include <string>
 
@@ -33,6 +34,13 @@ public:
     // split, a deletion).
     bool CanUndoTyping() const;
     void UndoTyping();
+    // The steps of typing undone, until the next typing or change through Lines().
+    bool CanRedoTyping() const;
+    void RedoTyping();
+    // The typing undone, taken out before the window's undo replaces the document, and put
+    // back once the window's redo shows that document again.
+    std::any TakeTypingRedo();
+    void RestoreTypingRedo(std::any steps);
     // Runs when a handler first reads the document after the user typed (and before a step
     // of the typing is undone), with the document as it was before that typing, for the way
     // back.

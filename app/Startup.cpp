@@ -4,6 +4,8 @@
 #include "app/Unit1.h"
 #include "document/SettingsFile.h"
 #include "platform/Files.h"
+#include "platform/PlatformError.h"
+#include "platform/ProgramFolders.h"
 #include "platform/ShiftJis.h"
 
 #include <QAction>
@@ -20,6 +22,14 @@ SettingsValues CurrentSettings(const TForm1& form)
 }
 
 }  // namespace
+
+// What the settings page shows: what 設定の更新 would write.
+SettingsValues TForm1::SettingsShown() const
+{
+    SettingsValues shown = CurrentSettings(*this);
+    shown.setFileName = ComboBox1->Text();
+    return shown;
+}
 
 void TForm1::ConnectHandlers()
 {
@@ -56,6 +66,7 @@ void TForm1::FormCreate()
     RadioGroup3->SetItemIndex(SettingsPickingChoice(settings));
     RadioGroup1->SetItemIndex(SettingsChoice(settings, kSettingsSavingLine));
     RadioGroup2->SetItemIndex(SettingsChoice(settings, kSettingsAdjustingLine));
+    m_appliedSettings = SettingsShown();
     Panel1->SetCaption("");
     Panel15->SetCaption("");
     Panel8->SetCaption("");
@@ -63,7 +74,10 @@ void TForm1::FormCreate()
     Panel14->SetCaption("");
     Panel13->SetCaption(kVersionLine);
     SetFilePath = FindSetFile(SetFileName, Folders);
+    // A set file that fails to load leaves the table as it was, which then counts as saved.
+    m_savedTable = Table;
     LoadSetFile(Table, SetFilePath);
+    m_savedTable = Table;
     Random.SeedFromClock();
     GlyphCellSize = Cell.Prepare();
     Image4->SetSize(GlyphCellSize + 1, GlyphCellSize + 1);
@@ -81,6 +95,7 @@ const FinePicker* TForm1::PickingRule()
 void TForm1::Action5Execute()
 {
     SettingsFileLines(CurrentSettings(*this)).SaveToFile(IniFileName);
+    m_appliedSettings = CurrentSettings(*this);
 }
 
 // The current folder's "*.dll" files first, then those of the user's and the installed data
@@ -95,6 +110,21 @@ void TForm1::Action6Execute()
     }
 }
 
+void TForm1::OfferSetFile(const std::string& name)
+{
+    if (!m_setFileChoices) {
+        m_setFileChoices = SetFileChoices(FileListBox3->Items(), Folders);
+    }
+    for (const auto& offered : *m_setFileChoices) {
+        if (offered == name) {
+            return;
+        }
+    }
+    m_setFileChoices->push_back(name);
+    // The box's text (the set file chosen) stays as the user left it.
+    ComboBox1->AddItem(name);
+}
+
 void TForm1::Button7Click()
 {
     // The settings file names the chosen set file; when it cannot be written the set file in
@@ -107,6 +137,7 @@ void TForm1::Button7Click()
         SetFileName = previous;
         throw;
     }
+    ShowStatus(FormatMessage("%s に保存しました", AbsoluteName(IniFileName)));
     Dialogs().Information("設定を有効にしました。");
     ComboBox1->ClearItems();
     FormCreate();
@@ -122,21 +153,55 @@ void TForm1::Button5Click()
     close();
 }
 
-// Work that no save has written (a conversion, a trim, typing) is not dropped unasked.
-// "はい" saves as the context menu's 保存 does; when that wrote nothing (no name to save under)
-// or failed, the window stays open.
+// Work that no save has written (a conversion, a trim, typing), settings chosen and not
+// applied, and table edits not saved are not dropped unasked, in that order. "はい" saves the
+// document as the context menu's 保存 does, applies the settings as 設定の更新 writes them,
+// and saves the table as the table page's 保存 does; when that wrote nothing (no name to save
+// under, a replace declined) or failed, the window stays open.
 bool TForm1::FormCloseQuery()
 {
-    if (!History.Unsaved(Memo1->ConstLines())) {
-        return true;
+    if (History.Unsaved(Memo1->ConstLines())) {
+        switch (Dialogs().AskSave("文書は変更されています。保存しますか？")) {
+        case SaveAnswer::No: break;
+        case SaveAnswer::Cancel: return false;
+        case SaveAnswer::Yes:
+            Save1Click();
+            if (History.Unsaved(Memo1->ConstLines())) {
+                return false;
+            }
+            break;
+        }
     }
-    switch (Dialogs().AskSave("文書は変更されています。保存しますか？")) {
-    case SaveAnswer::No: return true;
-    case SaveAnswer::Cancel: return false;
-    case SaveAnswer::Yes: break;
+    if (!(SettingsShown() == m_appliedSettings)) {
+        switch (Dialogs().AskSave("設定が変更されています。保存しますか？")) {
+        case SaveAnswer::No: break;
+        case SaveAnswer::Cancel: return false;
+        case SaveAnswer::Yes: {
+            const std::string previous = SetFileName;
+            SetFileName = ComboBox1->Text();
+            try {
+                Action5Execute();
+            } catch (...) {
+                SetFileName = previous;
+                throw;
+            }
+            ShowStatus(FormatMessage("%s に保存しました", AbsoluteName(IniFileName)));
+            break;
+        }
+        }
     }
-    Save1Click();
-    return !History.Unsaved(Memo1->ConstLines());
+    if (!(Table == m_savedTable)) {
+        switch (Dialogs().AskSave("漢字セットが変更されています。保存しますか？")) {
+        case SaveAnswer::No: break;
+        case SaveAnswer::Cancel: return false;
+        case SaveAnswer::Yes:
+            if (!SaveTableFile()) {
+                return false;
+            }
+            break;
+        }
+    }
+    return true;
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

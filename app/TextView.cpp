@@ -511,7 +511,7 @@ void TextView::KeepStepsInBudget()
 void TextView::Undo()
 {
     Sync();
-    if (m_steps.empty()) {
+    if (m_steps.empty() || m_readOnly) {
         return;
     }
     Step step = std::move(m_steps.back());
@@ -531,6 +531,20 @@ void TextView::Redo()
     m_undone.pop_back();
     m_steps.push_back(Revert(std::move(step)));
     m_stepBytes += StepBytes(m_steps.back());
+}
+
+std::any TextView::TakeUndone()
+{
+    std::vector<Step> undone;
+    undone.swap(m_undone);
+    return undone;
+}
+
+void TextView::RestoreUndone(std::any undone)
+{
+    if (auto* steps = std::any_cast<std::vector<Step>>(&undone)) {
+        m_undone = std::move(*steps);
+    }
 }
 
 Document TextView::DocumentBeforeUnreportedSteps() const

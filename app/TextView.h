@@ -6,6 +6,7 @@
 #include <QBasicTimer>
 #include <QString>
 
+#include <any>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -50,7 +51,12 @@ public:
     bool CanUndo() const { return !m_steps.empty(); }
     void Undo();
     // Puts back the step undone last (Ctrl+Y, Ctrl+Shift+Z), until the next edit.
+    bool CanRedo() const { return !m_undone.empty(); }
     void Redo();
+    // The undone steps, taken out when the window's undo replaces the document, to be put
+    // back when the same document is shown again, so the typing can be redone from there.
+    std::any TakeUndone();
+    void RestoreUndone(std::any undone);
     // Steps not yet reported: the document from before them (a copy of the document with
     // those steps taken back), and marking them reported; the next typing opens a new step.
     bool HasUnreportedSteps() const { return m_reported < m_steps.size(); }

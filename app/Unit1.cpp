@@ -24,6 +24,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kClientWidth = 570;
@@ -58,6 +60,13 @@ void MakeLeftColumn(TPanel& column, TPanel& bottom, int bottomHeight)
 }
 
 }  // namespace
+
+void TForm1::ShowStatus(const std::string& text)
+{
+    const QString shown = ToQString(text);
+    StatusLine->setToolTip(shown);
+    StatusLine->setText(StatusLine->fontMetrics().elidedText(shown, Qt::ElideMiddle, std::max(StatusLine->width(), 80)));
+}
 
 void OnClick(QPushButton* button, std::function<void()> handler)
 {
@@ -102,7 +111,19 @@ void TForm1::CreateControls()
     TabSet1 = std::make_unique<TTabSet>(this, std::vector<const char*> {"Ascii変換", "文字データ", "漢字分類", "設定"});
     TabSet1->Widget()->setFont(JapaneseFont(kMsPGothic, 12));
     TabSet1->Widget()->setFixedHeight(kTabStripHeight + 4);
-    layout->addWidget(TabSet1->Widget());
+    // The status line takes the rest of the tab strip's row at the window's bottom, so the
+    // pages keep their whole height.
+    auto* bottomRow = new QHBoxLayout();
+    bottomRow->setContentsMargins(0, 0, 0, 0);
+    bottomRow->setSpacing(8);
+    bottomRow->addWidget(TabSet1->Widget());
+    StatusLine = new QLabel(this);
+    StatusLine->setObjectName(QStringLiteral("StatusLine"));
+    StatusLine->setFont(JapaneseFont(kMsPGothic, 12));
+    StatusLine->setMinimumWidth(0);
+    StatusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bottomRow->addWidget(StatusLine, 1);
+    layout->addLayout(bottomRow);
 
     const char* pageNames[] = {"Main", "MojiData", "Kanji_set", "ini", "else"};
     QWidget* pages[5] = {};
@@ -135,6 +156,7 @@ void TForm1::CreateMainPage(QWidget* page)
     Edit2 = std::make_unique<TEdit>(bottom, BoxText::FileName, kPictureMask);
     Edit2->Widget()->setGeometry(8, 4, 153, 24);
     FileListBox1 = std::make_unique<TFileListBox>(column, kPictureMask, Edit2.get(), true);
+    FileListBox1->FollowFolder();
     FileListBox1->Widget()->setFont(JapaneseFont(kMsPGothic, 12));
     SpinEdit2 = std::make_unique<TSpinEdit>(bottom, 1, 100, 1);
     SpinEdit2->Widget()->setGeometry(8, 34, 65, 24);
@@ -169,6 +191,7 @@ void TForm1::CreateDocumentPage(QWidget* page)
     Edit5->Widget()->setGeometry(8, 4, 153, 24);
     Edit5->Widget()->setFocusPolicy(Qt::ClickFocus);
     FileListBox2 = std::make_unique<TFileListBox>(column, kDocumentMask, Edit5.get(), true);
+    FileListBox2->FollowFolder();
     FileListBox2->Widget()->setFont(JapaneseFont(kMsPGothic, 12));
     ProgressBar1 = new QProgressBar(bottom);
     ProgressBar1->setGeometry(8, 30, 153, 16);
@@ -202,6 +225,13 @@ void TForm1::CreateDocumentPage(QWidget* page)
     A1 = PopupMenu1->addAction(QStringLiteral("新規保存(&A)"));
     PopupMenu1->addSeparator();
     U1 = PopupMenu1->addAction(QStringLiteral("元に戻す(&U)"));
+    Y1 = PopupMenu1->addAction(QStringLiteral("やり直し(&Y)"));
+    // The trims cut at lines the user shortened beforehand; the menu says how to mark them.
+    PopupMenu1->setToolTipsVisible(true);
+    F1->setToolTip(QStringLiteral("短くした最初の行の長さで各行の前を残します。先に1行を短くして印を付けてください。"));
+    R1->setToolTip(QStringLiteral("短くした2行めの長さで各行の後ろを残します。先に2行を短くして印を付けてください。"));
+    F1->setStatusTip(F1->toolTip());
+    R1->setStatusTip(R1->toolTip());
     Memo1->Widget()->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(Memo1->Widget(), &QWidget::customContextMenuRequested, Memo1->Widget(),
                      [this](const QPoint& at) { PopupMenu1->popup(Memo1->Widget()->mapToGlobal(at)); });

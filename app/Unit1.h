@@ -10,6 +10,7 @@
 #include "convert/FileStamp.h"
 #include "convert/SourcePicture.h"
 #include "document/DocumentHistory.h"
+#include "document/SettingsFile.h"
 #include "glyph/FinePickerCache.h"
 #include "glyph/MeasuringCell.h"
 #include "platform/ProgramFolders.h"
@@ -68,6 +69,8 @@ public:
     void Action5Execute();
     void Action6Execute();
     void Button7Click();
+    // Offers a set file saved in this run on the settings page, once.
+    void OfferSetFile(const std::string& name);
 
     // ---- Page 0: picture and conversion (app/pages/ConvertPage.cpp)
     SourcePicture Picture;  // the picture shown in Image1, which the conversion reads
@@ -99,13 +102,32 @@ public:
     void R1Click();
     void Button10Click();
     void Button11Click();
-    // The way back: the documents before the last trims, conversions, openings and typing,
-    // and whether the document shown was saved.
+    // The way back and forward: the documents before the last trims, conversions, openings
+    // and typing, the ones an undo went back over, and where the document shown came from.
     DocumentHistory History;
     void U1Click();
-    // Closing with a document that no save has written asks whether to save it first; false
-    // keeps the window open.
+    void Y1Click();
+    // Closing with a document that no save has written asks whether to save it first, then
+    // with settings not applied and with table edits not saved; false keeps the window open.
     bool FormCloseQuery();
+    // Before the document shown is replaced (an opening; with handWorkOnly, a conversion, which
+    // asks only for work done by hand): when it would be lost, asks whether to save it first.
+    // False when the user cancelled or the save wrote nothing; the document then stays.
+    bool AskBeforeReplacingDocument(bool handWorkOnly);
+    // Saves the document as 保存 does with this name box's text: to that file, or beside the
+    // picture chosen; false when there was no name or nothing was written.
+    bool SaveShownDocument(const std::string& nameBox);
+    // Writes the document to the file, asking first when it would replace a file that the
+    // document does not come from; false when that was declined or the save was cancelled.
+    bool SaveDocumentAs(const std::string& fileName);
+    // Shows the names of the document shown: the name panel, the size panel, the name box
+    // and the list's choice (after an undo or redo, or a question answered キャンセル).
+    void ShowDocumentOrigin();
+    // True when writing the file replaces nothing or the user agreed ("ファイル %s は既に
+    // あります。上書きしますか？"); `own` files (the one the work came from) are replaced unasked.
+    bool ConfirmReplace(const std::string& fileName, bool own);
+    // The status line says where a file was written, and the lists show it.
+    void ReportWritten(const std::string& fileName);
 
     // ---- Page 2: the table editor (app/pages/TableEditorPage.cpp)
     MeasuringCell Cell;  // the bitmap shown in Image4
@@ -121,6 +143,8 @@ public:
     void Image2Click();
     void Button6Click();
     void Button8Click();
+    // The table editor's save of the set file in use; false when nothing was written.
+    bool SaveTableFile();
     void Button15Click();
 
     // ---- Page 4: table building (app/pages/TableBuildingPage.cpp)
@@ -130,9 +154,11 @@ public:
     void Button3Click();
     void Button4Click();
 
-    // ---- Page book and tab strip
+    // ---- Page book and tab strip, with the status line beside the tabs
     QStackedWidget* Notebook1 = nullptr;
     std::unique_ptr<TTabSet> TabSet1;
+    QLabel* StatusLine = nullptr;
+    void ShowStatus(const std::string& text);
 
     // ---- Page 0 "Main": picture list and conversion
     std::unique_ptr<TPanel> Panel1;
@@ -167,6 +193,7 @@ public:
     QAction* Save1 = nullptr;
     QAction* A1 = nullptr;
     QAction* U1 = nullptr;
+    QAction* Y1 = nullptr;  // やり直し(&Y): redo
 
     // ---- Page 2 "Kanji_set": the table editor
     std::unique_ptr<TPanel> Panel3;
@@ -231,6 +258,15 @@ private:
     SettingsPlace m_settingsPlace;
     // The set files offered on the settings page, read once per run as the list is.
     std::optional<std::vector<std::string>> m_setFileChoices;
+    // The settings as last read or applied, and the table as last loaded or saved, for the
+    // questions at close.
+    SettingsValues m_appliedSettings;
+    CharacterTable m_savedTable;
+    // Set files this run wrote, which the table pages' saves replace without asking.
+    std::vector<std::string> m_tableFilesWritten;
+    SettingsValues SettingsShown() const;
+    bool TableFileIsOwn(const std::string& fileName) const;
+    void MarkTableSaved(const std::string& fileName);
 };
 
 // Connects a button's click to a handler run as its own event.

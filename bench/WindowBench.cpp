@@ -99,6 +99,7 @@ public:
     void Information(const std::string& text) override { std::printf("  (box: %s)\n", text.c_str()); }
     bool Confirm(const std::string&, const std::string&) override { return true; }
     SaveAnswer AskSave(const std::string&) override { return SaveAnswer::No; }
+    bool AskYesNo(const std::string&, bool) override { return true; }
     void Error(const std::string& text) override { std::printf("  (error: %s)\n", text.c_str()); }
 };
 

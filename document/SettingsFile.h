@@ -15,6 +15,8 @@ struct SettingsValues {
     int adjustingChoice = 0;
     std::string accessCodeLine;
     int pickingChoice = 0;  // 1 the fine rule; any other value is written as the standard rule
+
+    bool operator==(const SettingsValues&) const = default;
 };
 
 inline constexpr int kSettingsSetFileLine = 0;

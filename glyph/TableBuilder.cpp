@@ -3,6 +3,8 @@
 #include "glyph/GlyphMeasure.h"
 #include "platform/ShiftJis.h"
 
+#include <string_view>
+
 void ClearKanjiTable(CharacterTable& table)
 {
     for (auto& row : table.KanjiTable) {
@@ -40,9 +42,26 @@ int DensestBuiltRow(const CharacterTable& table)
     return -1;
 }
 
+std::string BuiltTableFileName(const std::string& name)
+{
+    static constexpr std::string_view kExtension = ".dll";
+    if (name.size() >= kExtension.size()) {
+        const std::string_view tail = std::string_view(name).substr(name.size() - kExtension.size());
+        bool same = true;
+        for (std::size_t i = 0; i < kExtension.size(); ++i) {
+            const char c = tail[i] >= 'A' && tail[i] <= 'Z' ? static_cast<char>(tail[i] - 'A' + 'a') : tail[i];
+            same = same && c == kExtension[i];
+        }
+        if (same) {
+            return name;
+        }
+    }
+    return name + std::string(kExtension);
+}
+
 void SaveBuiltTable(const CharacterTable& table, const std::string& name)
 {
-    SaveSetFile(table, kBuiltTableLastRow, name + ".dll", true);
+    SaveSetFile(table, kBuiltTableLastRow, BuiltTableFileName(name), true);
 }
 
 std::string DrawableCp932Characters(const MeasuringCell& cell)

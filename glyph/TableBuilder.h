@@ -29,8 +29,11 @@ void ClassifyText(MeasuringCell& cell, int glyphCellSize, CharacterTable& table,
 // -1 when rows 0..50 hold none.
 int DensestBuiltRow(const CharacterTable& table);
 
-// Writes rows 0..50, each with its row index as level, to the file `name` + ".dll" (an empty
-// name gives ".dll"). Raises "ファイル %s を作成できません"; the file that was there stays.
+// The set file a name typed on the table-building page names: the name itself when it ends
+// in ".dll" (ASCII case ignored), else the name + ".dll" (an empty name gives ".dll").
+std::string BuiltTableFileName(const std::string& name);
+// Writes rows 0..50, each with its row index as level, to the file BuiltTableFileName(name).
+// Raises "ファイル %s を作成できません"; the file that was there stays.
 void SaveBuiltTable(const CharacterTable& table, const std::string& name);
 
 // Every double-byte character of code page 932 that the cell's font draws with a glyph of its

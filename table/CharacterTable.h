@@ -23,6 +23,8 @@ struct CharacterTable {
     // Index of the last row the last loaded set file supplied: its line count - 1; -1 after
     // an empty file; 0 before any load.
     int MaxRow = 0;
+
+    bool operator==(const CharacterTable&) const = default;
 };
 
 // The part of `text` before (mode '-') or after (mode '+') the first occurrence of `sep`.

@@ -33,10 +33,13 @@ void RunTrim(TForm1& form, TMemo& memo, DocumentHistory& history, QProgressBar& 
     // disabled and the text area hidden), and a huge art's copy would hold up the window.
     auto trimmed = std::make_shared<Document>();
     const Document& source = memo.ConstLines();
-    // A trim may empty the whole document (no cut marked): whenever its copy takes the
-    // document's place, the document it replaces is kept for the way back.
-    auto take = [&memo, &history, &trimmed]() {
-        history.Push(std::move(memo.Lines()));
+    // Whenever its copy takes the document's place, the document it replaces is kept for the
+    // way back; the trimmed art is work by hand, no longer a conversion's as it came out.
+    auto take = [&form, &memo, &history, &trimmed]() {
+        history.Shown().caption = form.Panel17->Caption();
+        DocumentOrigin origin = history.Shown();
+        origin.converted = false;
+        history.Push(std::move(memo.Lines()), std::move(origin));
         memo.Lines() = std::move(*trimmed);
     };
     memo.SetVisible(false);
@@ -54,6 +57,11 @@ void RunTrim(TForm1& form, TMemo& memo, DocumentHistory& history, QProgressBar& 
         }
         memo.SetVisible(true);
         throw;
+    }
+    // A trim with no line marked leaves nothing: that is asked first, いいえ by default.
+    if (done && trimmed->Empty() && !source.Empty()) {
+        memo.SetVisible(true);
+        done = Dialogs().AskYesNo("印の行がないため、すべての行が消えます。続けますか？", false);
     }
     if (done) {
         take();
@@ -99,7 +107,9 @@ void TForm1::Button10Click()
         progress.Step(100);
     });
     if (done) {
-        SaveWholeFile(ArtExportFileName(Panel17->Caption()), *jpeg);
+        const std::string name = ArtExportFileName(Panel17->Caption());
+        SaveWholeFile(name, *jpeg);
+        ReportWritten(name);
     }
 }
 

@@ -78,10 +78,12 @@ void TForm1::UpdateBlockRange(int upperDivisor, int lowerDivisor)
     SetBlockRange(range.minimum, range.minimum, range.maximum, 1);
 }
 
+// The grid shown is the one Convert will make: a value typed outside the box's range counts
+// as the bound it is limited to once the box loses the focus or Convert is pressed.
 void TForm1::Action1Execute()
 {
-    const int columnsDivisor = SpinEdit2->Value();
-    const int rowsDivisor = SpinEdit2->Value();
+    const int columnsDivisor = SpinEdit2->LimitedValue();
+    const int rowsDivisor = SpinEdit2->LimitedValue();
     if (columnsDivisor == 0 || rowsDivisor == 0) {
         throw EPlatformError(PlatformMessages::kDivisionByZero);
     }
@@ -98,7 +100,15 @@ void TForm1::SpinEdit2Change()
 
 void TForm1::Button2Click()
 {
+    // Alt+W converts without the box losing the focus: the value typed is limited here as
+    // leaving the box limits it, so the box shows the block size used.
+    SpinEdit2->Leave();
     if (!NameExists(Edit2->Text()) || Edit2->Text() == FileListBox1->Mask()) {
+        return;
+    }
+    // Art made by hand and not saved is not replaced unasked; a conversion's art that was only
+    // not saved is (the way back brings it again), so converting again and again stays quick.
+    if (!AskBeforeReplacingDocument(true)) {
         return;
     }
     // The picture is loaded and converted off the window's thread into a picture, a
@@ -111,6 +121,7 @@ void TForm1::Button2Click()
         bool decode = false;  // the file is decoded again by the work
         bool loaded = false;  // the work decoded it
         Document art;
+        std::uint64_t artFingerprint = 0;
         RandomGenerator random;
         bool saved = false;              // the art was written beside the picture
         std::uint64_t savedFingerprint = 0;
@@ -153,11 +164,12 @@ void TForm1::Button2Click()
                     progress.Step(rows > 0 ? static_cast<int>(100LL * lines / rows) : 100);
                 },
                 fine);
+            work->artFingerprint = DocumentHistory::Fingerprint(work->art);
             if (!besideName.empty()) {
                 progress.Commit();
                 try {
                     work->art.SaveToFile(besideName);
-                    work->savedFingerprint = DocumentHistory::Fingerprint(work->art);
+                    work->savedFingerprint = work->artFingerprint;
                     work->saved = true;
                 } catch (...) {
                     work->saveError = std::current_exception();
@@ -184,8 +196,9 @@ void TForm1::Button2Click()
         Image1->SetPicture(Picture.Image(), true);
     }
     Random = work->random;
-    // The document the user had is kept for the way back.
-    History.Push(std::move(Memo1->Lines()));
+    // The document the user had is kept for the way back, with its names.
+    History.Shown().caption = Panel17->Caption();
+    History.Push(std::move(Memo1->Lines()), DocumentOrigin {name, Edit5->Text(), {}, true, work->artFingerprint});
     Memo1->Lines() = std::move(work->art);
     // The document page's panels describe the art now shown, not a document opened
     // before: the export is named after Panel17.
@@ -195,7 +208,8 @@ void TForm1::Button2Click()
         std::rethrow_exception(work->saveError);
     }
     if (work->saved) {
-        History.MarkSaved(work->savedFingerprint);
+        History.MarkSaved(besideName, work->savedFingerprint);
+        ReportWritten(besideName);
     }
     FileListBox2->Update();
     TabSet1->SetTabIndex(1);

@@ -10,17 +10,38 @@
 #include "platform/FileNames.h"
 #include "platform/Files.h"
 #include "platform/IntText.h"
+#include "platform/PlatformError.h"
+#include "platform/ProgramFolders.h"
 
 #include <QAction>
 #include <QKeyEvent>
 #include <QPushButton>
 
+#include <any>
 #include <cstdint>
 
 void TForm1::Edit5Change()
 {
     const std::string name = Edit5->Text();
     if (name == FileListBox2->Mask() || !NameExists(name)) {
+        History.Shown().nameBox = name;  // a name typed, or none chosen: 保存 goes there
+        return;
+    }
+    // The document shown is not dropped unasked; an answer of キャンセル, a save that wrote
+    // nothing or an opening cancelled leave the name box and the list's choice as they were.
+    const auto keepShown = [this]() {
+        Edit5->RestoreText(History.Shown().nameBox);
+        FileListBox2->RestoreChoice(History.Shown().nameBox);
+    };
+    bool replace = false;
+    try {
+        replace = AskBeforeReplacingDocument(false);
+    } catch (...) {
+        keepShown();
+        throw;
+    }
+    if (!replace) {
+        keepShown();
         return;
     }
     // Read whole, off the window's thread, before the document is touched: a file that fails
@@ -34,10 +55,12 @@ void TForm1::Edit5Change()
         fingerprint = DocumentHistory::Fingerprint(opened);
     });
     if (!done) {
+        keepShown();
         return;
     }
-    History.MarkSaved(fingerprint);
-    History.Push(std::move(Memo1->Lines()));
+    History.Shown().caption = Panel17->Caption();
+    History.Push(std::move(Memo1->Lines()), DocumentOrigin {name, name, name, false, 0});
+    History.MarkSaved(name, fingerprint);
     Memo1->Lines() = std::move(opened);
     Panel17->SetCaption(name);
     Panel14->SetCaption(GridSizeText(Memo1->ConstLines()));
@@ -72,8 +95,9 @@ namespace {
 // Writes the document over the file off the window's thread, so that the window repaints while
 // a large art is written and synced. Once begun the save is not cancelled: the file is
 // replaced whole, or left as it was with "ファイル %s を作成できません". No command can change
-// the document meanwhile, and the text area only reads it.
-void SaveDocument(QWidget& window, const Document& document, const std::string& name, DocumentHistory& history)
+// the document meanwhile, and the text area only reads it. False when cancelled before the
+// writing began.
+bool SaveDocument(QWidget& window, const Document& document, const std::string& name, DocumentHistory& history)
 {
     std::uint64_t fingerprint = 0;
     const bool saved = RunInBackground(window, nullptr, [&document, &name, &fingerprint](WorkProgress& progress) {
@@ -82,44 +106,133 @@ void SaveDocument(QWidget& window, const Document& document, const std::string& 
         fingerprint = DocumentHistory::Fingerprint(document);
     });
     if (saved) {
-        history.MarkSaved(fingerprint);
+        history.MarkSaved(name, fingerprint);
     }
+    return saved;
 }
 
 }  // namespace
 
+bool TForm1::ConfirmReplace(const std::string& fileName, bool own)
+{
+    if (own || !NameExists(fileName)) {
+        return true;
+    }
+    return Dialogs().AskYesNo(FormatMessage("ファイル %s は既にあります。上書きしますか？", fileName), false);
+}
+
+void TForm1::ReportWritten(const std::string& fileName)
+{
+    ShowStatus(FormatMessage("%s に保存しました", AbsoluteName(fileName)));
+    FileListBox1->Reread();
+    FileListBox2->Reread();
+}
+
+bool TForm1::SaveDocumentAs(const std::string& fileName)
+{
+    if (!ConfirmReplace(fileName, History.IsShownFile(fileName))) {
+        return false;
+    }
+    if (!SaveDocument(*this, Memo1->ConstLines(), fileName, History)) {
+        return false;
+    }
+    ReportWritten(fileName);
+    return true;
+}
+
+bool TForm1::SaveShownDocument(const std::string& nameBox)
+{
+    if (nameBox != FileListBox2->Mask()) {
+        return SaveDocumentAs(nameBox);
+    }
+    if (Edit2->Text() != FileListBox1->Mask()) {
+        return SaveDocumentAs(ChangeFileExt(Edit2->Text(), ".txt"));
+    }
+    return false;
+}
+
+bool TForm1::AskBeforeReplacingDocument(bool handWorkOnly)
+{
+    const Document& shown = Memo1->ConstLines();
+    if (handWorkOnly ? !History.HandWork(shown) : !History.Unsaved(shown)) {
+        return true;
+    }
+    switch (Dialogs().AskSave("文書は変更されています。保存しますか？")) {
+    case SaveAnswer::No: return true;
+    case SaveAnswer::Cancel: return false;
+    case SaveAnswer::Yes: break;
+    }
+    return SaveShownDocument(History.Shown().nameBox) && !History.Unsaved(Memo1->ConstLines());
+}
+
 void TForm1::Save1Click()
 {
-    if (Edit5->Text() != FileListBox2->Mask()) {
-        SaveDocument(*this, Memo1->ConstLines(), Edit5->Text(), History);
-    } else if (Edit2->Text() != FileListBox1->Mask()) {
-        SaveDocument(*this, Memo1->ConstLines(), ChangeFileExt(Edit2->Text(), ".txt"), History);
-    }
+    SaveShownDocument(Edit5->Text());
 }
 
 void TForm1::A1Click()
 {
     const std::string base = Edit5->Text() != FileListBox2->Mask() ? Edit5->Text() : Edit2->Text();
-    SaveDocument(*this, Memo1->ConstLines(), NumberedSaveName(base, NameExists), History);
+    const std::string name = NumberedSaveName(base, NameExists);
+    if (SaveDocument(*this, Memo1->ConstLines(), name, History)) {
+        ReportWritten(name);
+    }
+}
+
+void TForm1::ShowDocumentOrigin()
+{
+    const DocumentOrigin& origin = History.Shown();
+    Panel17->SetCaption(origin.caption);
+    Panel14->SetCaption(GridSizeText(Memo1->ConstLines()));
+    Edit5->RestoreText(origin.nameBox);
+    FileListBox2->RestoreChoice(origin.nameBox);
 }
 
 // The text area's own undo takes back the user's latest typing first; then each step goes
-// back to the document from before the last trim, conversion, opening or typing.
+// back to the document from before the last trim, conversion, opening or typing, with its
+// names. Nothing changes while a command works on the document.
 void TForm1::U1Click()
 {
+    if (WorkRunning()) {
+        return;
+    }
     if (Memo1->CanUndoTyping()) {
         Memo1->UndoTyping();
         return;
     }
-    Document restored;
-    if (History.Undo(Memo1->ConstLines(), restored)) {
-        Memo1->Lines() = std::move(restored);
+    if (!History.CanUndo(Memo1->ConstLines())) {
+        return;
     }
+    // The typing undone inside the document shown goes with it, to be redone once it is back.
+    std::any typingUndone = Memo1->TakeTypingRedo();
+    History.Undo(Memo1->Lines(), std::move(typingUndone));
+    ShowDocumentOrigin();
+}
+
+// Goes forward again over what undo went back over, typing first, until the next change.
+void TForm1::Y1Click()
+{
+    if (WorkRunning()) {
+        return;
+    }
+    if (Memo1->CanRedoTyping()) {
+        Memo1->RedoTyping();
+        return;
+    }
+    Memo1->ConstLines();  // typing since the last undo is a change: it ends the way forward
+    if (!History.CanRedo()) {
+        return;
+    }
+    std::any typingUndone;
+    History.Redo(Memo1->Lines(), typingUndone);
+    Memo1->RestoreTypingRedo(std::move(typingUndone));
+    ShowDocumentOrigin();
 }
 
 namespace {
 
-// Ctrl+Z in the text area runs the window's undo instead of the text area's own.
+// Ctrl+Z in the text area runs the window's undo instead of the text area's own, and Ctrl+Y or
+// Ctrl+Shift+Z its redo.
 class UndoKeyFilter : public QObject {
 public:
     UndoKeyFilter(QObject* parent, TForm1* form) : QObject(parent), m_form(form) {}
@@ -127,7 +240,17 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Undo)) {
+        if (event->type() != QEvent::KeyPress) {
+            return QObject::eventFilter(watched, event);
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (key->matches(QKeySequence::Redo) || (key->key() == Qt::Key_Y && modifiers == Qt::ControlModifier) ||
+            (key->key() == Qt::Key_Z && modifiers == (Qt::ControlModifier | Qt::ShiftModifier))) {
+            RunEvent([this]() { m_form->Y1Click(); });
+            return true;
+        }
+        if (key->matches(QKeySequence::Undo)) {
             RunEvent([this]() { m_form->U1Click(); });
             return true;
         }
@@ -151,8 +274,12 @@ void TForm1::ConnectDocumentPage()
     QObject::connect(F1, &QAction::triggered, F1, [this]() { RunEvent([this]() { F1Click(); }); });
     QObject::connect(R1, &QAction::triggered, R1, [this]() { RunEvent([this]() { R1Click(); }); });
     QObject::connect(U1, &QAction::triggered, U1, [this]() { RunEvent([this]() { U1Click(); }); });
+    QObject::connect(Y1, &QAction::triggered, Y1, [this]() { RunEvent([this]() { Y1Click(); }); });
     Memo1->Widget()->installEventFilter(new UndoKeyFilter(Memo1->Widget(), this));
-    Memo1->OnTypingTaken = [this](Document&& beforeTyping) { History.Push(std::move(beforeTyping)); };
+    Memo1->OnTypingTaken = [this](Document&& beforeTyping) {
+        History.Shown().caption = Panel17->Caption();
+        History.Push(std::move(beforeTyping));
+    };
     OnClick(Button10, [this]() { Button10Click(); });
     OnClick(Button11, [this]() { Button11Click(); });
 }

@@ -95,6 +95,8 @@ void TForm1::Button17Click()
     Dialogs().Information("OK ! !");
 }
 
+// The name typed gets ".dll" unless it already ends so; a file there that this table did not
+// come from is replaced only when the user agrees.
 // The file holds exactly the 51 rows of a built table, written from its own line buffer:
 // the document's art never gets into it and stays where it is, and saving twice writes the
 // same file twice. "ファイル %s を作成できません" leaves the file that was there. A name in
@@ -107,10 +109,13 @@ void TForm1::Button18Click()
         Dialogs().Information(problem);
         return;
     }
-    const std::string named = Edit7->Text() + ".dll";
+    const std::string named = BuiltTableFileName(Edit7->Text());
     const std::string target = SetFileSaveTarget(named, Folders);
-    // The target is `named` or its file name: both end in the ".dll" the save appends.
-    SaveBuiltTable(Table, target.substr(0, target.size() - 4));
+    if (!ConfirmReplace(target, TableFileIsOwn(target))) {
+        return;
+    }
+    SaveBuiltTable(Table, target);
+    MarkTableSaved(target);
     if (target != named) {
         Dialogs().Information(FormatMessage(kSetFileSavedAsMessage, AbsoluteName(target)));
     }

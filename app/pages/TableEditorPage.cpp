@@ -5,6 +5,7 @@
 #include "app/Unit1.h"
 #include "glyph/DirectionKeyPicture.h"
 #include "glyph/GlyphMeasure.h"
+#include "platform/FileNames.h"
 #include "platform/IntText.h"
 #include "platform/PlatformError.h"
 #include "table/CellText.h"
@@ -228,17 +229,51 @@ void TForm1::Button8Click()
         Notebook1->setCurrentIndex(kTableBuildingPage);
         return;
     }
+    SaveTableFile();
+}
+
+bool TForm1::SaveTableFile()
+{
     const std::string problem = TableTextProblem(Table, Table.MaxRow);
     if (!problem.empty()) {
         Dialogs().Information(problem);
-        return;
+        return false;
     }
     const std::string target = SetFileSaveTarget(SetFileName, Folders);
+    if (!ConfirmReplace(target, TableFileIsOwn(target))) {
+        return false;
+    }
     SaveSetFile(Table, Table.MaxRow, target, false);
+    MarkTableSaved(target);
     if (AbsoluteName(target) != AbsoluteName(SetFilePath)) {
         SetFilePath = target;
         Dialogs().Information(FormatMessage(kSetFileSavedAsMessage, AbsoluteName(target)));
     }
+    return true;
+}
+
+bool TForm1::TableFileIsOwn(const std::string& fileName) const
+{
+    const std::string absolute = AbsoluteName(fileName);
+    if (absolute == AbsoluteName(SetFilePath)) {
+        return true;
+    }
+    for (const std::string& written : m_tableFilesWritten) {
+        if (absolute == written) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The table as saved no longer counts as changed; the file written is said on the status line
+// and offered on the settings page.
+void TForm1::MarkTableSaved(const std::string& fileName)
+{
+    m_savedTable = Table;
+    m_tableFilesWritten.push_back(AbsoluteName(fileName));
+    ShowStatus(FormatMessage("%s に保存しました", AbsoluteName(fileName)));
+    OfferSetFile(ExtractFileName(fileName));
 }
 
 void TForm1::Button15Click()

@@ -123,6 +123,7 @@ TEST_F(LongCommandsTest, ConversionFinishesAsBeforeOrLeavesEverythingAsItWas)
         form->Picture = {};
         RunEvent([&]() { form->LoadSourceImage("small.bmp"); });
         form->Memo1->Lines().SetText(before);
+        form->History.MarkSaved("before.txt", form->Memo1->ConstLines());  // nothing to ask about
         form->TabSet1->SetTabIndex(0);
         form->Random.Seed(99);
     };
@@ -220,6 +221,7 @@ TEST_F(LongCommandsTest, SavingBesideThePictureWritesTheWholeArtOrNothing)
         form->SetBlockRange(1, 1, 100, 0);
         form->RadioGroup1->SetItemIndex(1);
         form->Memo1->Lines().SetText(before);
+        form->History.MarkSaved("before.txt", form->Memo1->ConstLines());
         form->TabSet1->SetTabIndex(0);
         form->Random.Seed(5);
         folder.Write("big.txt", oldArt);
@@ -290,6 +292,7 @@ TEST_F(LongCommandsTest, OpeningShowsTheWholeFileOrKeepsTheDocument)
         form->TabSet1->SetTabIndex(1);
         RunEvent([&]() { form->Edit5->SetText("Panel17"); });
         form->Memo1->Lines().SetText(before);
+        form->History.MarkSaved("before.txt", form->Memo1->ConstLines());
         form->Panel17->SetCaption("before");
         Seen seen;
         CancelAfter(run == 0 ? 0 : static_cast<int>(moments() % 150), run % 2 == 1, seen);
@@ -302,8 +305,8 @@ TEST_F(LongCommandsTest, OpeningShowsTheWholeFileOrKeepsTheDocument)
             EXPECT_EQ(form->Memo1->ConstLines().Text(), art);
             EXPECT_EQ(form->Panel17->Caption(), "art.txt");
             EXPECT_FALSE(form->History.Unsaved(form->Memo1->ConstLines()));
-            Document restored;
-            ASSERT_TRUE(form->History.Undo(form->Memo1->ConstLines(), restored));
+            Document restored = form->Memo1->ConstLines();
+            ASSERT_TRUE(form->History.Undo(restored));
             EXPECT_EQ(restored.Text(), before) << "the document before the opening is the way back";
         }
         EXPECT_TRUE(dialogs.Boxes.empty());
@@ -378,7 +381,8 @@ TEST_F(LongCommandsTest, ClosingTheWindowStopsTheWorkThenAsksTheCloseQuestion)
         const std::string before = "\x88\x9f\x88\x9f\r\n";
         form->Memo1->Lines().SetText(before);  // never saved: closing would drop it
         form->Picture = {};                   // the work decodes the file again
-        dialogs.SaveAnswers = {c.answer};
+        // The conversion asks first (the text is work by hand): いいえ converts over it.
+        dialogs.SaveAnswers = {SaveAnswer::No, c.answer};
         bool closeSent = false;
         QTimer::singleShot(0, form.get(), [&]() {
             closeSent = form->findChild<QPushButton*>(QStringLiteral("CancelWork")) != nullptr;
@@ -388,7 +392,7 @@ TEST_F(LongCommandsTest, ClosingTheWindowStopsTheWorkThenAsksTheCloseQuestion)
         ASSERT_TRUE(closeSent) << "the close came while the conversion ran";
         EXPECT_EQ(form->Memo1->ConstLines().Text(), before) << "the conversion was stopped";
         EXPECT_TRUE(form->isVisible()) << "no window closes under a running command";
-        EXPECT_TRUE(dialogs.Boxes.empty());
+        EXPECT_EQ(dialogs.Take(), std::vector<std::string>{"ask: 文書は変更されています。保存しますか？"});
         for (int i = 0; i < 100 && dialogs.Boxes.empty(); ++i) {
             QTest::qWait(5);
         }

@@ -7,7 +7,8 @@
 #include <vector>
 
 // Answers the program's message boxes without showing them and remembers each one, in
-// order, as "info: text", "confirm: title: text", "ask: text" or "error: text".
+// order, as "info: text", "confirm: title: text", "ask: text", "error: text", or
+// "yes/no: text" ("no/yes: text" when いいえ is the default button).
 class RecordingDialogs final : public DialogService {
 public:
     RecordingDialogs() { SetDialogs(this); }
@@ -34,6 +35,16 @@ public:
         SaveAnswers.pop_front();
         return answer;
     }
+    bool AskYesNo(const std::string& text, bool yesByDefault) override
+    {
+        Boxes.push_back(std::string(yesByDefault ? "yes/no: " : "no/yes: ") + text);
+        if (YesNoAnswers.empty()) {
+            return true;
+        }
+        const bool answer = YesNoAnswers.front();
+        YesNoAnswers.pop_front();
+        return answer;
+    }
     void Error(const std::string& text) override { Boxes.push_back("error: " + text); }
 
     std::vector<std::string> Take()
@@ -46,4 +57,5 @@ public:
     std::vector<std::string> Boxes;
     std::deque<bool> Answers;  // answers to confirmation boxes; OK when empty
     std::deque<SaveAnswer> SaveAnswers;  // answers to the save question; Cancel when empty
+    std::deque<bool> YesNoAnswers;       // answers to yes/no questions; はい when empty
 };

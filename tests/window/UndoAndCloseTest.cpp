@@ -53,24 +53,27 @@ protected:
 
 }  // namespace
 
-TEST_F(UndoAndCloseTest, UndoIsTheLastItemOfTheContextMenuAfterASeparator)
+TEST_F(UndoAndCloseTest, UndoAndRedoAreTheLastItemsOfTheContextMenuAfterASeparator)
 {
     QStringList captions;
     for (QAction* action : window.Form().PopupMenu1->actions()) {
         captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
     }
-    EXPECT_EQ(captions.join(QLatin1Char('|')).toStdString(), "前残す(&F)|後残す(&R)|保存(&S)|新規保存(&A)|-|元に戻す(&U)");
+    EXPECT_EQ(captions.join(QLatin1Char('|')).toStdString(), "前残す(&F)|後残す(&R)|保存(&S)|新規保存(&A)|-|元に戻す(&U)|やり直し(&Y)");
 }
 
 TEST_F(UndoAndCloseTest, TrimsOpeningsAndConversionsAreUndoneStepByStep)
 {
     const std::string art = Convert();
     ASSERT_FALSE(art.empty());
+    window.Boxes().SaveAnswers = {SaveAnswer::No};  // the unsaved art is dropped
     window.ClickEntry(window.Form().FileListBox2->Widget(), "a.txt");
     ASSERT_EQ(Text(), kArtA);
-    // No cut is marked in the art: keeping the front empties the document.
+    // No cut is marked in the art: keeping the front empties the document, once agreed.
     window.ContextMenuItem("前残す(&F)");
     ASSERT_EQ(Text(), "");
+    EXPECT_EQ(window.Boxes().Take(), (std::vector<std::string> {"ask: 文書は変更されています。保存しますか？",
+                                                                "no/yes: 印の行がないため、すべての行が消えます。続けますか？"}));
 
     CtrlZInTheTextArea();
     EXPECT_EQ(Text(), kArtA);
@@ -153,7 +156,11 @@ TEST(ClosingTheWindow, AsksOnlyWhileTheDocumentDiffersFromItsLastSaveOrOpening)
         window.Boxes().SaveAnswers = {SaveAnswer::No};
         window.ClickTab(0);
         window.Click(window.Form().Button5);
-        EXPECT_EQ(window.Boxes().Take().size(), c.asks ? 1U : 0U);
+        std::size_t questions = 0;
+        for (const std::string& box : window.Boxes().Take()) {
+            questions += box == "ask: 文書は変更されています。保存しますか？" ? 1 : 0;
+        }
+        EXPECT_EQ(questions, c.asks ? 1U : 0U);
         EXPECT_FALSE(window.Form().isVisible());
     }
 }

@@ -117,10 +117,10 @@ TEST_F(ConvertPageTest, AFailedLoadOrAZeroBlockKeepsWhatWasShown)
     Choose("broken.bmp");
     folder.Write("picture.xyz", "x");
     Choose("picture.xyz");
-    RunEvent([this]() { form->SpinEdit2->SetText("0"); });  // typed: the display divides by zero
+    // Typed below the range: the grid shown is the smallest block's, which Convert will use.
+    RunEvent([this]() { form->SpinEdit2->SetText("0"); });
     EXPECT_EQ(dialogs.Take(), (std::vector<std::string> {"error: ビットマップイメージが不正です",
-                                                          "error: 拡張子 .xyz の画像形式は処理できません",
-                                                          "error: ゼロによる除算"}));
+                                                          "error: 拡張子 .xyz の画像形式は処理できません"}));
     EXPECT_EQ(form->Image1->Width(), 640);
     EXPECT_EQ(form->Panel17->Caption(), "wide.bmp");
     EXPECT_EQ(form->SpinEdit2->MinValue(), 3);
@@ -135,7 +135,9 @@ TEST_F(ConvertPageTest, ConvertFillsTheDocumentAndTurnsToTheDocumentPage)
 
     Choose("three.bmp");
     form->SpinEdit2->SetText("1");
+    dialogs.SaveAnswers = {SaveAnswer::No};  // the typed "kept" is dropped
     form->Button2Click();
+    EXPECT_EQ(dialogs.Take(), std::vector<std::string> {"ask: 文書は変更されています。保存しますか？"});
     // Tones 255, 0, 64 / 200, 128, 255 give rows 0, 30, 22 / 7, 15, 0 with MaxRow 30.
     EXPECT_EQ(form->Memo1->ConstLines().Text(), RowChar(0) + RowChar(30) + RowChar(22) + "\r\n" + RowChar(7) +
                                                     RowChar(15) + RowChar(0) + "\r\n");
@@ -209,8 +211,11 @@ TEST_F(ConvertPageTest, FailuresStopBeforeTheSaveAndThePageTurn)
     form->RadioGroup1->SetItemIndex(1);
     Choose("shown.ico");
     form->Memo1->Lines().Append("old art");
+    // The typed art is asked about before each conversion over it; いいえ converts.
+    const std::string ask = "ask: 文書は変更されています。保存しますか？";
+    dialogs.SaveAnswers = {SaveAnswer::No, SaveAnswer::No};
     RunEvent([this]() { form->Button2Click(); });
-    EXPECT_EQ(dialogs.Take(), std::vector<std::string> {"error: ビットマップを持っている時のみイメージの変更が可能です"});
+    EXPECT_EQ(dialogs.Take(), (std::vector<std::string> {ask, "error: ビットマップを持っている時のみイメージの変更が可能です"}));
     EXPECT_EQ(form->Memo1->ConstLines().Text(), "old art\r\n");  // a failed conversion loses nothing
     EXPECT_FALSE(std::filesystem::exists("shown.txt"));
     EXPECT_EQ(form->TabSet1->TabIndex(), 0);
@@ -220,7 +225,7 @@ TEST_F(ConvertPageTest, FailuresStopBeforeTheSaveAndThePageTurn)
     folder.Write("wide.txt", "old");
     ::chmod("wide.txt", 0444);
     RunEvent([this]() { form->Button2Click(); });
-    EXPECT_EQ(dialogs.Take(), std::vector<std::string> {"error: ファイル wide.txt を作成できません"});
+    EXPECT_EQ(dialogs.Take(), (std::vector<std::string> {ask, "error: ファイル wide.txt を作成できません"}));
     EXPECT_EQ(form->Memo1->ConstLines().LineCount(), 160);
     EXPECT_EQ(folder.Read("wide.txt"), "old");
     EXPECT_EQ(form->TabSet1->TabIndex(), 0);
@@ -245,11 +250,12 @@ TEST_F(ConvertPageTest, ConvertedArtSavedFromTheDocumentPageOpensAgainUnchanged)
     EXPECT_EQ(folder.Read("wide.txt"), art);
     form->Memo1->Lines().Clear();
     form->Button13Click();
+    dialogs.SaveAnswers = {SaveAnswer::No};  // the emptied document is dropped
     form->FileListBox2->SetItemIndex(0);
     EXPECT_EQ(form->Edit5->Text(), "wide.txt");
     EXPECT_EQ(form->Memo1->ConstLines().Text(), art);
     EXPECT_EQ(form->Panel14->Caption(), "213x160");
-    EXPECT_TRUE(dialogs.Boxes.empty());
+    EXPECT_EQ(dialogs.Take(), std::vector<std::string> {"ask: 文書は変更されています。保存しますか？"});
 }
 
 namespace {

@@ -44,6 +44,9 @@ struct SaveCommand {
     std::string executable = "bin/tessarune";
     // The boxes the save shows when it goes through.
     std::vector<std::string> boxesWhenSaved {};
+    // The question a save asks before it replaces a file that its work did not come from
+    // (answered はい here); empty when the file is the work's own.
+    std::string replaceQuestion {};
 };
 
 std::vector<SaveCommand> SaveCommands()
@@ -67,7 +70,8 @@ std::vector<SaveCommand> SaveCommands()
                  form.Memo1->Lines().Append(std::string(60, static_cast<char>('a' + i % 26)));
              }
          },
-         [](TForm1& form) { form.Save1Click(); }},
+         [](TForm1& form) { form.Save1Click(); }, "bin/tessarune", {},
+         "no/yes: ファイル files/art.txt は既にあります。上書きしますか？"},
         {"the conversion's save beside the picture", "files/pic.txt",
          [picture](TForm1& form) {
              picture(form);
@@ -88,7 +92,8 @@ std::vector<SaveCommand> SaveCommands()
          },
          [](TForm1& form) { form.Button8Click(); }},
         {"the table-building page's save", "files/built.dll", [](TForm1& form) { form.Edit7->SetText("files/built"); },
-         [](TForm1& form) { form.Button18Click(); }},
+         [](TForm1& form) { form.Button18Click(); }, "bin/tessarune", {},
+         "no/yes: ファイル files/built.dll は既にあります。上書きしますか？"},
         {"applying the settings, which writes the settings file", "files/tessarune.ini",
          [](TForm1& form) {
              std::filesystem::copy_file("MSG.dll", "files/other.dll", std::filesystem::copy_options::overwrite_existing);
@@ -132,8 +137,11 @@ protected:
         breakIt();
         RunEvent([&]() { command.run(form); });
         mendIt();
-        const auto boxes = dialogs.Take();
-        EXPECT_EQ(boxes, std::vector<std::string> {"error: ファイル " + command.target + " を作成できません"});
+        std::vector<std::string> expected {"error: ファイル " + command.target + " を作成できません"};
+        if (!command.replaceQuestion.empty()) {
+            expected.insert(expected.begin(), command.replaceQuestion);
+        }
+        EXPECT_EQ(dialogs.Take(), expected);
         EXPECT_EQ(folder.Read(command.target), kOld);
         EXPECT_EQ(Listing("files"), before);
         // The window goes on with the set file and the table it had.
@@ -142,7 +150,11 @@ protected:
                     form.Table.KanjiLevels == tableBefore.KanjiLevels);
 
         RunEvent([&]() { command.run(form); });  // once mended, the same save goes through
-        EXPECT_EQ(dialogs.Take(), command.boxesWhenSaved);
+        std::vector<std::string> whenSaved = command.boxesWhenSaved;
+        if (!command.replaceQuestion.empty()) {
+            whenSaved.insert(whenSaved.begin(), command.replaceQuestion);
+        }
+        EXPECT_EQ(dialogs.Take(), whenSaved);
         EXPECT_NE(folder.Read(command.target), kOld);
     }
 
