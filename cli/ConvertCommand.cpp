@@ -71,7 +71,7 @@ const CommandOptions kConvertCommand{
         {"--cell", nullptr, "PX", "draw the whole art at PX pixels a character (1 .. 16384) instead"},
         {"-o", nullptr, "OUT",
          "write the art to OUT: a file is replaced safely, a device, FIFO or terminal is written directly, \"-\" is "
-         "standard output (default; not a terminal for png, jpg and pdf)"},
+         "standard output (default; png, jpg and pdf are not written to a terminal)"},
         {"--outdir", nullptr, "DIR", "write a batch's files into DIR (created), not beside the pictures"},
         {"--force", "-f", nullptr,
          "a batch replaces files that are already there (without it they are reported and kept)"},
