@@ -130,10 +130,10 @@ std::string NormalPath(const std::string& name)
 
 void InputFiles::Add(const std::string& name)
 {
-    m_paths.push_back(NormalPath(name));
+    m_paths.insert(NormalPath(name));
     struct stat st {};
     if (::stat(name.c_str(), &st) == 0) {
-        m_identities.push_back({static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)});
+        m_identities.emplace(st.st_dev, st.st_ino);
     }
 }
 
@@ -141,7 +141,7 @@ void InputFiles::AddStandardInput()
 {
     struct stat st {};
     if (::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode)) {
-        m_identities.push_back({static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)});
+        m_identities.emplace(st.st_dev, st.st_ino);
     }
 }
 
@@ -150,23 +150,11 @@ bool InputFiles::Holds(const std::string& out) const
     if (IsStandardOutput(out)) {
         return false;
     }
-    const std::string path = NormalPath(out);
-    for (const std::string& input : m_paths) {
-        if (input == path) {
-            return true;
-        }
+    if (m_paths.count(NormalPath(out)) != 0) {
+        return true;
     }
     struct stat st {};
-    if (::stat(out.c_str(), &st) != 0) {
-        return false;
-    }
-    for (const Identity& input : m_identities) {
-        if (input.device == static_cast<unsigned long long>(st.st_dev) &&
-            input.inode == static_cast<unsigned long long>(st.st_ino)) {
-            return true;
-        }
-    }
-    return false;
+    return ::stat(out.c_str(), &st) == 0 && m_identities.count({st.st_dev, st.st_ino}) != 0;
 }
 
 void GuardInterrupts()

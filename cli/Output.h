@@ -1,8 +1,9 @@
 #pragma once
 
 #include <stdexcept>
+#include <set>
 #include <string>
-#include <vector>
+#include <utility>
 
 // Where tessarune-cli's commands write, and how the process ends when its reader or its user
 // stops it.
@@ -52,12 +53,8 @@ public:
     bool Holds(const std::string& out) const;
 
 private:
-    struct Identity {
-        unsigned long long device;
-        unsigned long long inode;
-    };
-    std::vector<std::string> m_paths;  // absolute and lexically normal
-    std::vector<Identity> m_identities;
+    std::set<std::string> m_paths;  // absolute and lexically normal
+    std::set<std::pair<unsigned long long, unsigned long long>> m_identities;  // device, inode
 };
 
 // True when `out` names standard output.
