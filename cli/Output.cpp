@@ -70,13 +70,13 @@ void WriteOutput(const std::string& out, const std::string& bytes, ExistingOutpu
         }
         return;
     }
-    struct stat st {};
     if (existing == ExistingOutput::Keep) {
-        if (::lstat(out.c_str(), &st) == 0 || !SaveNewFile(out, bytes)) {
+        if (!SaveNewFile(out, bytes)) {
             throw EPlatformError(FormatMessage(kOutputExistsMessage, out));
         }
         return;
     }
+    struct stat st {};
     if (::stat(out.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
         SaveWholeFile(out, bytes);
         return;

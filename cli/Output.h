@@ -1,7 +1,7 @@
 #pragma once
 
-#include <stdexcept>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -61,11 +61,11 @@ private:
 bool IsStandardOutput(const std::string& out);
 
 // Makes SIGINT, SIGTERM and SIGHUP end the process only between saves: a save already
-// under way (any safe save holding SaveLock: outputs, set files, the ink cache) is finished
-// (its file is whole) and none is begun after the signal; then the
-// process ends by the signal, as it would have without this. No half-written file or
-// leftover temporary file stays behind. SIGPIPE is ignored, so a closed pipe is seen as
-// BrokenPipe. Call once at the start of main, before any other thread exists.
+// under way (every safe save holds SaveLock: outputs, set files, the ink cache) is finished
+// (its file is whole) and none is begun after the signal; then the process ends by the
+// signal, as it would have without this. No half-written file or leftover temporary file
+// stays behind. SIGPIPE is ignored, so a closed pipe is seen as BrokenPipe. Call once at the
+// start of main, before any other thread exists.
 void GuardInterrupts();
 
 // "ファイル %s に書き込めません"
