@@ -46,7 +46,7 @@ void SaveWholeFile(const std::string& name, const std::string& bytes);
 bool SaveNewFile(const std::string& name, const std::string& bytes);
 
 // Every save above holds this lock shared while its temporary file exists. Whoever takes it
-// whole (the command-line tool's interrupt handling) waits for the saves under way, and no
+// whole (tessarune-cli's interrupt handling) waits for the saves under way, and no
 // save begins after that, so no temporary file is left.
 std::shared_mutex& SaveLock();
 

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <unistd.h>
 #include <vector>
 
 namespace {

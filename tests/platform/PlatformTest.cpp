@@ -223,7 +223,7 @@ TEST(Files, NewFileSaveLeavesEveryTakenNameAlone)
 
 TEST(Files, NoSaveBeginsWhileTheSaveLockIsHeldWhole)
 {
-    // As the command-line tool's interrupt holds it: a save of either kind waits, so no
+    // As tessarune-cli's interrupt handling holds it: a save of either kind waits, so no
     // temporary file is made, until the lock is given back.
     TempFolder folder;
     std::unique_lock<std::shared_mutex> interrupt(SaveLock());
