@@ -3,6 +3,7 @@
 #include "cli/Output.h"
 #include "convert/LargeMemory.h"
 #include "convert/PictureFileConversion.h"
+#include "document/JpegExport.h"
 #include "glyph/FinePickerCache.h"
 #include "platform/FileNames.h"
 #include "platform/PlatformError.h"
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <sched.h>
 #include <set>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -46,16 +48,19 @@ std::optional<int> ChosenBlockSize(const ConvertSettings& settings, const Pictur
     return block;
 }
 
-const char* ExtensionOf(ArtFormat format)
+// A batch picture's output name: the picture's name with its extension replaced. Drawn
+// pictures take the document page export's "_P" as well, so NAME.jpg's art is never
+// NAME.jpg itself.
+std::string BatchOutputName(const std::string& picture, ArtFormat format)
 {
     switch (format) {
-    case ArtFormat::Html: return ".html";
-    case ArtFormat::Png: return ".png";
-    case ArtFormat::Jpg: return ".jpg";
-    case ArtFormat::Pdf: return ".pdf";
+    case ArtFormat::Html: return ChangeFileExt(picture, ".html");
+    case ArtFormat::Png: return ChangeFileExt(picture, "_P.png");
+    case ArtFormat::Jpg: return ArtExportFileName(picture);
+    case ArtFormat::Pdf: return ChangeFileExt(picture, "_P.pdf");
     case ArtFormat::Text: break;
     }
-    return ".txt";
+    return ChangeFileExt(picture, ".txt");
 }
 
 int ProcessorCount()
@@ -128,13 +133,12 @@ std::string ProgressText(int done, int total, double seconds)
 std::vector<BatchJob> PlanJobs(const ConvertSettings& settings, const std::vector<std::string>& names)
 {
     namespace fs = std::filesystem;
-    const std::string extension = ExtensionOf(settings.format);
     std::vector<BatchJob> jobs;
     const auto outFor = [&](const std::string& path, const std::string& relative) {
         if (settings.outdir.empty()) {
-            return ChangeFileExt(path, extension);
+            return BatchOutputName(path, settings.format);
         }
-        return (fs::path(settings.outdir) / ChangeFileExt(relative, extension)).string();
+        return (fs::path(settings.outdir) / BatchOutputName(relative, settings.format)).string();
     };
     for (const std::string& name : names) {
         if (settings.recursive && IsFolder(name)) {
@@ -145,11 +149,23 @@ std::vector<BatchJob> PlanJobs(const ConvertSettings& settings, const std::vecto
             jobs.push_back({NamedPicture(name), outFor(name, ExtractFileName(name)), {}});
         }
     }
-    // Two pictures that would write the same file (cat.jpg and cat.bmp): the later one fails.
+    InputFiles inputs;
+    for (const BatchJob& job : jobs) {
+        inputs.Add(job.picture.path);
+    }
+    // No output lands on a picture of the batch; two pictures that would write the same file
+    // (cat.jpg and cat.bmp): the later one fails; a file there before the run is replaced
+    // only with --force.
     std::set<std::string> outputs;
     for (BatchJob& job : jobs) {
-        if (!outputs.insert(fs::path(job.out).lexically_normal().string()).second) {
+        const bool overlaps = !outputs.insert(fs::path(job.out).lexically_normal().string()).second;
+        struct stat st {};
+        if (inputs.Holds(job.out)) {
+            job.error = FormatMessage(kOutputIsInputMessage, job.out);
+        } else if (overlaps) {
             job.error = FormatMessage("ファイル %s は他の画像の出力と重なります", job.out);
+        } else if (!settings.force && ::lstat(job.out.c_str(), &st) == 0) {
+            job.error = FormatMessage(kOutputExistsMessage, job.out);
         }
     }
     return jobs;
@@ -261,7 +277,7 @@ int RunBatch(const ConvertSettings& settings, const std::vector<std::string>& pi
                 if (!parent.empty()) {
                     std::filesystem::create_directories(parent, ignored);
                 }
-                WriteOutput(job.out, art.bytes);
+                WriteOutput(job.out, art.bytes, settings.force ? ExistingOutput::Replace : ExistingOutput::Keep);
             } catch (const std::exception& error) {
                 const bool isBrokenPipe = dynamic_cast<const BrokenPipe*>(&error) != nullptr;
                 ++failed;

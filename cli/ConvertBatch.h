@@ -25,6 +25,7 @@ struct ConvertSettings {
     std::string out;     // one picture: "" or "-" is standard output
     std::string outdir;  // a batch: "" writes beside each picture
     bool recursive = false;
+    bool force = false;  // a batch replaces files that were there before it
     int jobs = 0;  // 0: the number of processors
     bool quiet = false;
     bool verbose = false;
@@ -50,7 +51,10 @@ std::string PictureReport(const PictureInput& picture, const ConvertedArt& art, 
 std::uint64_t BatchSeed(std::uint64_t base, const std::string& pictureName);
 
 // Converts the pictures (files, and with settings.recursive the pictures in folders) in
-// parallel, each to its own file. Returns 0, or 1 when any failed (each reported, then the
+// parallel, each to its own file: NAME.txt, NAME.html, NAME_P.png, NAME_P.Jpg or NAME_P.pdf
+// beside the picture or under settings.outdir. A picture whose file would be one of the
+// batch's pictures, the file of an earlier picture, or (without settings.force) a file there
+// before the run is not written. Returns 0, or 1 when any failed (each reported, then the
 // count).
 int RunBatch(const ConvertSettings& settings, const std::vector<std::string>& pictures);
 

@@ -11,11 +11,13 @@
 #include "glyph/FinePickerCache.h"
 #include "platform/FileNames.h"
 #include "platform/IntText.h"
+#include "platform/PlatformError.h"
 #include "platform/ProgramFolders.h"
 #include "platform/RandomGenerator.h"
 
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,9 +32,14 @@ const CommandOptions kConvertCommand{
     "standard input, whose kind is found from its first bytes.\n"
     "\n"
     "Several pictures, or folders with -r, are converted in parallel, each to\n"
-    "NAME.txt (the picture's name with its extension replaced; .html, .png, .jpg,\n"
-    ".pdf for the other formats) beside the picture or in --outdir. A picture that\n"
-    "fails is reported with its name and the others go on.\n",
+    "NAME.txt (the picture's name with its extension replaced; NAME.html, and as the\n"
+    "document page's export names its picture NAME_P.png, NAME_P.Jpg, NAME_P.pdf for\n"
+    "the other formats) beside the picture or in --outdir. A file that was there\n"
+    "before is not replaced without --force. A picture that fails is reported with\n"
+    "its name and the others go on.\n"
+    "\n"
+    "No output is ever written over a picture of the run, not even with -o or\n"
+    "--force.\n",
     {
         {"--set", nullptr, "FILE",
          "the set file holding the character table (default: MSG.dll); a name not in the current folder is "
@@ -64,8 +71,10 @@ const CommandOptions kConvertCommand{
         {"--cell", nullptr, "PX", "draw the whole art at PX pixels a character (1 .. 16384) instead"},
         {"-o", nullptr, "OUT",
          "write the art to OUT: a file is replaced safely, a device, FIFO or terminal is written directly, \"-\" is "
-         "standard output (default)"},
+         "standard output (default; png, jpg and pdf are not written to a terminal)"},
         {"--outdir", nullptr, "DIR", "write a batch's files into DIR (created), not beside the pictures"},
+        {"--force", "-f", nullptr,
+         "a batch replaces files that are already there (without it they are reported and kept)"},
         {"--recursive", "-r", nullptr, "convert the pictures in the folders given, and their subfolders"},
         {"--jobs", "-j", "N", "convert N pictures at a time (default: the number of processors)"},
         {"--quiet", "-q", nullptr, "no progress line"},
@@ -85,8 +94,9 @@ const CommandOptions kConvertCommand{
     "A progress line (done/total, pictures per second, time left) is drawn on\n"
     "standard error when it is a terminal, unless -q.\n"
     "\n"
-    "Exit status: 0 done; 1 the program's error, or any picture of a batch failed\n"
-    "(messages on standard error, with the count at the end); 2 wrong arguments. A\n"
+    "Exit status: 0 done; 1 the program's error, or any picture of a batch failed or\n"
+    "was not written (messages on standard error, with the count at the end); 2 wrong\n"
+    "arguments, also png, jpg or pdf to standard output on a terminal. A\n"
     "reader that closes the pipe early ends the run quietly with status 0; an\n"
     "interrupted run leaves no partial file.\n",
 };
@@ -161,6 +171,7 @@ ConvertSettings ReadSettings(const ParsedArguments& args)
         throw UsageError("--outdir needs a folder name");
     }
     s.recursive = args.Has("--recursive");
+    s.force = args.Has("--force");
     s.jobs = args.Has("--jobs") ? IntValue("--jobs", args.Value("--jobs"), 1, 1024) : 0;
     s.quiet = args.Has("--quiet");
     s.verbose = args.Has("--verbose");
@@ -172,6 +183,18 @@ int RunSingle(const ConvertSettings& settings, const std::string& name)
     // The window's order: the set file at start-up, then the picture when it is chosen.
     CharacterTable table;
     LoadSetFile(table, settings.setFile);
+    // -o is replaced as the user asked, but never when it is the picture itself; found before
+    // the picture is read, as is a file that cannot be written.
+    InputFiles inputs;
+    if (name == "-") {
+        inputs.AddStandardInput();
+    } else {
+        inputs.Add(name);
+    }
+    if (inputs.Holds(settings.out)) {
+        throw EPlatformError(FormatMessage(kOutputIsInputMessage, settings.out));
+    }
+    CheckOutputWritable(settings.out);
     const PictureInput picture = name == "-" ? ReadStandardInputPicture() : NamedPicture(name);
     RandomGenerator random;
     std::uint64_t seed = 0;
@@ -203,6 +226,13 @@ int RunConvert(const std::vector<std::string>& args)
             throw UsageError("no picture given");
         }
         const bool batch = pictures.size() > 1 || settings.recursive || !settings.outdir.empty();
+        const bool drawn = settings.format == ArtFormat::Png || settings.format == ArtFormat::Jpg ||
+                           settings.format == ArtFormat::Pdf;
+        if (!batch && drawn && IsStandardOutput(settings.out) && ::isatty(STDOUT_FILENO) == 1) {
+            throw UsageError("--format " + parsed.Value("--format") +
+                             " writes a picture, which a terminal cannot show; name a file with -o FILE or "
+                             "redirect standard output (> FILE)");
+        }
         if (!batch) {
             if (settings.format != ArtFormat::Text && settings.format != ArtFormat::Html) {
                 PrepareArtDrawing();

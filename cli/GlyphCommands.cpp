@@ -59,7 +59,9 @@ const CommandOptions kBuildTableCommand{
         {"--set", nullptr, "FILE",
          "load this set file first: its last row index scales the classifier's dead zone (without it the value is "
          "50, that of a built set file)"},
-        {"-o", nullptr, "OUT.dll", "the set file to write (required)"},
+        {"-o", nullptr, "OUT.dll",
+         "the set file to write (required): a file is created or replaced safely, a device or FIFO written "
+         "directly, \"-\" standard output"},
     },
     nullptr,
 };
@@ -104,6 +106,9 @@ int RunBuildTable(const std::vector<std::string>& args)
         if (p.Positional().size() != (allCp932 ? 0U : 1U)) {
             throw UsageError(allCp932 ? "--all-cp932 takes no SAMPLE.txt" : "one SAMPLE.txt or --all-cp932 is needed");
         }
+        // A file that cannot be written is found before the measuring, which takes a while.
+        const std::string out = p.Value("-o");
+        CheckOutputWritable(out);
         CharacterTable table;
         table.MaxRow = kBuiltTableLastRow;
         if (p.Has("--set")) {
@@ -135,7 +140,7 @@ int RunBuildTable(const std::vector<std::string>& args)
         for (int i = 0; i < sample.LineCount(); ++i) {
             ClassifyText(cell, size, table, sample.FullLine(i));
         }
-        SaveSetFile(table, lastRow, p.Value("-o"), true);
+        WriteOutput(out, SetFileText(table, lastRow, true));
         return 0;
     });
 }

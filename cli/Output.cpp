@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <pthread.h>
 #include <shared_mutex>
 #include <sys/stat.h>
@@ -13,13 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Saves hold it shared; the signal watcher takes it whole and never gives it back.
-std::shared_mutex& SaveLock()
-{
-    static std::shared_mutex lock;
-    return lock;
-}
 
 sigset_t InterruptSignals()
 {
@@ -67,7 +61,7 @@ bool IsStandardOutput(const std::string& out)
     return out.empty() || out == "-";
 }
 
-void WriteOutput(const std::string& out, const std::string& bytes)
+void WriteOutput(const std::string& out, const std::string& bytes, ExistingOutput existing)
 {
     if (IsStandardOutput(out)) {
         std::fflush(stdout);
@@ -76,9 +70,14 @@ void WriteOutput(const std::string& out, const std::string& bytes)
         }
         return;
     }
+    if (existing == ExistingOutput::Keep) {
+        if (!SaveNewFile(out, bytes)) {
+            throw EPlatformError(FormatMessage(kOutputExistsMessage, out));
+        }
+        return;
+    }
     struct stat st {};
     if (::stat(out.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
-        std::shared_lock<std::shared_mutex> saving(SaveLock());
         SaveWholeFile(out, bytes);
         return;
     }
@@ -94,6 +93,68 @@ void WriteOutput(const std::string& out, const std::string& bytes)
         errno = savedErrno;
         WriteFailed(out);
     }
+}
+
+void CheckOutputWritable(const std::string& out)
+{
+    if (IsStandardOutput(out)) {
+        return;
+    }
+    struct stat st {};
+    if (::lstat(out.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        return;  // where a link leads is for the save itself to find
+    }
+    bool writable = false;
+    if (::stat(out.c_str(), &st) == 0) {
+        writable = !S_ISDIR(st.st_mode) && ::access(out.c_str(), W_OK) == 0;
+    } else {
+        const std::filesystem::path folder = std::filesystem::path(out).parent_path();
+        const std::string folderName = folder.empty() ? "." : folder.string();
+        writable = ::stat(folderName.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+                   ::access(folderName.c_str(), W_OK | X_OK) == 0;
+    }
+    if (!writable) {
+        throw EPlatformError(PlatformMessages::CannotCreate(out));
+    }
+}
+
+namespace {
+
+std::string NormalPath(const std::string& name)
+{
+    std::error_code ignored;
+    return std::filesystem::absolute(name, ignored).lexically_normal().string();
+}
+
+}  // namespace
+
+void InputFiles::Add(const std::string& name)
+{
+    m_paths.insert(NormalPath(name));
+    struct stat st {};
+    if (::stat(name.c_str(), &st) == 0) {
+        m_identities.emplace(st.st_dev, st.st_ino);
+    }
+}
+
+void InputFiles::AddStandardInput()
+{
+    struct stat st {};
+    if (::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode)) {
+        m_identities.emplace(st.st_dev, st.st_ino);
+    }
+}
+
+bool InputFiles::Holds(const std::string& out) const
+{
+    if (IsStandardOutput(out)) {
+        return false;
+    }
+    if (m_paths.count(NormalPath(out)) != 0) {
+        return true;
+    }
+    struct stat st {};
+    return ::stat(out.c_str(), &st) == 0 && m_identities.count({st.st_dev, st.st_ino}) != 0;
 }
 
 void GuardInterrupts()

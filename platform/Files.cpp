@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -234,7 +236,13 @@ std::FILE* OpenOrdinaryFile(const std::string& name)
     return file;
 }
 
-void SaveWholeFile(const std::string& name, const std::string& bytes)
+namespace {
+
+enum class SaveMode { Replace, NewOnly };
+
+// The safe save of SaveWholeFile and SaveNewFile. False when mode is NewOnly and the name is
+// taken (before the save or while it was written).
+bool SaveThroughTemporary(const std::string& name, const std::string& bytes, SaveMode mode)
 {
     const auto fail = [&name]() { throw EPlatformError(PlatformMessages::CannotCreate(name)); };
     if (name.empty()) {
@@ -246,9 +254,14 @@ void SaveWholeFile(const std::string& name, const std::string& bytes)
     if (name.find_first_of("*?\"<>|", lastSeparator == std::string::npos ? 0 : lastSeparator + 1) != std::string::npos) {
         fail();
     }
-    const std::string target = ResolveTarget(name);
+    // A new file takes the name itself: a symbolic link there, even one naming nothing, is a
+    // name taken.
     struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (mode == SaveMode::NewOnly && ::lstat(name.c_str(), &existing) == 0) {
+        return false;
+    }
+    const std::string target = mode == SaveMode::Replace ? ResolveTarget(name) : name;
+    const bool exists = mode == SaveMode::Replace && ::stat(target.c_str(), &existing) == 0;
     if (exists && (!S_ISREG(existing.st_mode) || IsReadOnly(existing) || ::access(target.c_str(), W_OK) != 0)) {
         fail();
     }
@@ -257,26 +270,71 @@ void SaveWholeFile(const std::string& name, const std::string& bytes)
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     std::string temp = folder + "." + base + ".XXXXXX";
+    // Held from the temporary file's making to its renaming, so an interrupt that waits for the
+    // lock leaves no temporary file behind.
+    std::shared_lock<std::shared_mutex> saving(SaveLock());
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         fail();
     }
-    mode_t mode = 0;
+    mode_t permissions = 0;
     if (exists) {
-        mode = existing.st_mode & 07777;
+        permissions = existing.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        mode = 0666 & ~mask;
+        permissions = 0666 & ~mask;
     }
     if (exists && ::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
         // Keeping the owner only works for the superuser or the owner itself; the file then
         // belongs to whoever saved it, as any editor's save would leave it.
     }
-    const bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool written = ::fchmod(fd, permissions) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temp.c_str(), target.c_str()) != 0) {
+    bool placed = false;
+    bool taken = false;
+    if (written && closed) {
+        if (mode == SaveMode::Replace) {
+            placed = ::rename(temp.c_str(), target.c_str()) == 0;
+        } else if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+            placed = true;
+        } else if (errno == EEXIST) {
+            taken = true;
+        } else if (errno == EINVAL || errno == ENOSYS) {
+            // A file system that cannot rename without replacing: a hard link is made only
+            // where no name is, and the temporary name then goes.
+            if (::link(temp.c_str(), target.c_str()) == 0) {
+                ::unlink(temp.c_str());
+                placed = true;
+            } else {
+                taken = errno == EEXIST;
+            }
+        }
+    }
+    if (!placed) {
         ::unlink(temp.c_str());
+        if (taken) {
+            return false;
+        }
         fail();
     }
+    return true;
+}
+
+}  // namespace
+
+std::shared_mutex& SaveLock()
+{
+    static std::shared_mutex lock;
+    return lock;
+}
+
+void SaveWholeFile(const std::string& name, const std::string& bytes)
+{
+    SaveThroughTemporary(name, bytes, SaveMode::Replace);
+}
+
+bool SaveNewFile(const std::string& name, const std::string& bytes)
+{
+    return SaveThroughTemporary(name, bytes, SaveMode::NewOnly);
 }

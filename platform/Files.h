@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,17 @@ std::FILE* OpenOrdinaryFile(const std::string& name);
 // its permissions; a symbolic link is kept and the file it names is replaced. A target that
 // cannot be created, or that is read-only, raises "ファイル %s を作成できません".
 void SaveWholeFile(const std::string& name, const std::string& bytes);
+
+// Creates the file with these bytes only where no file of that name is, the same safe way:
+// written beside it and given the name only if the name is still free then. Returns false,
+// writing nothing, when the name is taken (a file, a folder, a symbolic link, also one that
+// names nothing); other failures raise "ファイル %s を作成できません".
+bool SaveNewFile(const std::string& name, const std::string& bytes);
+
+// Every save above holds this lock shared while its temporary file exists. Whoever takes it
+// whole (tessarune-cli's interrupt handling) waits for the saves under way, and no
+// save begins after that, so no temporary file is left.
+std::shared_mutex& SaveLock();
 
 // Test hook: when set, the save's writing step fails after this many bytes as a full disk
 // would (ENOSPC). Negative means no injected failure.

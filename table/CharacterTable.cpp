@@ -1,6 +1,7 @@
 #include "table/CharacterTable.h"
 
 #include "document/Document.h"
+#include "platform/Files.h"
 #include "platform/IntText.h"
 #include "platform/PlatformError.h"
 
@@ -71,14 +72,19 @@ std::string FormatTableRow(int level, const KanjiRow& cells)
     return line;
 }
 
-void SaveSetFile(const CharacterTable& table, int lastRow, const std::string& fileName, bool rowIndexAsLevel)
+std::string SetFileText(const CharacterTable& table, int lastRow, bool rowIndexAsLevel)
 {
     Document buffer;
     for (int r = 0; r <= lastRow && r < kTableRows; ++r) {
         const int level = rowIndexAsLevel ? r : table.KanjiLevels[static_cast<size_t>(r)];
         buffer.Append(FormatTableRow(level, table.KanjiTable[static_cast<size_t>(r)]));
     }
-    buffer.SaveToFile(fileName);
+    return buffer.Text();
+}
+
+void SaveSetFile(const CharacterTable& table, int lastRow, const std::string& fileName, bool rowIndexAsLevel)
+{
+    SaveWholeFile(fileName, SetFileText(table, lastRow, rowIndexAsLevel));
 }
 
 namespace {

@@ -43,7 +43,11 @@ void LoadSetFileBytes(CharacterTable& table, const std::string& bytes, const std
 // One line of a set file: the level in decimal, then "," and the cell for each class 0..8.
 std::string FormatTableRow(int level, const KanjiRow& cells);
 
-// Writes rows 0..lastRow of the table, each with its level, as a set file.
+// The bytes of a set file of rows 0..lastRow of the table, each with its level (the row's
+// index when rowIndexAsLevel).
+std::string SetFileText(const CharacterTable& table, int lastRow, bool rowIndexAsLevel);
+
+// Writes SetFileText's bytes to the file, replacing it safely.
 // Raises "ファイル %s を作成できません".
 void SaveSetFile(const CharacterTable& table, int lastRow, const std::string& fileName, bool rowIndexAsLevel);
 

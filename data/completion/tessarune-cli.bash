@@ -49,7 +49,7 @@ _tessarune_cli()
     case $command in
         convert)
             options="--set --block --columns --rows --seed --pick --encoding --crlf --lf --format --size --cell -o
-                     --outdir -r --recursive -j --jobs -q --quiet -v --verbose -h --help --version"
+                     --outdir -f --force -r --recursive -j --jobs -q --quiet -v --verbose -h --help --version"
             ;;
         measure) options="--set -h --help --version" ;;
         build-table) options="--set -o --all-cp932 -h --help --version" ;;

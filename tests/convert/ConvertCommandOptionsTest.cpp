@@ -391,7 +391,7 @@ TEST_F(ConvertOptions, ProgressLineOnlyOnATerminal)
     EXPECT_EQ(shown.exitCode, 0) << shown.err;
     EXPECT_TRUE(Has(shown.out, "\r\033[K6/6  ")) << shown.out;
     EXPECT_TRUE(Has(shown.out, "pictures/s")) << shown.out;
-    const ShellRun quiet = Shell("script -qec '\"$CLI\" convert -q --seed 1 p0.jpg p1.jpg p2.jpg' /dev/null");
+    const ShellRun quiet = Shell("script -qec '\"$CLI\" convert -q --seed 1 --outdir quiet p0.jpg p1.jpg p2.jpg' /dev/null");
     EXPECT_EQ(quiet.exitCode, 0);
     EXPECT_FALSE(Has(quiet.out, "3/3")) << quiet.out;
 }

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
+#include <sys/stat.h>
 
 #include <vector>
 
@@ -158,4 +161,53 @@ TEST(DefaultSetFile, EveryCharacterIsFoundWhereTheTableEditorLooks)
     }
     // Nearly all of code page 932's drawable characters are light enough to be written.
     EXPECT_GT(characters, 7000);
+}
+
+TEST(BuildTableCommand, WritesWhereTheOtherCommandsWrite)
+{
+    TempFolder folder;
+    folder.Write("sample.txt", Utf8ToSjis("問漢\r\n"));
+    ::mkdir("adir", 0755);
+    const BoundedResult file = RunCliBounded({"build-table", "-o", "built.dll", "sample.txt"});
+    ASSERT_EQ(file.exitCode, 0) << file.err;
+    const std::string built = ReadWholeFile("built.dll");
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+        const char* err;  // on standard error, or nullptr for nothing
+    } cases[] = {
+        {{"-o", "-", "sample.txt"}, 0, built, nullptr},
+        {{"-o", "/dev/null", "sample.txt"}, 0, "", nullptr},
+        {{"-o", "/dev/full", "sample.txt"}, 1, "", "ファイル /dev/full に書き込めません"},
+        // A place that cannot be written is found before the sample is read or anything measured.
+        {{"-o", "no-folder/x.dll", "missing.txt"}, 1, "", "tessarune-cli: ファイル no-folder/x.dll を作成できません\n"},
+        {{"-o", "adir", "--all-cp932"}, 1, "", "tessarune-cli: ファイル adir を作成できません\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args {"build-table"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const BoundedResult run = RunCliBounded(args);
+        EXPECT_EQ(run.exitCode, c.status) << c.args[1] << "\n" << run.err;
+        EXPECT_TRUE(run.out == c.out) << c.args[1];
+        if (c.err == nullptr) {
+            EXPECT_EQ(run.err, "") << c.args[1];
+        } else {
+            EXPECT_NE(run.err.find(c.err), std::string::npos) << c.args[1] << "\n" << run.err;
+        }
+    }
+    // Replaced safely: the file keeps its permissions and nothing else is left in the folder.
+    folder.Write("built.dll", "old table");
+    ::chmod("built.dll", 0640);
+    ASSERT_EQ(RunCliBounded({"build-table", "-o", "built.dll", "sample.txt"}).exitCode, 0);
+    EXPECT_EQ(ReadWholeFile("built.dll"), built);
+    struct stat st {};
+    ASSERT_EQ(::stat("built.dll", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640U);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string> {"adir", "built.dll", "sample.txt"}));
 }

@@ -10,7 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <mutex>
+#include <shared_mutex>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -191,6 +196,46 @@ TEST(Files, FailedSaveLeavesTheOldFileIntact)
     EXPECT_THROW(SaveWholeFile("no/such/folder.txt", "x"), EPlatformError);
     ::mkdir("adir", 0755);
     EXPECT_THROW(SaveWholeFile("adir", "x"), EPlatformError);
+}
+
+TEST(Files, NewFileSaveLeavesEveryTakenNameAlone)
+{
+    TempFolder folder;
+    folder.Write("file.txt", "kept");
+    ::symlink("file.txt", "link.txt");
+    ::symlink("nowhere.txt", "dangling.txt");
+    ::mkdir("adir", 0755);
+    for (const char* name : {"file.txt", "link.txt", "dangling.txt", "adir"}) {
+        EXPECT_FALSE(SaveNewFile(name, "new")) << name;
+    }
+    EXPECT_EQ(folder.Read("file.txt"), "kept");
+    EXPECT_FALSE(std::filesystem::exists("nowhere.txt")) << "a link naming nothing is not followed";
+    EXPECT_TRUE(SaveNewFile("fresh.txt", "new"));
+    EXPECT_EQ(folder.Read("fresh.txt"), "new");
+    EXPECT_THROW(SaveNewFile("no/such/folder.txt", "x"), EPlatformError);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string> {"adir", "dangling.txt", "file.txt", "fresh.txt", "link.txt"}));
+}
+
+TEST(Files, NoSaveBeginsWhileTheSaveLockIsHeldWhole)
+{
+    // As tessarune-cli's interrupt handling holds it: a save of either kind waits, so no
+    // temporary file is made, until the lock is given back.
+    TempFolder folder;
+    std::unique_lock<std::shared_mutex> interrupt(SaveLock());
+    std::thread replacing([] { SaveWholeFile("replaced.txt", "bytes"); });
+    std::thread creating([] { SaveNewFile("created.txt", "bytes"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(std::filesystem::is_empty(".")) << "a save began under the lock";
+    interrupt.unlock();
+    replacing.join();
+    creating.join();
+    EXPECT_EQ(folder.Read("replaced.txt"), "bytes");
+    EXPECT_EQ(folder.Read("created.txt"), "bytes");
 }
 
 TEST(RandomGenerator, SeededSequencesRepeatAndStayInRange)
