@@ -265,6 +265,9 @@ private:
 
 void TForm1::ConnectDocumentPage()
 {
+    // The empty document of start-up goes with the names the page starts with.
+    History.Shown().caption = Panel17->Caption();
+    History.Shown().nameBox = Edit5->Text();
     Edit5->OnChange = [this]() { Edit5Change(); };
     OnClick(Button13, [this]() { Button13Click(); });
     OnClick(Button9, [this]() { Button9Click(); });
