@@ -1,9 +1,13 @@
 // A randomized session on the shown window: random page switches, list choices, typed names
-// and block sizes, conversions, trims, undos, saves, typing and table edits in a scratch
-// folder holding pictures, art files and set files, damaged ones among them. After every
-// step it checks that the window is alive, that every message box is one of the program's
-// own, that the text area shows the document, that a save wrote the document shown byte for
-// byte and that an undo right after a command brought back the document from before it.
+// and block sizes, conversions, trims, undos, redos, saves, typing and table edits in a
+// scratch folder holding pictures, art files and set files, damaged ones among them; every
+// question is answered at random. After every step it checks that the window is alive, that
+// every message box is one of the program's own, that the text area shows the document, that
+// a save wrote the document shown byte for byte, that an undo right after a command brought
+// back the document from before it and a redo right after an undo the one it went back over,
+// that no file changed unless the step was a save the session chose or confirmed, and that no
+// document that is nowhere on disk was replaced by an opening or a conversion without a
+// question (a conversion's art only when the work on it was by hand).
 //
 //   window_monkey [SECONDS [SEED]]     (60 s and a seed from the clock by default)
 //   window_monkey --replay "K.V K.V ..."
@@ -28,16 +32,19 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -49,11 +56,13 @@ struct Step {
     unsigned value;
 };
 
-constexpr int kKinds = 16;
+constexpr int kKinds = 17;
 const char* const kKindNames[kKinds] = {"tab",   "pick picture", "pick document", "type picture name", "block size",
                                         "convert", "trim",       "undo",          "save",              "type art",
                                         "table edit", "tab keys", "export",       "font size",         "settings",
-                                        "refresh or back"};
+                                        "refresh or back", "redo"};
+
+const std::string kDocumentQuestion = "ask: 文書は変更されています。保存しますか？";
 
 const std::string kArtA = "\x88\xea\x88\xea\x88\xea\r\n\x93\xf1\x93\xf1\x93\xf1\r\n";
 
@@ -74,6 +83,24 @@ bool IsProgramInformation(const std::string& text)
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// The program's questions: saving work before it is dropped, replacing a file, a trim that
+// leaves nothing.
+bool IsProgramQuestion(const std::string& box)
+{
+    static const char* const known[] = {"ask: 文書は変更されています。保存しますか？", "ask: 設定が変更されています。保存しますか？",
+                                        "ask: 漢字セットが変更されています。保存しますか？",
+                                        "no/yes: 印の行がないため、すべての行が消えます。続けますか？"};
+    for (const char* k : known) {
+        if (box == k) {
+            return true;
+        }
+    }
+    const std::string head = "no/yes: ファイル ";
+    const std::string tail = " は既にあります。上書きしますか？";
+    return box.size() > head.size() + tail.size() && box.rfind(head, 0) == 0 &&
+           box.compare(box.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 // The platform's and the program's errors are Japanese texts; an error that escaped from a
 // library untranslated, or the guard's fallback for a non-platform exception, is a fault.
 bool IsProgramError(const std::string& text)
@@ -89,14 +116,26 @@ bool IsProgramError(const std::string& text)
     return false;
 }
 
+// Every file of the scratch folder, the settings file's folder included, by relative name.
+std::map<std::string, std::string> AllFiles()
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[entry.path().lexically_relative(".").string()] =
+                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+    return files;
+}
+
 std::map<std::string, std::string> TextFiles()
 {
     std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-        if (entry.is_regular_file() && entry.path().extension() == ".txt") {
-            std::ifstream in(entry.path(), std::ios::binary);
-            files[entry.path().filename().string()] =
-                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    for (auto& [name, bytes] : AllFiles()) {
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0 && name.find('/') == std::string::npos) {
+            files[name] = std::move(bytes);
         }
     }
     return files;
@@ -125,24 +164,46 @@ public:
     {
         const Document before = Form().Memo1->ConstLines();
         m_window.Boxes().Take();
-        const auto filesBefore = step.kind == 8 ? TextFiles() : std::map<std::string, std::string> {};
+        const auto filesBefore = AllFiles();
+        // As an opening reads it (line ends made CR LF): a file that holds the document.
+        bool onDisk = before.Empty();
+        for (const auto& [name, bytes] : TextFiles()) {
+            Document file;
+            file.SetText(bytes);
+            onDisk = onDisk || file == before;
+        }
         bool command = false;  // the step was a trim, conversion or opening
         std::optional<Document> undoExpected;
         if (step.kind == 7) {
             undoExpected = m_undoExpected;
         }
+        std::optional<Document> redoExpected;
+        if (step.kind == 16) {
+            redoExpected = m_redoExpected;
+        }
+        // The questions' answers, from the step's top bits so a replay answers alike.
+        static const SaveAnswer kSaveAnswers[] = {SaveAnswer::Yes, SaveAnswer::No, SaveAnswer::Cancel};
+        const std::deque<SaveAnswer> saveAnswers {kSaveAnswers[(step.value >> 24) % 3], kSaveAnswers[(step.value >> 26) % 3]};
+        m_window.Boxes().SaveAnswers = saveAnswers;
+        m_window.Boxes().YesNoAnswers = {((step.value >> 28) & 1) != 0, ((step.value >> 29) & 1) != 0};
 
         Do(step, command);
         m_window.Settle();
 
         TForm1& form = Form();
         const Document& after = form.Memo1->ConstLines();
+        bool savedOnAnswer = false;  // a question to save was answered はい
+        std::size_t saveQuestions = 0;
         for (const std::string& box : m_window.Boxes().Boxes) {
             ++m_boxesSeen[box];
             const bool known = (box.rfind("info: ", 0) == 0 && IsProgramInformation(box.substr(6))) ||
-                               (box.rfind("error: ", 0) == 0 && IsProgramError(box.substr(7)));
+                               (box.rfind("error: ", 0) == 0 && IsProgramError(box.substr(7))) || IsProgramQuestion(box);
             if (!known) {
                 return Fail("a message box that is not the program's: " + box);
+            }
+            if (box == kDocumentQuestion) {
+                savedOnAnswer = savedOnAnswer || (saveQuestions < saveAnswers.size() && saveAnswers[saveQuestions] == SaveAnswer::Yes);
+                ++saveQuestions;
             }
         }
         // Bytes that are no Shift-JIS character (a trim cuts by bytes) show as "?" or a
@@ -160,6 +221,7 @@ public:
                         std::to_string(expected.size()) + " in the document, first difference at byte " +
                         std::to_string(at));
         }
+        const auto filesAfter = AllFiles();
         if (step.kind == 8) {
             for (const auto& [name, bytes] : TextFiles()) {
                 const auto old = filesBefore.find(name);
@@ -168,13 +230,48 @@ public:
                 }
             }
         }
+        // Files change only by a save the session chose (the text area's saves, the export,
+        // applying the settings, the table's save) or confirmed.
+        const bool writes = step.kind == 8 || step.kind == 12 || step.kind == 14 || step.kind == 10 || savedOnAnswer;
+        if (!writes && filesAfter != filesBefore) {
+            for (const auto& [name, bytes] : filesAfter) {
+                const auto old = filesBefore.find(name);
+                if (old == filesBefore.end() || old->second != bytes) {
+                    return Fail("the file " + name + " changed in a step that saves nothing");
+                }
+            }
+            return Fail("a file was removed");
+        }
+        // Work that is nowhere on disk is not replaced unasked; a conversion's art as it came
+        // out may be (the way back brings it again).
+        if ((step.kind == 2 || step.kind == 5) && !(after == before) && !onDisk && saveQuestions == 0 &&
+            !(step.kind == 5 && m_convertedArts.count(before.Text()) != 0)) {
+            return Fail("a document that no file holds was replaced without a question");
+        }
+        if (step.kind == 5 && !(after == before)) {
+            m_convertedArts.insert(after.Text());
+        }
         if (undoExpected && !(after == *undoExpected)) {
             return Fail("undo did not bring back the document from before the last command");
         }
+        if (redoExpected && !(after == *redoExpected)) {
+            return Fail("redo did not bring back the document the undo before it went back over");
+        }
         if (command) {
             m_undoExpected = after == before ? std::nullopt : std::optional<Document>(before);
+        } else if (step.kind == 16 && !(after == before)) {
+            m_undoExpected = before;
         } else if (step.kind == 7 || step.kind == 9 || !(after == before)) {
             m_undoExpected.reset();
+        }
+        // A redo right after an undo goes forward to the document the undo replaced; steps that
+        // leave the document and its history alone keep that expectation.
+        static const int kLeaveHistory[] = {0, 4, 8, 11, 12, 13, 14, 15};
+        if (step.kind == 7 && !(after == before)) {
+            m_redoExpected = before;
+        } else if (std::find(std::begin(kLeaveHistory), std::end(kLeaveHistory), step.kind) == std::end(kLeaveHistory) ||
+                   !(after == before)) {
+            m_redoExpected.reset();
         }
         return true;
     }
@@ -182,7 +279,7 @@ public:
     // Closes the window as the user would, dropping unsaved art.
     bool Close()
     {
-        m_window.Boxes().SaveAnswers = {SaveAnswer::No};
+        m_window.Boxes().SaveAnswers = {SaveAnswer::No, SaveAnswer::No, SaveAnswer::No};
         m_window.ClickTab(0);
         m_window.Click(Form().Button5);
         return Form().isHidden() || Fail("the window did not close");
@@ -309,12 +406,24 @@ private:
             m_window.Click(form.Button7);
             break;
         }
-        default: ToPage(1); m_window.Click(v % 2 ? form.Button13 : form.Button9); break;
+        case 15: ToPage(1); m_window.Click(v % 2 ? form.Button13 : form.Button9); break;
+        default:
+            ToPage(1);
+            if (v % 3 == 0) {
+                m_window.ContextMenuItem("やり直し(&Y)");
+            } else {
+                m_window.Click(form.Memo1->Widget()->viewport(), Qt::LeftButton, QPoint(3, 3));
+                m_window.Key(v % 3 == 1 ? Qt::Key_Y : Qt::Key_Z,
+                             v % 3 == 1 ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+            }
+            break;
         }
     }
 
     ShownWindow m_window;
     std::optional<Document> m_undoExpected;
+    std::optional<Document> m_redoExpected;
+    std::set<std::string> m_convertedArts;  // every art a conversion of this session made
     std::map<std::string, int> m_boxesSeen;
 };
 
