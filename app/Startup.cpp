@@ -48,6 +48,12 @@ void TForm1::ConnectHandlers()
 // current folder is found in the user's or the installed data folder.
 void TForm1::FormCreate()
 {
+    // Whatever the settings page shows once the settings file has been read (or read as far as
+    // it could be) is what counts as applied; only a later choice is asked about at close.
+    struct AppliedAtEnd {
+        TForm1& form;
+        ~AppliedAtEnd() { form.m_appliedSettings = form.SettingsShown(); }
+    } appliedAtEnd {*this};
     SetFileName = "MSG.dll";
     IniFileName = m_settingsPlace.path;
     Action6Execute();
@@ -66,7 +72,6 @@ void TForm1::FormCreate()
     RadioGroup3->SetItemIndex(SettingsPickingChoice(settings));
     RadioGroup1->SetItemIndex(SettingsChoice(settings, kSettingsSavingLine));
     RadioGroup2->SetItemIndex(SettingsChoice(settings, kSettingsAdjustingLine));
-    m_appliedSettings = SettingsShown();
     Panel1->SetCaption("");
     Panel15->SetCaption("");
     Panel8->SetCaption("");

@@ -174,6 +174,9 @@ TEST_F(StartupTest, FailingSteps)
         EXPECT_EQ(form->TabSet1->TabIndex(), 0);
         EXPECT_EQ(form->Edit4->Text(), "Edit4");
         EXPECT_EQ(form->Panel11->Caption(), form->IniFileName);
+        // Nothing was changed by the user: closing asks nothing.
+        EXPECT_TRUE(form->FormCloseQuery());
+        EXPECT_TRUE(dialogs.Take().empty());
     }
 }
 

@@ -212,6 +212,7 @@ TEST_F(QuestionsTest, ASaveOverAnotherFileAsksAndEverySaveSaysWhereItWrote)
     EXPECT_EQ(window.Boxes().Take(), std::vector<std::string> {ReplaceQuestion("pic.txt")});
     EXPECT_EQ(window.Folder().Read("pic.txt"), art);
     EXPECT_EQ(Form().StatusLine->toolTip().toStdString(), window.Folder().Path() + "/pic.txt に保存しました");
+    window.Screenshot("status-line");
 
     // Its own file now: saved again unasked.
     TypeInTextArea("q");
