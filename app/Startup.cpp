@@ -40,6 +40,7 @@ void TForm1::ConnectHandlers()
     ConnectDocumentPage();
     ConnectTableEditorPage();
     ConnectTableBuildingPage();
+    ConnectFileCommands();
 }
 
 // The settings file and the set file pass through their own line buffers, never through the

@@ -22,6 +22,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -117,6 +118,17 @@ void TForm1::CreateControls()
     bottomRow->setContentsMargins(0, 0, 0, 0);
     bottomRow->setSpacing(8);
     bottomRow->addWidget(TabSet1->Widget());
+    FileButton = new QToolButton(this);
+    FileButton->setText(QStringLiteral("ファイル"));
+    FileButton->setFont(JapaneseFont(kMsPGothic, 12));
+    FileButton->setPopupMode(QToolButton::InstantPopup);
+    FileButton->setToolTip(QStringLiteral("画像や文字データをどのフォルダからでも開く、名前を付けて保存する"));
+    auto* fileMenu = new QMenu(FileButton);
+    OpenAction = fileMenu->addAction(QStringLiteral("開く..."));
+    SaveAsAction = fileMenu->addAction(QStringLiteral("名前を付けて保存..."));
+    SaveAction = new QAction(QStringLiteral("保存"), this);
+    FileButton->setMenu(fileMenu);
+    bottomRow->addWidget(FileButton);
     StatusLine = new QLabel(this);
     StatusLine->setObjectName(QStringLiteral("StatusLine"));
     StatusLine->setFont(JapaneseFont(kMsPGothic, 12));

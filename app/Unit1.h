@@ -32,6 +32,9 @@ class QMenu;
 class QAction;
 class QLabel;
 class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
+class QToolButton;
 
 class TForm1 : public QWidget {
 public:
@@ -119,7 +122,8 @@ public:
     bool SaveShownDocument(const std::string& nameBox);
     // Writes the document to the file, asking first when it would replace a file that the
     // document does not come from; false when that was declined or the save was cancelled.
-    bool SaveDocumentAs(const std::string& fileName);
+    // `named`: the user named the file in a dialog that asked already.
+    bool SaveDocumentAs(const std::string& fileName, bool named = false);
     // Shows the names of the document shown: the name panel, the size panel, the name box
     // and the list's choice (after an undo or redo, or a question answered キャンセル).
     void ShowDocumentOrigin();
@@ -153,6 +157,18 @@ public:
     void Button18Click();
     void Button3Click();
     void Button4Click();
+
+    // ---- Files of any folder (app/FileCommands.cpp): 開く..., dropped files, 名前を付けて保存...
+    // Opens a picture, an art text file or a set file as its page would: a picture as a choice
+    // in the picture list, an art file as an opening (asking before replacing unsaved work), a
+    // set file as choosing and applying it on the settings page.
+    void OpenFileNamed(const std::string& path);
+    void FileOpenExecute();
+    void FileSaveAsExecute();
+    QToolButton* FileButton = nullptr;  // "ファイル": the menu of the commands below
+    QAction* OpenAction = nullptr;      // 開く... (Ctrl+O)
+    QAction* SaveAsAction = nullptr;    // 名前を付けて保存... (Ctrl+Shift+S)
+    QAction* SaveAction = nullptr;      // Ctrl+S: the text area's 保存
 
     // ---- Page book and tab strip, with the status line beside the tabs
     QStackedWidget* Notebook1 = nullptr;
@@ -240,6 +256,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateControls();
@@ -254,6 +272,7 @@ private:
     void ConnectDocumentPage();
     void ConnectTableEditorPage();
     void ConnectTableBuildingPage();
+    void ConnectFileCommands();
     std::string m_executablePath;
     SettingsPlace m_settingsPlace;
     // The set files offered on the settings page, read once per run as the list is.

@@ -1,21 +1,39 @@
 // Tessarune: pictures into Japanese character art.
 //
-// usage: tessarune [PICTURE]
-// With a picture (as the desktop entry passes the file opened with the program), the program
-// starts in the picture's folder with that picture chosen in the picture list.
+// usage: tessarune [FILE]
+// With a file (as the desktop entry passes the file opened with the program), the program
+// starts in the file's folder with it opened as its page would open it: a picture chosen in
+// the picture list, an art text file (.txt) in the document list, a set file (.dll) applied.
+// --help and --version print and exit without a window (no display needed).
 
 #include "app/Dialogs.h"
 #include "app/Unit1.h"
+#include "platform/Version.h"
 
 #include <QApplication>
 #include <QFile>
 
-#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::printf("使い方: tessarune [ファイル]\n"
+                    "画像 (BMP, JPEG, PNG ...) を日本語の文字の絵にするウィンドウを開きます。\n"
+                    "ファイルを渡すと、そのフォルダで開き、画像は画像の一覧で選び、文字データ (.txt) は\n"
+                    "文書の一覧で開き、漢字セット (.dll) は設定に使います。\n"
+                    "  --help     この説明を表示して終了する\n"
+                    "  --version  版を表示して終了する\n"
+                    "詳しくは man tessarune を参照してください。\n");
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("tessarune %s\n", ProgramVersion());
+        return 0;
+    }
     QApplication app(argc, argv);
     const QStringList arguments = QApplication::arguments();
     std::string picture;
@@ -30,15 +48,7 @@ int main(int argc, char** argv)
     TForm1 form;
     form.show();
     if (!picture.empty()) {
-        RunEvent([&form, &picture]() {
-            const auto& items = form.FileListBox1->Items();
-            const auto found = std::find(items.begin(), items.end(), picture);
-            if (found != items.end()) {
-                form.FileListBox1->SetItemIndex(static_cast<int>(found - items.begin()));
-            } else {
-                form.Edit2->SetText(picture);
-            }
-        });
+        RunEvent([&form, &picture]() { form.OpenFileNamed(picture); });
     }
     return app.exec();
 }

@@ -128,9 +128,9 @@ void TForm1::ReportWritten(const std::string& fileName)
     FileListBox2->Reread();
 }
 
-bool TForm1::SaveDocumentAs(const std::string& fileName)
+bool TForm1::SaveDocumentAs(const std::string& fileName, bool named)
 {
-    if (!ConfirmReplace(fileName, History.IsShownFile(fileName))) {
+    if (!ConfirmReplace(fileName, named || History.IsShownFile(fileName))) {
         return false;
     }
     if (!SaveDocument(*this, Memo1->ConstLines(), fileName, History)) {

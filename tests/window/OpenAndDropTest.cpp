@@ -1,0 +1,264 @@
+// Files of any folder, tried in the shown window: "開く..." (Ctrl+O on the X server's
+// keyboard) answered through the file dialog's own widgets, files dropped on the window, and
+// "名前を付けて保存..." (Ctrl+Shift+S) in Shift-JIS or UTF-8.
+
+#include "window/ShownWindow.h"
+
+#include "app/TextView.h"
+#include "platform/ShiftJis.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QProcess>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+const std::string kArtA = "\x88\xea\x88\xea\r\n\x93\xf1\x93\xf1\r\n";  // 一一 / 二二
+
+// Answers the next file dialog as a person does: picks the file type, puts the name into the
+// dialog's name box and clicks its accept button. Empty name: the dialog is cancelled with Esc.
+class DialogAnswer {
+public:
+    DialogAnswer(std::string name, int fileType = -1) : m_name(std::move(name)), m_fileType(fileType)
+    {
+        m_poll.setInterval(20);
+        QObject::connect(&m_poll, &QTimer::timeout, &m_poll, [this]() {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible()) {
+                return;
+            }
+            m_poll.stop();
+            m_seen = true;
+            m_title = dialog->windowTitle().toStdString();
+            if (m_name.empty()) {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+                return;
+            }
+            if (m_fileType >= 0) {
+                dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))->setCurrentIndex(m_fileType);
+            }
+            // The whole path at once, as a paste gives it: typed key by key, the name box's
+            // completer takes the folders as they come.
+            auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            nameBox->setText(QString::fromStdString(m_name));
+            // The name box's completer may hold Enter: the dialog's own accept button.
+            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            for (QAbstractButton* button : buttons->buttons()) {
+                if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    return;
+                }
+            }
+            ADD_FAILURE() << "the file dialog has no accept button";
+            dialog->reject();
+        });
+        m_poll.start();
+    }
+    bool Seen() const { return m_seen; }
+    const std::string& Title() const { return m_title; }
+
+private:
+    std::string m_name;
+    int m_fileType;
+    QTimer m_poll;
+    bool m_seen = false;
+    std::string m_title;
+};
+
+// Keys pressed on the X server's keyboard, so the window's shortcuts see them as a person's.
+// After a dialog the window takes the keyboard back once it is active again.
+void Reactivate(ShownWindow& window)
+{
+    window.Form().activateWindow();
+    if (!QTest::qWaitForWindowActive(&window.Form(), 3000)) {
+        throw std::runtime_error("the window did not become active again");
+    }
+}
+
+void XKeys(ShownWindow& window, const char* keys)
+{
+    Reactivate(window);
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(keys)});
+    window.Settle();
+}
+
+void Drop(ShownWindow& window, const std::string& path)
+{
+    QWidget* target = window.Form().Notebook1;
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window.Form(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window.Form(), &drop);
+    window.Settle();
+}
+
+class OpenAndDropTest : public ::testing::Test {
+protected:
+    OpenAndDropTest()
+    {
+        std::filesystem::create_directories("elsewhere");
+        window.Folder().Write("MSG.dll", ShippedSetFile());
+        window.Folder().Write("here.txt", kArtA);
+        window.Folder().Write("elsewhere/far.txt", "\x88\xea\x88\xea\x88\xea\r\n");
+        window.Folder().Write("elsewhere/photo.bmp", SmallPicture(30, 20, 5));
+        window.Start();
+    }
+
+    TForm1& Form() { return window.Form(); }
+    std::string Text() { return Form().Memo1->ConstLines().Text(); }
+    std::string Far(const char* name) { return window.Folder().Path() + "/elsewhere/" + name; }
+
+    ShownWindow window;
+};
+
+}  // namespace
+
+TEST_F(OpenAndDropTest, CtrlOOpensPicturesAndArtOfAnyFolderAsTheirPagesWould)
+{
+    {
+        DialogAnswer answer(Far("photo.bmp"));
+        XKeys(window, "ctrl+o");
+        ASSERT_TRUE(answer.Seen());
+        EXPECT_EQ(answer.Title(), "開く");
+    }
+    EXPECT_EQ(Form().Notebook1->currentIndex(), 0);
+    EXPECT_EQ(Form().Edit2->Text(), Far("photo.bmp"));
+    EXPECT_EQ(Form().Image1->Width(), 30);
+    EXPECT_EQ(Form().Panel17->Caption(), Far("photo.bmp"));
+
+    {
+        DialogAnswer answer(Far("far.txt"));
+        XKeys(window, "ctrl+o");
+        ASSERT_TRUE(answer.Seen());
+    }
+    EXPECT_EQ(Form().Notebook1->currentIndex(), 1);
+    EXPECT_EQ(Text(), "\x88\xea\x88\xea\x88\xea\r\n");
+    EXPECT_EQ(Form().Panel14->Caption(), "3x1");
+
+    // A file of the working folder opens as its list entry, chosen.
+    {
+        DialogAnswer answer(window.Folder().Path() + "/here.txt");
+        XKeys(window, "ctrl+o");
+    }
+    EXPECT_EQ(Text(), kArtA);
+    EXPECT_EQ(Form().Edit5->Text(), "here.txt");
+    EXPECT_EQ(Form().FileListBox2->ItemIndex(), 0);
+
+    // Cancelled: nothing changes.
+    {
+        DialogAnswer answer("");
+        XKeys(window, "ctrl+o");
+        EXPECT_TRUE(answer.Seen());
+    }
+    // The bottom row's menu button offers the same commands.
+    QStringList offered;
+    for (QAction* action : Form().FileButton->menu()->actions()) {
+        offered << action->text();
+    }
+    EXPECT_EQ(offered.join(QLatin1Char('|')).toStdString(), "開く...|名前を付けて保存...");
+    EXPECT_EQ(Text(), kArtA);
+    EXPECT_TRUE(window.Boxes().Take().empty());
+}
+
+TEST_F(OpenAndDropTest, DroppedFilesOpenAndAskBeforeReplacingUnsavedArt)
+{
+    Drop(window, Far("photo.bmp"));
+    EXPECT_EQ(Form().Edit2->Text(), Far("photo.bmp"));
+    window.Click(Form().Button2);  // convert: unsaved art
+    const std::string art = Text();
+    ASSERT_FALSE(art.empty());
+
+    window.Boxes().SaveAnswers = {SaveAnswer::Cancel};
+    Drop(window, Far("far.txt"));
+    EXPECT_EQ(window.Boxes().Take(), std::vector<std::string> {"ask: 文書は変更されています。保存しますか？"});
+    EXPECT_EQ(Text(), art);
+
+    window.Boxes().SaveAnswers = {SaveAnswer::No};
+    Drop(window, Far("far.txt"));
+    EXPECT_EQ(Text(), "\x88\xea\x88\xea\x88\xea\r\n");
+    EXPECT_EQ(Form().Notebook1->currentIndex(), 1);
+
+    // A set file becomes the table in use, as choosing it on the settings page does.
+    window.Folder().Write("elsewhere/small.dll", "0,\x81\x40,,,,,,,,\r\n40,\x88\xea,,,,,,,,\r\n");
+    window.Boxes().Take();
+    Drop(window, Far("small.dll"));
+    EXPECT_EQ(window.Boxes().Take(), std::vector<std::string> {"info: 設定を有効にしました。"});
+    EXPECT_EQ(Form().SetFileName, Far("small.dll"));
+    EXPECT_EQ(Form().Table.MaxRow, 1);
+}
+
+TEST_F(OpenAndDropTest, SaveAsWritesShiftJisUnderTheNameChosenOrAUtf8Copy)
+{
+    window.ClickTab(1);
+    window.ClickEntry(Form().FileListBox2->Widget(), "here.txt");
+    {
+        DialogAnswer answer(Far("copy.txt"));
+        XKeys(window, "ctrl+shift+s");
+        ASSERT_TRUE(answer.Seen());
+        EXPECT_EQ(answer.Title(), "名前を付けて保存");
+    }
+    EXPECT_EQ(window.Folder().Read("elsewhere/copy.txt"), kArtA);
+    EXPECT_EQ(Form().Edit5->Text(), Far("copy.txt"));
+    EXPECT_EQ(Form().StatusLine->toolTip().toStdString(), Far("copy.txt") + " に保存しました");
+    // 保存 (Ctrl+S) now goes to the file chosen.
+    Reactivate(window);
+    window.Click(Form().Memo1->Widget()->viewport());
+    window.Key(Qt::Key_End, Qt::ControlModifier);
+    window.Type("q");
+    XKeys(window, "ctrl+s");
+    EXPECT_EQ(window.Folder().Read("elsewhere/copy.txt"), kArtA + "q");
+    EXPECT_EQ(window.Folder().Read("here.txt"), kArtA);
+
+    {
+        DialogAnswer answer(Far("utf8.txt"), 1);
+        XKeys(window, "ctrl+shift+s");
+        ASSERT_TRUE(answer.Seen());
+    }
+    EXPECT_EQ(window.Folder().Read("elsewhere/utf8.txt"), "一一\r\n二二\r\nq");
+    EXPECT_TRUE(window.Boxes().Take().empty());
+}
+
+TEST(WithoutADisplay, HelpAndVersionPrintAndExit)
+{
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(TESSARUNE_PROGRAM), {QString::fromLatin1(option)});
+        ASSERT_TRUE(program.waitForFinished(10000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        const QString out = QString::fromUtf8(program.readAllStandardOutput());
+        EXPECT_TRUE(out.startsWith(QString::fromLatin1(option) == QStringLiteral("--help") ? QStringLiteral("使い方: tessarune")
+                                                                                          : QStringLiteral("tessarune ")));
+        EXPECT_TRUE(program.readAllStandardError().isEmpty());
+    }
+}
