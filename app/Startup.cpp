@@ -41,6 +41,7 @@ void TForm1::ConnectHandlers()
     ConnectTableEditorPage();
     ConnectTableBuildingPage();
     ConnectFileCommands();
+    ConnectHelp();
 }
 
 // The settings file and the set file pass through their own line buffers, never through the

@@ -64,6 +64,7 @@ void MakeLeftColumn(TPanel& column, TPanel& bottom, int bottomHeight)
 
 void TForm1::ShowStatus(const std::string& text)
 {
+    m_statusText = text;
     const QString shown = ToQString(text);
     StatusLine->setToolTip(shown);
     StatusLine->setText(StatusLine->fontMetrics().elidedText(shown, Qt::ElideMiddle, std::max(StatusLine->width(), 80)));
@@ -129,6 +130,16 @@ void TForm1::CreateControls()
     SaveAction = new QAction(QStringLiteral("保存"), this);
     FileButton->setMenu(fileMenu);
     bottomRow->addWidget(FileButton);
+    HelpButton = new QToolButton(this);
+    HelpButton->setText(QStringLiteral("ヘルプ"));
+    HelpButton->setFont(JapaneseFont(kMsPGothic, 12));
+    HelpButton->setPopupMode(QToolButton::InstantPopup);
+    HelpButton->setToolTip(QStringLiteral("使い方 (F1) とバージョン情報"));
+    auto* helpMenu = new QMenu(HelpButton);
+    HelpAction = helpMenu->addAction(QStringLiteral("ヘルプ (F1)"));
+    AboutAction = helpMenu->addAction(QStringLiteral("バージョン情報"));
+    HelpButton->setMenu(helpMenu);
+    bottomRow->addWidget(HelpButton);
     StatusLine = new QLabel(this);
     StatusLine->setObjectName(QStringLiteral("StatusLine"));
     StatusLine->setFont(JapaneseFont(kMsPGothic, 12));

@@ -170,11 +170,20 @@ public:
     QAction* SaveAsAction = nullptr;    // 名前を付けて保存... (Ctrl+Shift+S)
     QAction* SaveAction = nullptr;      // Ctrl+S: the text area's 保存
 
+    // ---- Help (app/Help.cpp): tooltips, the help window (F1), the version information
+    void HelpExecute();
+    void AboutExecute();
+    QToolButton* HelpButton = nullptr;  // "ヘルプ": the menu of the two below
+    QAction* HelpAction = nullptr;
+    QAction* AboutAction = nullptr;
+
     // ---- Page book and tab strip, with the status line beside the tabs
     QStackedWidget* Notebook1 = nullptr;
     std::unique_ptr<TTabSet> TabSet1;
     QLabel* StatusLine = nullptr;
     void ShowStatus(const std::string& text);
+    // The status line's whole text (the line itself may show it shortened).
+    const std::string& StatusText() const { return m_statusText; }
 
     // ---- Page 0 "Main": picture list and conversion
     std::unique_ptr<TPanel> Panel1;
@@ -273,6 +282,9 @@ private:
     void ConnectTableEditorPage();
     void ConnectTableBuildingPage();
     void ConnectFileCommands();
+    void ConnectHelp();
+    void AddToolTips();
+    std::string m_statusText;
     std::string m_executablePath;
     SettingsPlace m_settingsPlace;
     // The set files offered on the settings page, read once per run as the list is.

@@ -223,7 +223,7 @@ TEST_F(OpenAndDropTest, SaveAsWritesShiftJisUnderTheNameChosenOrAUtf8Copy)
     }
     EXPECT_EQ(window.Folder().Read("elsewhere/copy.txt"), kArtA);
     EXPECT_EQ(Form().Edit5->Text(), Far("copy.txt"));
-    EXPECT_EQ(Form().StatusLine->toolTip().toStdString(), Far("copy.txt") + " に保存しました");
+    EXPECT_EQ(Form().StatusText(), Far("copy.txt") + " に保存しました");
     // 保存 (Ctrl+S) now goes to the file chosen.
     Reactivate(window);
     window.Click(Form().Memo1->Widget()->viewport());

@@ -149,7 +149,7 @@ TEST_F(QuestionsTest, OpeningOverUnsavedArtAsksAndEachAnswerDoesWhatItSays)
     EXPECT_EQ(window.Folder().Read("pic.txt"), art);
     EXPECT_EQ(Text(), kArtA);
     EXPECT_EQ(Form().Edit5->Text(), "a.txt");
-    EXPECT_EQ(Form().StatusLine->toolTip().toStdString(), window.Folder().Path() + "/pic.txt に保存しました");
+    EXPECT_EQ(Form().StatusText(), window.Folder().Path() + "/pic.txt に保存しました");
 
     // a.txt is as it was opened: いいえ is not needed, b.txt opens unasked.
     Open("b.txt");
@@ -205,13 +205,13 @@ TEST_F(QuestionsTest, ASaveOverAnotherFileAsksAndEverySaveSaysWhereItWrote)
     window.ContextMenuItem("保存(&S)");
     EXPECT_EQ(window.Boxes().Take(), std::vector<std::string> {ReplaceQuestion("pic.txt")});
     EXPECT_EQ(window.Folder().Read("pic.txt"), kArtB);
-    EXPECT_TRUE(Form().StatusLine->toolTip().isEmpty());
+    EXPECT_TRUE(Form().StatusText().empty());
 
     window.Boxes().YesNoAnswers = {true};
     window.ContextMenuItem("保存(&S)");
     EXPECT_EQ(window.Boxes().Take(), std::vector<std::string> {ReplaceQuestion("pic.txt")});
     EXPECT_EQ(window.Folder().Read("pic.txt"), art);
-    EXPECT_EQ(Form().StatusLine->toolTip().toStdString(), window.Folder().Path() + "/pic.txt に保存しました");
+    EXPECT_EQ(Form().StatusText(), window.Folder().Path() + "/pic.txt に保存しました");
     window.Screenshot("status-line");
 
     // Its own file now: saved again unasked.
@@ -222,7 +222,7 @@ TEST_F(QuestionsTest, ASaveOverAnotherFileAsksAndEverySaveSaysWhereItWrote)
 
     // The numbered save shows in the list at once, without 更新.
     window.ContextMenuItem("新規保存(&A)");
-    EXPECT_EQ(Form().StatusLine->toolTip().toStdString(), window.Folder().Path() + "/pic01.txt に保存しました");
+    EXPECT_EQ(Form().StatusText(), window.Folder().Path() + "/pic01.txt に保存しました");
     EXPECT_GE(ListIndexOf(Form().FileListBox2->Widget(), "pic01.txt"), 0);
 
     // A file that another program puts in the folder shows too, the list's choice kept.
