@@ -144,7 +144,7 @@ void TForm1::Button7Click()
         SetFileName = previous;
         throw;
     }
-    ShowStatus(FormatMessage("%s に保存しました", AbsoluteName(IniFileName)));
+    ShowWritten(IniFileName);
     Dialogs().Information("設定を有効にしました。");
     ComboBox1->ClearItems();
     FormCreate();
@@ -192,7 +192,7 @@ bool TForm1::FormCloseQuery()
                 SetFileName = previous;
                 throw;
             }
-            ShowStatus(FormatMessage("%s に保存しました", AbsoluteName(IniFileName)));
+            ShowWritten(IniFileName);
             break;
         }
         }

@@ -3,7 +3,10 @@
 #include "app/Dialogs.h"
 #include "app/SideAlignment.h"
 #include "app/TextView.h"
+#include "platform/FileNames.h"
 #include "platform/FontSubstitution.h"
+#include "platform/PlatformError.h"
+#include "platform/ProgramFolders.h"
 #include "platform/Version.h"
 
 #include <QAction>
@@ -62,12 +65,18 @@ void MakeLeftColumn(TPanel& column, TPanel& bottom, int bottomHeight)
 
 }  // namespace
 
-void TForm1::ShowStatus(const std::string& text)
+void TForm1::ShowWritten(const std::string& fileName)
 {
-    m_statusText = text;
-    const QString shown = ToQString(text);
-    StatusLine->setToolTip(shown);
-    StatusLine->setText(StatusLine->fontMetrics().elidedText(shown, Qt::ElideMiddle, std::max(StatusLine->width(), 80)));
+    const std::string path = AbsoluteName(fileName);
+    m_statusText = FormatMessage("%s に保存しました", path);
+    const QString whole = ToQString(m_statusText);
+    const QString named = ToQString(FormatMessage("%s に保存しました", "…/" + ExtractFileName(path)));
+    const QFontMetrics metrics = StatusLine->fontMetrics();
+    const int room = std::max(StatusLine->width(), 80);
+    StatusLine->setToolTip(whole);
+    StatusLine->setText(metrics.horizontalAdvance(whole) <= room   ? whole
+                        : metrics.horizontalAdvance(named) <= room ? named
+                                                                   : metrics.elidedText(named, Qt::ElideMiddle, room));
 }
 
 void OnClick(QPushButton* button, std::function<void()> handler)

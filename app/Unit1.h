@@ -181,7 +181,9 @@ public:
     QStackedWidget* Notebook1 = nullptr;
     std::unique_ptr<TTabSet> TabSet1;
     QLabel* StatusLine = nullptr;
-    void ShowStatus(const std::string& text);
+    // Says on the status line that a file was written ("%s に保存しました" with its full path;
+    // where the line is too short, with the file's name alone, the whole text in its tooltip).
+    void ShowWritten(const std::string& fileName);
     // The status line's whole text (the line itself may show it shortened).
     const std::string& StatusText() const { return m_statusText; }
 

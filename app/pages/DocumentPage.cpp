@@ -123,7 +123,7 @@ bool TForm1::ConfirmReplace(const std::string& fileName, bool own)
 
 void TForm1::ReportWritten(const std::string& fileName)
 {
-    ShowStatus(FormatMessage("%s に保存しました", AbsoluteName(fileName)));
+    ShowWritten(fileName);
     FileListBox1->Reread();
     FileListBox2->Reread();
 }

@@ -272,7 +272,7 @@ void TForm1::MarkTableSaved(const std::string& fileName)
 {
     m_savedTable = Table;
     m_tableFilesWritten.push_back(AbsoluteName(fileName));
-    ShowStatus(FormatMessage("%s に保存しました", AbsoluteName(fileName)));
+    ShowWritten(fileName);
     OfferSetFile(ExtractFileName(fileName));
 }
 
