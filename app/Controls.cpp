@@ -489,37 +489,79 @@ namespace {
 // another 96 MB as a pixmap.
 class PictureLabel : public QLabel {
 public:
-    PictureLabel(QWidget* parent, const QImage& picture) : QLabel(parent), m_picture(picture) {}
+    PictureLabel(QWidget* parent, const QImage& picture, const double& scale)
+        : QLabel(parent), m_picture(picture), m_scale(scale)
+    {
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
         QLabel::paintEvent(event);
-        if (!m_picture.isNull()) {
-            QPainter painter(this);
+        if (m_picture.isNull()) {
+            return;
+        }
+        QPainter painter(this);
+        if (m_scale == 1.0) {
             const QRect part = event->rect() & QRect(QPoint(0, 0), m_picture.size());
             painter.drawImage(part.topLeft(), m_picture, part);
+            return;
         }
+        // Scaled down once per picture and size, averaging the pixels each screen pixel
+        // covers (drawn scaled each time, a large photo would shimmer); scaled up, smoothly.
+        const QSize shown(std::max(1, static_cast<int>(m_picture.width() * m_scale + 0.5)),
+                          std::max(1, static_cast<int>(m_picture.height() * m_scale + 0.5)));
+        if (m_scale < 1.0) {
+            if (m_scaled.size() != shown || m_scaledFrom != m_picture.cacheKey()) {
+                m_scaled = m_picture.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                m_scaledFrom = m_picture.cacheKey();
+            }
+            const QRect part = event->rect() & QRect(QPoint(0, 0), shown);
+            painter.drawImage(part.topLeft(), m_scaled, part);
+            return;
+        }
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(QPoint(0, 0), shown), m_picture);
     }
 
 private:
     const QImage& m_picture;
+    const double& m_scale;
+    mutable QImage m_scaled;
+    qint64 m_scaledFrom = 0;
 };
 
 }  // namespace
 
 TImage::TImage(QWidget* parent, int width, int height)
-    : m_label(new PictureLabel(parent, m_picture)), m_width(width), m_height(height)
+    : m_label(new PictureLabel(parent, m_picture, m_scale)), m_width(width), m_height(height)
 {
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_label->resize(width, height);
+}
+
+TImage::~TImage() = default;
+
+void TImage::Resize()
+{
+    m_label->resize(std::max(1, static_cast<int>(m_width * m_scale + 0.5)), std::max(1, static_cast<int>(m_height * m_scale + 0.5)));
 }
 
 void TImage::SetSize(int width, int height)
 {
     m_width = width;
     m_height = height;
-    m_label->resize(width, height);
+    Resize();
+}
+
+void TImage::SetScale(double scale)
+{
+    if (scale == m_scale) {
+        return;
+    }
+    m_scale = scale;
+    Resize();
+    m_label->update();
 }
 
 void TImage::SetPicture(const QImage& picture, bool autoSize)

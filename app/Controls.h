@@ -200,17 +200,25 @@ private:
 class TImage {
 public:
     TImage(QWidget* parent, int width, int height);
+    ~TImage();
     QLabel* Widget() const { return m_label; }
+    // The view's size in picture pixels, whatever it is shown at.
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     void SetSize(int width, int height);
     // Shows the picture, resizing the view to it when autoSize is set.
     void SetPicture(const QImage& picture, bool autoSize);
     const QImage& Picture() const { return m_picture; }
+    // Shows the view at this many screen pixels a picture pixel (1: as it is), the picture
+    // smoothly scaled; Width and Height stay in picture pixels.
+    void SetScale(double scale);
+    double Scale() const { return m_scale; }
 
 private:
+    void Resize();
     QLabel* m_label;
     QImage m_picture;
     int m_width;
     int m_height;
+    double m_scale = 1.0;
 };

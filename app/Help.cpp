@@ -107,7 +107,7 @@ void TForm1::AddToolTips()
     Tip(Panel6->Widget(), "変換でできる文字の絵の大きさ (桁数 x 行数)");
     Tip(Button2, "選んだ画像を文字の絵に変換します (Alt+W)");
     Tip(Button5, "プログラムを終了します。保存していない作業があれば尋ねます");
-    Tip(ScrollBox1, "読み込んだ画像");
+    Tip(ScrollBox1, "読み込んだ画像。枠に合わせて表示します (Ctrl++ 拡大、Ctrl+- 縮小、Ctrl+ホイール、Ctrl+0 実寸、Ctrl+9 枠に合わせる)");
     Tip(FileListBox2->Widget(), "このフォルダの文字データ (*.txt)。選ぶと開きます");
     Tip(Edit5->Widget(), "文字データのファイル名。保存はこの名前に書きます");
     Tip(Panel17->Widget(), "表示中の文字データまたは画像の名前。JPEG の書き出しはこの名前に _P.Jpg を付けます");

@@ -91,6 +91,12 @@ public:
     void Action3Execute();
     void Action4Execute();
     std::string BlockChar(int x, int y, int n);
+    // The picture view: fitted into its area (never enlarged) until zoomed; step +1 zooms in,
+    // -1 out, 0 shows the picture 1:1; FitPicture fits it again.
+    void ZoomPicture(int step);
+    void FitPicture();
+    void ShowPictureScale();
+    bool PictureFitted = true;
 
     // ---- Page 1: the document (app/pages/DocumentPage.cpp; the trims, the export
     // and printing in app/pages/ArtPage.cpp)

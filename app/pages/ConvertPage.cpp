@@ -13,7 +13,13 @@
 #include "platform/IntText.h"
 #include "platform/PlatformError.h"
 
+#include <QAction>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 #include <cstdint>
 #include <exception>
@@ -36,6 +42,7 @@ bool TForm1::LoadSourceImage(const std::string& fileName)
     Picture = std::move(picture);
     PictureStamp = stamp;
     Image1->SetPicture(Picture.Image(), true);
+    ShowPictureScale();
     return true;
 }
 
@@ -183,6 +190,7 @@ void TForm1::Button2Click()
             Picture = std::move(work->picture);
             PictureStamp = stamp;
             Image1->SetPicture(Picture.Image(), true);
+            ShowPictureScale();
         }
         Random = work->random;
         throw;
@@ -194,6 +202,7 @@ void TForm1::Button2Click()
         Picture = std::move(work->picture);
         PictureStamp = stamp;
         Image1->SetPicture(Picture.Image(), true);
+        ShowPictureScale();
     }
     Random = work->random;
     // The document the user had is kept for the way back, with its names.
@@ -235,8 +244,82 @@ std::string TForm1::BlockChar(int x, int y, int n)
     return ::BlockChar(Picture, x, y, n, Table, Random);
 }
 
+void TForm1::ShowPictureScale()
+{
+    if (!PictureFitted) {
+        return;
+    }
+    const QSize room = ScrollBox1->maximumViewportSize();
+    const int width = std::max(1, Image1->Width());
+    const int height = std::max(1, Image1->Height());
+    Image1->SetScale(std::min({1.0, static_cast<double>(room.width()) / width, static_cast<double>(room.height()) / height}));
+}
+
+void TForm1::FitPicture()
+{
+    PictureFitted = true;
+    ShowPictureScale();
+}
+
+void TForm1::ZoomPicture(int step)
+{
+    constexpr double kStep = 1.25;
+    constexpr double kSmallest = 1.0 / 64;
+    constexpr double kLargest = 16;
+    PictureFitted = false;
+    const double scale = step == 0 ? 1.0 : step > 0 ? Image1->Scale() * kStep : Image1->Scale() / kStep;
+    Image1->SetScale(std::clamp(scale, kSmallest, kLargest));
+}
+
+namespace {
+
+// The picture view follows its area while it is fitted; Ctrl with the wheel zooms it.
+class PictureViewFilter : public QObject {
+public:
+    PictureViewFilter(QObject* parent, TForm1* form) : QObject(parent), m_form(form) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            m_form->ShowPictureScale();
+        } else if (event->type() == QEvent::Wheel) {
+            const auto* wheel = static_cast<QWheelEvent*>(event);
+            if ((wheel->modifiers() & Qt::ControlModifier) != 0 && wheel->angleDelta().y() != 0) {
+                m_form->ZoomPicture(wheel->angleDelta().y() > 0 ? 1 : -1);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TForm1* m_form;
+};
+
+}  // namespace
+
 void TForm1::ConnectMainPage()
 {
+    ScrollBox1->viewport()->installEventFilter(new PictureViewFilter(ScrollBox1, this));
+    // The zoom keys act on the picture page only (the document page's text area has its own
+    // font button).
+    const auto zoomKey = [this](const QKeySequence& keys, std::function<void()> zoom) {
+        auto* action = new QAction(this);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        QObject::connect(action, &QAction::triggered, this, [this, zoom = std::move(zoom)]() {
+            if (Notebook1->currentIndex() == 0) {
+                zoom();
+            }
+        });
+    };
+    zoomKey(QKeySequence(Qt::CTRL | Qt::Key_Plus), [this]() { ZoomPicture(1); });
+    zoomKey(QKeySequence(Qt::CTRL | Qt::Key_Equal), [this]() { ZoomPicture(1); });
+    zoomKey(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this]() { ZoomPicture(-1); });
+    zoomKey(QKeySequence(Qt::CTRL | Qt::Key_0), [this]() { ZoomPicture(0); });
+    zoomKey(QKeySequence(Qt::CTRL | Qt::Key_9), [this]() { FitPicture(); });
     Edit2->OnChange = [this]() { Edit2Change(); };
     SpinEdit2->OnChange = [this]() { SpinEdit2Change(); };
     OnClick(Button2, [this]() { Button2Click(); });
