@@ -34,7 +34,7 @@ std::optional<int> ChosenBlockSize(const ConvertSettings& settings, const Pictur
     if (settings.blockSize || (settings.columns == 0 && settings.rows == 0)) {
         return settings.blockSize;
     }
-    const auto size = PictureSize(picture);
+    const auto size = PictureSize(picture, settings.autoOrient);
     if (!size) {
         return std::nullopt;  // the conversion reports what is wrong with the picture
     }
@@ -191,7 +191,7 @@ ConvertedArt ConvertOnePicture(const ConvertSettings& settings, const CharacterT
             sjis.reserve(static_cast<std::size_t>(rows) * (2 * static_cast<std::size_t>(columns) + 2));
             AdviseHugePages(sjis.data(), sjis.capacity());
         },
-        fine, threads);
+        fine, threads, settings.autoOrient);
     if (settings.format == ArtFormat::Text && !settings.style.utf8 && settings.style.crlf) {
         art.bytes = std::move(sjis);
     } else {

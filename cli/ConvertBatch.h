@@ -19,6 +19,7 @@ struct ConvertSettings {
     int rows = 0;
     std::optional<std::uint64_t> seed;
     bool fine = false;  // --pick fine
+    bool autoOrient = true;  // false: --no-auto-orient
     TextStyle style;
     ArtFormat format = ArtFormat::Text;
     DrawSize size;

@@ -29,7 +29,9 @@ const CommandOptions kConvertCommand{
     "character per N x N block, one line per row of blocks. PICTURE is a .bmp, .jpg\n"
     "or .jpeg file, or a .png, .gif (first frame), .webp, .tif, .tiff, .pbm, .pgm,\n"
     ".ppm or .pnm file (read to 24-bit colour, transparency over white), or \"-\":\n"
-    "standard input, whose kind is found from its first bytes.\n"
+    "standard input. A picture's kind is found from its first bytes; its extension\n"
+    "only decides when they name no kind. A JPEG is turned and mirrored as its EXIF\n"
+    "orientation says, so a phone's portrait photo comes out upright.\n"
     "\n"
     "Several pictures, or folders with -r, are converted in parallel, each to\n"
     "NAME.txt (the picture's name with its extension replaced; NAME.html, and as the\n"
@@ -59,6 +61,8 @@ const CommandOptions kConvertCommand{
          "the table cell's characters; fine by the ink of each character measured in the measuring font, the "
          "nearest to the block's tones on up to 4 x 4 parts of it, with the tone error carried to the "
          "neighbouring blocks (no random choice, so --seed makes no difference)"},
+        {"--no-auto-orient", nullptr, nullptr,
+         "convert a JPEG as its rows are stored, ignoring its EXIF orientation (the art of earlier versions)"},
         {"--encoding", nullptr, "ENC",
          "sjis (default): the bytes the program saves; utf-8: converted for a terminal, lines ended by LF"},
         {"--crlf", nullptr, nullptr, "end lines with CR LF (the default for sjis)"},
@@ -80,9 +84,9 @@ const CommandOptions kConvertCommand{
         {"--quiet", "-q", nullptr, "no progress line"},
         {"--verbose", "-v", nullptr, "report each picture's block size and seed on standard error"},
     },
-    "The JPEG decoder reads a picture whose name's text after its first \".\", or\n"
-    "after its last \".\", is jpg or jpeg (ASCII case ignored); any other name goes\n"
-    "by its last extension.\n"
+    "When the first bytes name no kind, the JPEG decoder reads a picture whose\n"
+    "name's text after its first \".\", or after its last \".\", is jpg or jpeg\n"
+    "(ASCII case ignored); any other name goes by its last extension.\n"
     "\n"
     "Batch seeds: with --seed S, the picture named NAME (its file name without the\n"
     "folder) is converted with the seed splitmix64(S xor fnv1a64(NAME)), where\n"
@@ -122,6 +126,7 @@ ConvertSettings ReadSettings(const ParsedArguments& args)
 {
     ConvertSettings s;
     s.setFile = FindSetFile(args.Value("--set", "MSG.dll"), ProgramFoldersFromEnvironment());
+    s.autoOrient = !args.Has("--no-auto-orient");
     s.fine = ChoiceValue("--pick", args.Value("--pick", "standard"), {"standard", "fine"}) == "fine";
     if (args.Has("--block")) {
         int n = 0;

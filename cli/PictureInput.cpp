@@ -1,5 +1,6 @@
 #include "cli/PictureInput.h"
 
+#include "convert/JpegDecoder.h"
 #include "convert/OtherPictureReader.h"
 #include "convert/SourceImageLoader.h"
 #include "platform/FileNames.h"
@@ -146,7 +147,7 @@ std::vector<std::string> PicturesInFolder(const std::string& folder)
     return found;
 }
 
-std::optional<std::pair<int, int>> PictureSize(const PictureInput& picture)
+std::optional<std::pair<int, int>> PictureSize(const PictureInput& picture, bool autoOrient)
 {
     struct stat st {};
     if (::stat(picture.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -159,5 +160,16 @@ std::optional<std::pair<int, int>> PictureSize(const PictureInput& picture)
         return std::nullopt;
     }
     // A top-down bitmap's height comes negative, as its header holds it.
-    return std::make_pair(size.width(), std::abs(size.height()));
+    const int width = size.width();
+    const int height = std::abs(size.height());
+    if (autoOrient && ChooseReader(picture.path, picture.ruleName) == PictureReader::JpegDecoder) {
+        try {
+            if (JpegReader(picture.path).Orientation() >= 5) {
+                return std::make_pair(height, width);
+            }
+        } catch (const EPlatformError&) {
+            return std::nullopt;
+        }
+    }
+    return std::make_pair(width, height);
 }

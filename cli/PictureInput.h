@@ -35,8 +35,9 @@ std::vector<std::string> PicturesInFolder(const std::string& folder);
 bool IsFolder(const std::string& name);
 
 // The picture's width and height as its header gives them, when it can be read; the
-// conversion itself reports a picture that cannot.
-std::optional<std::pair<int, int>> PictureSize(const PictureInput& picture);
+// conversion itself reports a picture that cannot. With autoOrient, a JPEG whose EXIF
+// orientation turns it a quarter (5 to 8) gives its height and width, as it is converted.
+std::optional<std::pair<int, int>> PictureSize(const PictureInput& picture, bool autoOrient = true);
 
 inline constexpr const char* kUnknownStdinPictureMessage = "標準入力の画像形式は処理できません";
 inline constexpr const char* kCannotReadFolderMessage = "フォルダ %s は開けません";

@@ -16,16 +16,36 @@
 //
 // Failures raise the platform error and never end the process:
 // - the file cannot be opened: "ファイル %s は開けません";
-// - anything libjpeg refuses: "JPEG エラー #%d" with libjpeg's message code; so is a file
-//   that ends before the picture does, and compressed data that ends (at a marker) before
-//   the picture does, which libjpeg itself only warns about and fills with grey;
+// - anything libjpeg refuses: "JPEG エラー #%d: REASON" with libjpeg's message code and
+//   the reason in words (platform/JpegErrors.h); so is a file that ends before the picture
+//   does ("ファイルが途中で切れています"), and compressed data that ends (at a marker) before
+//   the picture does, which libjpeg itself only warns about and fills with grey. A picture
+//   of one scan whose compressed data is complete but whose file lacks the 2-byte
+//   end-of-image marker decodes whole, as nothing of it is missing; a progressive picture
+//   (many scans) cut at the end of a scan cannot be told from a complete one, so there the
+//   end of the file stays an error;
 // - a picture of more than SourcePicture::kMaxPixels pixels: "JPEG エラー #%d" with the code
 //   of libjpeg's "image too big" message, raised after the header and before the pixels are
 //   allocated.
 // Other corrupt data that libjpeg recovers from (stray bytes before a marker, a bad restart
 // marker) only warns; the picture is decoded as libjpeg recovers it, as other viewers show
 // it.
-QImage DecodeJpegFile(const std::string& fileName);
+//
+// With autoOrient, a picture whose EXIF Orientation (the APP1 "Exif" segment's first image
+// directory, tag 0x0112) is 2 to 8 comes out as it is meant to be shown: mirrored and turned
+// (5 to 8 swap width and height). Without the tag, with 1, with a value out of range, or
+// with autoOrient false, the rows are the file's as stored.
+QImage DecodeJpegFile(const std::string& fileName, bool autoOrient = true);
+
+// The EXIF Orientation in an APP1 segment's data (after its length field): 1 to 8, 1 when
+// the segment is not EXIF or holds no valid orientation. Both TIFF byte orders are read.
+int ExifOrientation(const std::uint8_t* data, std::size_t length);
+
+// The picture as an EXIF orientation of 1 to 8 shows it: 2 mirrors left and right, 3 turns
+// it half round, 4 mirrors top and bottom, 5 transposes (the top-left corner stays), 6 turns
+// it a quarter clockwise, 7 transposes across the other diagonal, 8 turns it a quarter
+// anticlockwise. Pixels are moved, never mixed. Takes Format_RGB888; 1 returns it as it is.
+QImage OrientedImage(const QImage& image, int orientation);
 
 // Receives a JPEG picture row by row as it is decoded, so that the picture need not be held
 // whole. The decoder calls Begin once with the size (after the size checks), then, for each
@@ -50,8 +70,11 @@ public:
     JpegReader& operator=(const JpegReader&) = delete;
     ~JpegReader();
 
+    // The stored picture's size, before any orientation.
     int Width() const;
     int Height() const;
+    // The file's EXIF orientation, 1 to 8 (1 when it has none).
+    int Orientation() const;
     // The row the next ReadRows starts at; Height() once all are decoded.
     int NextRow() const;
     // Decodes up to maxRows rows, each 3 x Width() bytes of RGB, `stride` bytes apart, into
@@ -64,8 +87,13 @@ private:
     std::unique_ptr<State> m_state;
 };
 
-// Decodes the whole file into the sink with the settings and failures of DecodeJpegFile.
+// Decodes the whole file into the sink with the settings and failures of DecodeJpegFile,
+// the rows as stored (no orientation).
 void DecodeJpegRows(const std::string& fileName, JpegRowSink& sink);
+
+// The rest of a reader's rows as one picture of Width() x Height(), as stored; the reader
+// must not have given any row yet.
+QImage DecodeJpegImage(JpegReader& reader);
 
 // libjpeg's message codes for the failures this program adds: the file ends early, the
 // compressed data ends early, the picture is over the pixel limit.

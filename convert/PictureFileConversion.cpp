@@ -5,9 +5,9 @@
 
 int ConvertPictureFile(const std::string& path, const std::string& ruleName, std::optional<int> blockSize,
                        const CharacterTable& table, RandomGenerator& random, const LineSink& appendLine,
-                       const GridSink& onGrid, const FinePicker* fine, int threads)
+                       const GridSink& onGrid, const FinePicker* fine, int threads, bool autoOrient)
 {
-    const std::unique_ptr<PictureSource> source = OpenPictureSource(path, ruleName);
+    const std::unique_ptr<PictureSource> source = OpenPictureSource(path, ruleName, autoOrient);
     source->Start();
     const int width = source->Width();
     const int height = source->Height();

@@ -21,9 +21,11 @@
 // `onGrid`, when given, learns the grid's columns and rows before the first line comes (a
 // caller gathering the art can make room for it at once). `fine`, when given, picks the
 // characters by the fine rule (ToneRowConverter). `threads` is ConvertToneRows'
-// (PictureSource.h): 0 for as many as help, 1 for the calling thread alone. Returns the
-// block size used.
+// (PictureSource.h): 0 for as many as help, 1 for the calling thread alone. `autoOrient`
+// false converts a JPEG as stored, ignoring its EXIF orientation. Returns the block size
+// used.
 using GridSink = std::function<void(int columns, int rows)>;
 int ConvertPictureFile(const std::string& path, const std::string& ruleName, std::optional<int> blockSize,
                        const CharacterTable& table, RandomGenerator& random, const LineSink& appendLine,
-                       const GridSink& onGrid = {}, const FinePicker* fine = nullptr, int threads = 0);
+                       const GridSink& onGrid = {}, const FinePicker* fine = nullptr, int threads = 0,
+                       bool autoOrient = true);

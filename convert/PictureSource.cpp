@@ -22,14 +22,13 @@ constexpr int kBandRows = kToneBandRows;
 
 // A file that takes the JPEG decoder, decoded a band at a time through one band of RGB rows.
 // Its rows below the grid are decoded too, by Finish: a damaged end of the file must still
-// be found.
+// be found. `mirror` (EXIF orientation 2) turns each row end for end as it comes.
 class JpegSource : public PictureSource {
 public:
-    explicit JpegSource(std::string path) : m_path(std::move(path)) {}
+    JpegSource(std::unique_ptr<JpegReader> reader, bool mirror) : m_reader(std::move(reader)), m_mirror(mirror) {}
 
     void Start() override
     {
-        m_reader = std::make_unique<JpegReader>(m_path);
         m_width = m_reader->Width();
         m_height = m_reader->Height();
         m_stride = static_cast<std::ptrdiff_t>(m_width) * 3;
@@ -50,7 +49,13 @@ public:
         }
         band.first = band.bytes.data();
         band.stride = m_stride;
-        return m_reader->ReadRows(band.bytes.data(), m_stride, std::min(maxRows, kBandRows));
+        const int given = m_reader->ReadRows(band.bytes.data(), m_stride, std::min(maxRows, kBandRows));
+        if (m_mirror) {
+            for (int r = 0; r < given; ++r) {
+                MirrorRow(band.bytes.data() + r * m_stride);
+            }
+        }
+        return given;
     }
 
     void PixelRowTones(const PixelBand& band, int row, int columns, std::uint8_t* tones) const override
@@ -67,8 +72,15 @@ public:
     }
 
 private:
-    std::string m_path;
+    void MirrorRow(std::uint8_t* row) const
+    {
+        for (int left = 0, right = m_width - 1; left < right; ++left, --right) {
+            std::swap_ranges(row + left * 3, row + left * 3 + 3, row + right * 3);
+        }
+    }
+
     std::unique_ptr<JpegReader> m_reader;
+    bool m_mirror = false;
     std::ptrdiff_t m_stride = 0;
     PixelBand m_band;  // kBandRows rows of RGB, when read here rather than by a second thread
 };
@@ -213,15 +225,41 @@ private:
 // Any other file, loaded whole when the source starts.
 class LoadedFileSource : public ChoosingSource {
 public:
-    LoadedFileSource(std::string path, std::string ruleName) : m_path(std::move(path)), m_ruleName(std::move(ruleName))
+    LoadedFileSource(std::string path, std::string ruleName, bool autoOrient)
+        : m_path(std::move(path)), m_ruleName(std::move(ruleName)), m_autoOrient(autoOrient)
     {
     }
 
-    void Start() override { ChooseLoaded(LoadSourceImage(m_path, m_ruleName)); }
+    void Start() override { ChooseLoaded(LoadSourceImage(m_path, m_ruleName, m_autoOrient)); }
 
 private:
     std::string m_path;
     std::string m_ruleName;
+    bool m_autoOrient;
+};
+
+// A JPEG file is opened and checked here, once. Its rows are converted as they are decoded
+// when they come in the order they are shown (no orientation, or orientation 2, a mirror);
+// an orientation that turns or flips the picture needs its last rows first, so such a
+// picture is decoded whole and turned before its rows are given.
+class JpegFileSource : public ChoosingSource {
+public:
+    JpegFileSource(std::string path, bool autoOrient) : m_path(std::move(path)), m_autoOrient(autoOrient) {}
+
+    void Start() override
+    {
+        auto reader = std::make_unique<JpegReader>(m_path);
+        const int orientation = m_autoOrient ? reader->Orientation() : 1;
+        if (orientation <= 2) {
+            Choose(std::make_unique<JpegSource>(std::move(reader), orientation == 2));
+        } else {
+            ChooseLoaded(SourcePicture(OrientedImage(DecodeJpegImage(*reader), orientation), PictureKind::Bitmap));
+        }
+    }
+
+private:
+    std::string m_path;
+    bool m_autoOrient;
 };
 
 // A bitmap is opened and checked here, once; the plain ones are read from that open file,
@@ -322,15 +360,15 @@ void LoadedPictureSource::Read(int y, int count, std::uint8_t* tones) const
     }
 }
 
-std::unique_ptr<PictureSource> OpenPictureSource(const std::string& path, const std::string& ruleName)
+std::unique_ptr<PictureSource> OpenPictureSource(const std::string& path, const std::string& ruleName, bool autoOrient)
 {
-    switch (ReaderFor(ruleName)) {
+    switch (ChooseReader(path, ruleName)) {
     case PictureReader::JpegDecoder:
-        return std::make_unique<JpegSource>(path);
+        return std::make_unique<JpegFileSource>(path, autoOrient);
     case PictureReader::Bitmap:
         return std::make_unique<BitmapSource>(path);
     default:
-        return std::make_unique<LoadedFileSource>(path, ruleName);
+        return std::make_unique<LoadedFileSource>(path, ruleName, autoOrient);
     }
 }
 

@@ -77,8 +77,12 @@ private:
 // The source a picture file takes: a file that takes the JPEG decoder is decoded a band at a
 // time, an uncompressed 24- or 32-bit bitmap read a band at a time from its file, and any
 // other file loaded whole (LoadSourceImage) first. `path` is the file read and `ruleName` the
-// name that chooses the decoder. Nothing is opened before Start.
-std::unique_ptr<PictureSource> OpenPictureSource(const std::string& path, const std::string& ruleName);
+// name that chooses the decoder when the file's first bytes do not (ChooseReader). With
+// autoOrient a JPEG is given as its EXIF orientation shows it (LoadSourceImage); one that
+// must be turned or flipped is decoded whole first. Only the reader's choice looks into the
+// file before Start.
+std::unique_ptr<PictureSource> OpenPictureSource(const std::string& path, const std::string& ruleName,
+                                                 bool autoOrient = true);
 
 // Rows in one band: enough to keep the per-band work small against the rows' own, few
 // enough that a band of the widest picture stays in the processor's caches. Two threads keep

@@ -13,6 +13,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -87,9 +90,9 @@ QImage ReadMetafile(const std::string& path)
     return image;
 }
 
-QImage ReadJpeg(const std::string& path)
+QImage ReadJpeg(const std::string& path, bool autoOrient)
 {
-    QImage image = DecodeJpegFile(path);
+    QImage image = DecodeJpegFile(path, autoOrient);
     if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
         throw EPlatformError(JpegErrorMessage(JpegTooBigCode()));
     }
@@ -131,16 +134,57 @@ PictureReader ReaderFor(const std::string& fileName)
     return PictureReader::Unknown;
 }
 
+PictureReader ReaderForContent(const std::string& path)
+{
+    // Only an ordinary file is looked into: a pipe's bytes would be gone for the reader.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return PictureReader::Unknown;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return PictureReader::Unknown;
+    }
+    unsigned char head[12] = {};
+    const std::size_t n = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    const auto starts = [&](const char* magic, std::size_t length, std::size_t at = 0) {
+        return n >= at + length && std::memcmp(head + at, magic, length) == 0;
+    };
+    if (starts("\xFF\xD8\xFF", 3)) {
+        return PictureReader::JpegDecoder;
+    }
+    if (starts("BM", 2)) {
+        return PictureReader::Bitmap;
+    }
+    if (starts("\x89PNG\r\n\x1A\n", 8) || starts("GIF87a", 6) || starts("GIF89a", 6) ||
+        (starts("RIFF", 4) && starts("WEBP", 4, 8)) || starts("II*\0", 4) || starts("MM\0*", 4)) {
+        return PictureReader::Other;
+    }
+    // PBM, PGM, PPM: "P1" .. "P6" and a white space or a comment.
+    if (n >= 3 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6' && head[2] != '\0' &&
+        std::strchr(" \t\r\n#", head[2]) != nullptr) {
+        return PictureReader::Other;
+    }
+    return PictureReader::Unknown;
+}
+
+PictureReader ChooseReader(const std::string& path, const std::string& ruleName)
+{
+    const PictureReader byContent = ReaderForContent(path);
+    return byContent != PictureReader::Unknown ? byContent : ReaderFor(ruleName);
+}
+
 SourcePicture LoadSourceImage(const std::string& fileName)
 {
     return LoadSourceImage(fileName, fileName);
 }
 
-SourcePicture LoadSourceImage(const std::string& path, const std::string& ruleName)
+SourcePicture LoadSourceImage(const std::string& path, const std::string& ruleName, bool autoOrient)
 {
-    switch (ReaderFor(ruleName)) {
+    switch (ChooseReader(path, ruleName)) {
     case PictureReader::JpegDecoder:
-        return SourcePicture(ReadJpeg(path), PictureKind::Bitmap);
+        return SourcePicture(ReadJpeg(path, autoOrient), PictureKind::Bitmap);
     case PictureReader::Bitmap:
         return SourcePicture(BitmapFile(path).ReadImage(), PictureKind::Bitmap);
     case PictureReader::Icon:

@@ -7,7 +7,11 @@
 
 // Loads a picture file the way the picture view loads it.
 //
-// The text after the first "." of the name (the whole name when it has no "."), or the text
+// A file whose first bytes are those of a JPEG (FF D8 FF), a bitmap ("BM"), or a picture
+// the platform's readers take (PNG, GIF, WebP, TIFF, PBM/PGM/PPM) is read as that, whatever
+// its name: so a PNG named .jpg, or a JPEG with no extension, is read as what it is. Only
+// when the first bytes are none of these (or the file is no ordinary file) does the name
+// choose. The text after the first "." of the name (the whole name when it has no "."), or the text
 // after its last ".", with ASCII letters lower-cased, chooses the JPEG decoder when it is
 // "jpg" or "jpeg": the result is a bitmap. So "photo.2024.JPG" and "old.photos/cat.jpg" are
 // decoded as JPEG too. Any other name goes to the general loader, which goes by the last
@@ -23,18 +27,21 @@
 // Failures raise the platform error; nothing is half loaded:
 //   a file that cannot be opened          "ファイル %s は開けません"
 //   a damaged or cut-off bitmap           "ビットマップイメージが不正です"
-//   a damaged JPEG                        "JPEG エラー #%d"
+//   a damaged JPEG                        "JPEG エラー #%d: REASON" (platform/JpegErrors.h)
 //   a damaged icon / metafile             "アイコンイメージが不正です" / "メタファイルが不正です"
 //   another damaged picture               "画像イメージが不正です"
 // A picture of no pixels, or of more than SourcePicture::kMaxPixels pixels, or whose header
 // claims more pixel data than the file holds, counts as damaged and is refused before its
 // pixels are allocated.
+//
+// A JPEG is turned and mirrored as its EXIF orientation says (DecodeJpegFile's autoOrient),
+// unless autoOrient is false.
 SourcePicture LoadSourceImage(const std::string& fileName);
 
-// As above, but the decoder is chosen by `ruleName` while the file read is `path`. The
-// command line opens pictures by path and decides by the file's own name, as the window does
-// for a picture chosen in its own folder.
-SourcePicture LoadSourceImage(const std::string& path, const std::string& ruleName);
+// As above, but the name that chooses the decoder (when the first bytes do not) is
+// `ruleName` while the file read is `path`. The command line opens pictures by path and
+// decides by the file's own name, as the window does for a picture chosen in its own folder.
+SourcePicture LoadSourceImage(const std::string& path, const std::string& ruleName, bool autoOrient = true);
 
 // True when the name takes the JPEG decoder (the text after its first "." or after its last
 // ".", lower-cased, is "jpg" or "jpeg").
@@ -43,6 +50,13 @@ bool TakesJpegDecoder(const std::string& fileName);
 // Which reader the rules above give a name.
 enum class PictureReader { JpegDecoder, Bitmap, Other, Icon, Metafile, Unknown };
 PictureReader ReaderFor(const std::string& fileName);
+
+// The reader the first bytes of the file at `path` name (JPEG, bitmap or Other), Unknown when
+// they name none or the file is not an ordinary file that can be read. Reads only the head.
+PictureReader ReaderForContent(const std::string& path);
+
+// The reader a file takes: by its first bytes, else by `ruleName`'s extension.
+PictureReader ChooseReader(const std::string& path, const std::string& ruleName);
 
 inline constexpr const char* kInvalidBitmapMessage = "ビットマップイメージが不正です";
 inline constexpr const char* kInvalidIconMessage = "アイコンイメージが不正です";

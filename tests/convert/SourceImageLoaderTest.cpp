@@ -17,10 +17,14 @@
 
 namespace {
 
-std::string JpegError(int code)
+// libjpeg's message code and the reason the program gives for it.
+std::string JpegError(int code, const std::string& reason)
 {
-    return "JPEG エラー #" + std::to_string(code);
+    return "JPEG エラー #" + std::to_string(code) + ": " + reason;
 }
+
+const char* const kCut = "ファイルが途中で切れています";
+const char* const kDataEnds = "画像データが途中で終わっています";
 
 void ExpectPixels(const SourcePicture& picture, int width, int height, const std::vector<std::uint8_t>& rgb,
                   const std::string& what)
@@ -71,12 +75,17 @@ TEST(LoadSourceImage, DecoderChosenByTheNameRules)
     EXPECT_FALSE(TakesJpegDecoder("photo.jpg.bmp"));
     EXPECT_FALSE(TakesJpegDecoder("photo.jpgx"));
 
-    // The general loader goes by the last extension: JPEG data named .bmp is a bad bitmap.
-    folder.Write("photo.jpg.bmp", jpeg);
-    EXPECT_EQ(MessageOf([] { LoadSourceImage("photo.jpg.bmp"); }), "ビットマップイメージが不正です");
-    folder.Write("x.xcf", jpeg);
+    // The first bytes come before the name: JPEG data named .bmp, .xcf or nothing is a JPEG.
+    for (const char* name : {"photo.jpg.bmp", "x.xcf", "noname"}) {
+        folder.Write(name, jpeg);
+        EXPECT_EQ(LoadSourceImage(name).Image(), LoadSourceImage("photo.jpeg").Image()) << name;
+    }
+    // Bytes of no known picture go by the last extension.
+    folder.Write("text.bmp", "no picture");
+    EXPECT_EQ(MessageOf([] { LoadSourceImage("text.bmp"); }), "ビットマップイメージが不正です");
+    folder.Write("x.xcf", "gimp xcf v011");
     EXPECT_EQ(MessageOf([] { LoadSourceImage("x.xcf"); }), "拡張子 .xcf の画像形式は処理できません");
-    folder.Write("noname", jpeg);
+    folder.Write("noname", "no picture");
     EXPECT_EQ(MessageOf([] { LoadSourceImage("noname"); }), "拡張子 . の画像形式は処理できません");
     EXPECT_EQ(MessageOf([] { LoadSourceImage("missing.bmp"); }), "ファイル missing.bmp は開けません");
     EXPECT_EQ(MessageOf([] { LoadSourceImage("missing.jpg"); }), "ファイル missing.jpg は開けません");
@@ -149,21 +158,21 @@ TEST(LoadSourceImage, DamagedJpegsAreRefused)
     const std::string progressive = EncodeJpeg(64, 48, MakeRgbPixels(64, 48, 4), {.progressive = true});
     folder.Write("cut.jpg", good.substr(0, good.size() / 2));
     folder.Write("cutprog.jpg", progressive.substr(0, progressive.size() * 2 / 3));
-    EXPECT_EQ(MessageOf([] { LoadSourceImage("cut.jpg"); }), JpegError(JpegInputEndsEarlyCode()));
-    EXPECT_EQ(MessageOf([] { LoadSourceImage("cutprog.jpg"); }), JpegError(JpegInputEndsEarlyCode()));
+    EXPECT_EQ(MessageOf([] { LoadSourceImage("cut.jpg"); }), JpegError(JpegInputEndsEarlyCode(), kCut));
+    EXPECT_EQ(MessageOf([] { LoadSourceImage("cutprog.jpg"); }), JpegError(JpegInputEndsEarlyCode(), kCut));
 
     // Over the pixel limit: refused after the header, before anything is allocated.
     folder.Write("huge.jpg", WithFrameSize(good, 60000, 60000));
-    EXPECT_EQ(MessageOf([] { LoadSourceImage("huge.jpg"); }), JpegError(JpegTooBigCode()));
+    EXPECT_EQ(MessageOf([] { LoadSourceImage("huge.jpg"); }), JpegError(JpegTooBigCode(), "画像が大きすぎます"));
     // Within the limit but with no data behind the size: the data ends long before the
     // picture does (libjpeg alone would make a 16000 x 16000 grey picture of it).
     folder.Write("claims.jpg", WithFrameSize(good, 16000, 16000));
     folder.Write("claimsprog.jpg", WithFrameSize(progressive, 16000, 16000));
-    EXPECT_EQ(MessageOf([] { LoadSourceImage("claims.jpg"); }), JpegError(JpegDataEndsEarlyCode()));
-    EXPECT_EQ(MessageOf([] { LoadSourceImage("claimsprog.jpg"); }), JpegError(JpegDataEndsEarlyCode()));
+    EXPECT_EQ(MessageOf([] { LoadSourceImage("claims.jpg"); }), JpegError(JpegDataEndsEarlyCode(), kDataEnds));
+    EXPECT_EQ(MessageOf([] { LoadSourceImage("claimsprog.jpg"); }), JpegError(JpegDataEndsEarlyCode(), kDataEnds));
     // Data cut out of the middle, the end-of-image marker kept.
     folder.Write("hole.jpg", good.substr(0, good.size() / 2) + "\xFF\xD9");
-    EXPECT_EQ(MessageOf([] { LoadSourceImage("hole.jpg"); }), JpegError(JpegDataEndsEarlyCode()));
+    EXPECT_EQ(MessageOf([] { LoadSourceImage("hole.jpg"); }), JpegError(JpegDataEndsEarlyCode(), kDataEnds));
 
     // A zero height and data that is no JPEG at all get libjpeg's own messages.
     folder.Write("zero.jpg", WithFrameSize(good, 64, 0));
@@ -175,7 +184,7 @@ TEST(LoadSourceImage, DamagedJpegsAreRefused)
     }
     // The same through the general loader.
     folder.Write("a.cut.jpg", good.substr(0, good.size() / 2));
-    EXPECT_EQ(MessageOf([] { LoadSourceImage("a.cut.jpg"); }), JpegError(JpegInputEndsEarlyCode()));
+    EXPECT_EQ(MessageOf([] { LoadSourceImage("a.cut.jpg"); }), JpegError(JpegInputEndsEarlyCode(), kCut));
 }
 
 TEST(LoadSourceImage, IconsAndMetafilesAreShownOnly)

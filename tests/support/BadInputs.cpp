@@ -135,10 +135,13 @@ namespace {
 
 const char* const kInvalidBitmap = "ビットマップイメージが不正です";
 
-std::string JpegError(int code)
+// libjpeg's message code and the reason the program gives for it.
+std::string JpegError(int code, const std::string& reason)
 {
-    return "JPEG エラー #" + std::to_string(code);
+    return "JPEG エラー #" + std::to_string(code) + ": " + reason;
 }
+
+const char* const kCut = "ファイルが途中で切れています";
 
 // A picture whose colours change from pixel to pixel, so every block of it has a tone.
 QImage Colourful(int width, int height)
@@ -245,17 +248,19 @@ std::vector<BadInput> BadPictures()
     std::string v3Header = BuildBmp(Bmp24(4, 3));
     v3Header[14] = 52;  // an information header size the bitmap reader does not know
     return {
-        Refused("cut-header.jpg", jpeg.substr(0, 20), JpegError(JERR_INPUT_EOF), "cut inside the headers"),
-        Refused("cut-half.jpg", jpeg.substr(0, jpeg.size() / 2), JpegError(JERR_INPUT_EOF), "cut in the middle"),
-        Refused("flipped-precision.jpg", FlipBit(jpeg, FrameSizeOffset(jpeg) - 1, 0), JpegError(JERR_BAD_PRECISION),
+        Refused("cut-header.jpg", jpeg.substr(0, 20), JpegError(JERR_INPUT_EOF, kCut), "cut inside the headers"),
+        Refused("cut-half.jpg", jpeg.substr(0, jpeg.size() / 2), JpegError(JERR_INPUT_EOF, kCut), "cut in the middle"),
+        Refused("flipped-precision.jpg", FlipBit(jpeg, FrameSizeOffset(jpeg) - 1, 0), JpegError(JERR_BAD_PRECISION, "8 ビット以外の精度 (12 ビットなど) の JPEG は処理できません"),
                 "a bit flipped in the sample precision"),
         Picture("flipped-scan.jpg", FlipBit(jpeg, jpeg.size() - 40, 3), "40 x 30"),
-        Refused("65535.jpg", WithFrameSize(jpeg, 65535, 65535), JpegError(JERR_IMAGE_TOO_BIG), "a header of 65535 x 65535"),
-        Refused("16000.jpg", WithFrameSize(jpeg, 16000, 16000), JpegError(JWRN_HIT_MARKER),
+        Refused("65535.jpg", WithFrameSize(jpeg, 65535, 65535), JpegError(JERR_IMAGE_TOO_BIG, "画像が大きすぎます"), "a header of 65535 x 65535"),
+        Refused("16000.jpg", WithFrameSize(jpeg, 16000, 16000), JpegError(JWRN_HIT_MARKER, "画像データが途中で終わっています"),
                 "a header of 16000 x 16000 over the data of 40 x 30: the data ends early"),
-        Refused("zero-width.jpg", WithFrameSize(jpeg, 0, 30), JpegError(JERR_EMPTY_IMAGE), "no pixels"),
-        Refused("bitmap-bytes.jpg", bmp, JpegError(JERR_NO_SOI), "a bitmap under a JPEG name"),
-        Refused("empty.jpg", "", JpegError(JERR_INPUT_EOF), "an empty file: it ends before the picture does"),
+        Refused("zero-width.jpg", WithFrameSize(jpeg, 0, 30), JpegError(JERR_EMPTY_IMAGE, "画像が入っていません"), "no pixels"),
+        Picture("bitmap-bytes.jpg", bmp, "40 x 30"),  // a bitmap under a JPEG name is read as the bitmap it is
+        Refused("text-bytes.jpg", "no picture at all\n", JpegError(JERR_NO_SOI, "JPEG ファイルではありません"),
+                "bytes of no known picture under a JPEG name"),
+        Refused("empty.jpg", "", JpegError(JERR_INPUT_EOF, kCut), "an empty file: it ends before the picture does"),
         Picture("1x1.jpg", Jpeg(1, 1), "1 x 1"),
         Picture("one-high.jpg", Jpeg(50, 1), "50 x 1"),
 
