@@ -55,8 +55,8 @@ bool IsCommandControl(const QWidget* widget)
 }
 
 // Esc anywhere in the program, and closing the window, cancel the work; no context menu
-// opens meanwhile (the text area's holds commands). The close itself waits for the work to
-// end: the window is then closed again, as any close, once the command has returned.
+// opens and nothing is dropped meanwhile. The close itself waits for the work to end: the
+// window is then closed again, as any close, once the command has returned.
 class CancelFilter : public QObject {
 public:
     CancelFilter(QWidget& window, WorkProgress& progress) : m_window(window), m_progress(progress) {}
@@ -68,8 +68,14 @@ protected:
             m_progress.Cancel();
             return true;
         }
-        if (event->type() == QEvent::ContextMenu) {
-            return true;
+        // The context menu holds commands, and a drop would put text into the document or a
+        // name into a box that the work reads.
+        switch (event->type()) {
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: return true;
+        default: break;
         }
         if (event->type() == QEvent::Close && watched == &m_window) {
             m_progress.Cancel();
@@ -197,6 +203,12 @@ namespace {
 
 int g_worksRunning = 0;  // on the window's thread only
 
+// Taken by the window's thread once the work is set up and by the worker before it reads
+// anything of it: everything the command wrote before starting the work is then seen by the
+// worker also in the eyes of a thread checker, which does not see the thread pool's own
+// hand-over (the results come back under SharedWork::mutex).
+std::mutex g_handOver;
+
 // Counts a work as running for as long as its runner waits, however the runner ends.
 class RunningWork {
 public:
@@ -215,10 +227,17 @@ bool WorkRunning()
 
 bool RunInBackground(QWidget& window, QProgressBar* pageBar, const std::function<void(WorkProgress&)>& work)
 {
+    // One work at a time: a command that reaches here while another's work runs (whatever
+    // key, menu or timer started it) is refused as if cancelled at once, so that two works
+    // never share the document, the table or the measuring cell.
+    if (WorkRunning()) {
+        return false;
+    }
     const RunningWork running;
     auto shared = std::make_shared<SharedWork>();
     shared->work = work;
-    QThreadPool::globalInstance()->start([shared]() {
+    std::function<void()> task = [shared]() {
+        { const std::lock_guard handOver(g_handOver); }
         try {
             shared->work(shared->progress);
         } catch (const WorkCancelled&) {
@@ -228,7 +247,9 @@ bool RunInBackground(QWidget& window, QProgressBar* pageBar, const std::function
         const std::lock_guard lock(shared->mutex);
         shared->finished = true;
         shared->ended.notify_all();
-    });
+    };
+    { const std::lock_guard handOver(g_handOver); }
+    QThreadPool::globalInstance()->start(std::move(task));
     bool finished = false;
     {
         std::unique_lock lock(shared->mutex);
@@ -251,6 +272,16 @@ bool RunInBackground(QWidget& window, QProgressBar* pageBar, const std::function
         busy.Show(shared->progress.Percent(), false);
         loop.exec();
         closeAsked = busy.CloseAsked();
+    }
+    // The loop also ends when the program is told to quit (that ends every event loop at
+    // once): the work is then stopped and waited for here, so that nothing it reads or
+    // writes is dropped under it, and the command counts as cancelled.
+    {
+        std::unique_lock lock(shared->mutex);
+        if (!shared->finished) {
+            shared->progress.Cancel();
+            shared->ended.wait(lock, [&shared]() { return shared->finished; });
+        }
     }
     if (closeAsked) {
         // Closed after the command that ran the work has returned and put its results in
