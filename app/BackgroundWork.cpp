@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTextEdit>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <chrono>
@@ -26,6 +25,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -203,12 +203,6 @@ namespace {
 
 int g_worksRunning = 0;  // on the window's thread only
 
-// Taken by the window's thread once the work is set up and by the worker before it reads
-// anything of it: everything the command wrote before starting the work is then seen by the
-// worker also in the eyes of a thread checker, which does not see the thread pool's own
-// hand-over (the results come back under SharedWork::mutex).
-std::mutex g_handOver;
-
 // Counts a work as running for as long as its runner waits, however the runner ends.
 class RunningWork {
 public:
@@ -216,6 +210,45 @@ public:
     ~RunningWork() { --g_worksRunning; }
     RunningWork(const RunningWork&) = delete;
     RunningWork& operator=(const RunningWork&) = delete;
+};
+
+// The work's own thread. Started from here and joined before RunInBackground returns, however
+// it returns: no work ever outlives its command, and a thread checker sees every hand-over
+// (starting and joining a thread order all that came before).
+class WorkThread {
+public:
+    explicit WorkThread(const std::shared_ptr<SharedWork>& shared)
+        : m_shared(shared), m_thread([shared]() {
+              try {
+                  shared->work(shared->progress);
+              } catch (const WorkCancelled&) {
+              } catch (...) {
+                  shared->error = std::current_exception();
+              }
+              const std::lock_guard lock(shared->mutex);
+              shared->finished = true;
+              shared->ended.notify_all();
+          })
+    {
+    }
+
+    // Stops the work first when it is still running (an error on the window's side).
+    ~WorkThread()
+    {
+        if (m_thread.joinable()) {
+            m_shared->progress.Cancel();
+            m_thread.join();
+        }
+    }
+
+    WorkThread(const WorkThread&) = delete;
+    WorkThread& operator=(const WorkThread&) = delete;
+
+    void Join() { m_thread.join(); }
+
+private:
+    std::shared_ptr<SharedWork> m_shared;
+    std::thread m_thread;
 };
 
 }  // namespace
@@ -236,20 +269,7 @@ bool RunInBackground(QWidget& window, QProgressBar* pageBar, const std::function
     const RunningWork running;
     auto shared = std::make_shared<SharedWork>();
     shared->work = work;
-    std::function<void()> task = [shared]() {
-        { const std::lock_guard handOver(g_handOver); }
-        try {
-            shared->work(shared->progress);
-        } catch (const WorkCancelled&) {
-        } catch (...) {
-            shared->error = std::current_exception();
-        }
-        const std::lock_guard lock(shared->mutex);
-        shared->finished = true;
-        shared->ended.notify_all();
-    };
-    { const std::lock_guard handOver(g_handOver); }
-    QThreadPool::globalInstance()->start(std::move(task));
+    WorkThread worker(shared);
     bool finished = false;
     {
         std::unique_lock lock(shared->mutex);
@@ -277,12 +297,12 @@ bool RunInBackground(QWidget& window, QProgressBar* pageBar, const std::function
     // once): the work is then stopped and waited for here, so that nothing it reads or
     // writes is dropped under it, and the command counts as cancelled.
     {
-        std::unique_lock lock(shared->mutex);
+        const std::lock_guard lock(shared->mutex);
         if (!shared->finished) {
             shared->progress.Cancel();
-            shared->ended.wait(lock, [&shared]() { return shared->finished; });
         }
     }
+    worker.Join();
     if (closeAsked) {
         // Closed after the command that ran the work has returned and put its results in
         // place, so the window's close question sees the document as it then is.

@@ -24,8 +24,11 @@
 
 namespace {
 
-// 3000 lines of 4000 characters (24 MB), in bands of two characters, with two shorter lines
-// for the trim to cut at: long enough that every command shows its progress strip.
+// 6000 lines of 4000 characters (48 MB) in bands of two characters, with two shorter lines
+// near the top for the trim to cut at (it cuts every line after the second): long enough that
+// every command shows its progress strip.
+constexpr int kArtLines = 6000;
+
 std::string BigArt()
 {
     std::string line;
@@ -33,9 +36,9 @@ std::string BigArt()
         line += (c / 50) % 2 == 0 ? "\x88\x9f" : "\x88\xbd";
     }
     std::string art;
-    art.reserve(3000 * (line.size() + 2));
-    for (int r = 0; r < 3000; ++r) {
-        art += r == 10 || r == 2500 ? line.substr(0, 6000) : line;
+    art.reserve(kArtLines * (line.size() + 2));
+    for (int r = 0; r < kArtLines; ++r) {
+        art += r == 10 || r == 20 ? line.substr(0, 6000) : line;
         art += "\r\n";
     }
     return art;
@@ -174,7 +177,7 @@ TEST(WorkBesideTheWindowTest, KeysPressedWhileACommandReadsTheDocumentChangeNoth
         window.Start();
         window.ClickTab(1);
         window.ClickEntry(window.Form().FileListBox2->Widget(), "big.txt");
-        ASSERT_EQ(window.Form().Memo1->ConstLines().LineCount(), 3000);
+        ASSERT_EQ(window.Form().Memo1->ConstLines().LineCount(), kArtLines);
         window.Click(window.Form().Memo1->Widget()->viewport(), Qt::LeftButton, QPoint(5, 5));
         c.before(window);
         const std::string atStart = window.Form().Memo1->ConstLines().Text();
