@@ -127,6 +127,9 @@ TEST(WorkBesideTheWindowTest, KeysPressedWhileACommandReadsTheDocumentChangeNoth
         std::function<void(ShownWindow&, const std::string& atStart)> check;
     };
     const auto nothing = [](ShownWindow&) {};
+    // The export's file and caption, as the names shown when it starts give them.
+    std::string exportName;
+    std::string caption;
     const Case cases[] = {
         {"新規保存 from the menu", nothing, [](ShownWindow& w) { w.ContextMenuItem("新規保存(&A)"); },
          [&big](ShownWindow& w, const std::string& atStart) {
@@ -149,15 +152,19 @@ TEST(WorkBesideTheWindowTest, KeysPressedWhileACommandReadsTheDocumentChangeNoth
              EXPECT_TRUE(w.Folder().Read("big.txt") == atStart);
              EXPECT_TRUE(OtherTextFiles().empty());
          }},
-        {"JPEG export", nothing, [](ShownWindow& w) { w.Click(w.Form().Button10); },
-         [](ShownWindow& w, const std::string& atStart) {
+        {"JPEG export",
+         [&exportName, &caption](ShownWindow& w) {
+             TForm1& form = w.Form();
+             exportName = ArtExportFileName(form.Panel17->Caption());
+             caption = ArtSourceName(form.Edit5->Text(), form.Edit2->Text());
+         },
+         [](ShownWindow& w) { w.Click(w.Form().Button10); },
+         [&exportName, &caption](ShownWindow& w, const std::string& atStart) {
              EXPECT_TRUE(w.Form().Memo1->ConstLines().Text() == atStart);
              Document art;
              art.SetText(atStart);
-             TForm1& form = w.Form();
-             const std::string expected = EncodeJpeg(
-                 RenderArtPicture(art, form.Memo1->FontName(), ArtSourceName(form.Edit5->Text(), form.Edit2->Text())));
-             EXPECT_TRUE(w.Folder().Read(ArtExportFileName(form.Panel17->Caption())) == expected);
+             const std::string expected = EncodeJpeg(RenderArtPicture(art, w.Form().Memo1->FontName(), caption));
+             EXPECT_TRUE(w.Folder().Read(exportName) == expected) << exportName;
          }},
         {"前残す from the menu", nothing, [](ShownWindow& w) { w.ContextMenuItem("前残す(&F)"); },
          [&trimmed, &big](ShownWindow& w, const std::string& atStart) {
