@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTextEdit>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <chrono>
@@ -26,6 +25,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -55,8 +55,8 @@ bool IsCommandControl(const QWidget* widget)
 }
 
 // Esc anywhere in the program, and closing the window, cancel the work; no context menu
-// opens meanwhile (the text area's holds commands). The close itself waits for the work to
-// end: the window is then closed again, as any close, once the command has returned.
+// opens and nothing is dropped meanwhile. The close itself waits for the work to end: the
+// window is then closed again, as any close, once the command has returned.
 class CancelFilter : public QObject {
 public:
     CancelFilter(QWidget& window, WorkProgress& progress) : m_window(window), m_progress(progress) {}
@@ -68,8 +68,14 @@ protected:
             m_progress.Cancel();
             return true;
         }
-        if (event->type() == QEvent::ContextMenu) {
-            return true;
+        // The context menu holds commands, and a drop would put text into the document or a
+        // name into a box that the work reads.
+        switch (event->type()) {
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: return true;
+        default: break;
         }
         if (event->type() == QEvent::Close && watched == &m_window) {
             m_progress.Cancel();
@@ -206,6 +212,45 @@ public:
     RunningWork& operator=(const RunningWork&) = delete;
 };
 
+// The work's own thread. Started from here and joined before RunInBackground returns, however
+// it returns: no work ever outlives its command, and a thread checker sees every hand-over
+// (starting and joining a thread order all that came before).
+class WorkThread {
+public:
+    explicit WorkThread(const std::shared_ptr<SharedWork>& shared)
+        : m_shared(shared), m_thread([shared]() {
+              try {
+                  shared->work(shared->progress);
+              } catch (const WorkCancelled&) {
+              } catch (...) {
+                  shared->error = std::current_exception();
+              }
+              const std::lock_guard lock(shared->mutex);
+              shared->finished = true;
+              shared->ended.notify_all();
+          })
+    {
+    }
+
+    // Stops the work first when it is still running (an error on the window's side).
+    ~WorkThread()
+    {
+        if (m_thread.joinable()) {
+            m_shared->progress.Cancel();
+            m_thread.join();
+        }
+    }
+
+    WorkThread(const WorkThread&) = delete;
+    WorkThread& operator=(const WorkThread&) = delete;
+
+    void Join() { m_thread.join(); }
+
+private:
+    std::shared_ptr<SharedWork> m_shared;
+    std::thread m_thread;
+};
+
 }  // namespace
 
 bool WorkRunning()
@@ -215,20 +260,16 @@ bool WorkRunning()
 
 bool RunInBackground(QWidget& window, QProgressBar* pageBar, const std::function<void(WorkProgress&)>& work)
 {
+    // One work at a time: a command that reaches here while another's work runs (whatever
+    // key, menu or timer started it) is refused as if cancelled at once, so that two works
+    // never share the document, the table or the measuring cell.
+    if (WorkRunning()) {
+        return false;
+    }
     const RunningWork running;
     auto shared = std::make_shared<SharedWork>();
     shared->work = work;
-    QThreadPool::globalInstance()->start([shared]() {
-        try {
-            shared->work(shared->progress);
-        } catch (const WorkCancelled&) {
-        } catch (...) {
-            shared->error = std::current_exception();
-        }
-        const std::lock_guard lock(shared->mutex);
-        shared->finished = true;
-        shared->ended.notify_all();
-    });
+    WorkThread worker(shared);
     bool finished = false;
     {
         std::unique_lock lock(shared->mutex);
@@ -252,6 +293,16 @@ bool RunInBackground(QWidget& window, QProgressBar* pageBar, const std::function
         loop.exec();
         closeAsked = busy.CloseAsked();
     }
+    // The loop also ends when the program is told to quit (that ends every event loop at
+    // once): the work is then stopped and waited for here, so that nothing it reads or
+    // writes is dropped under it, and the command counts as cancelled.
+    {
+        const std::lock_guard lock(shared->mutex);
+        if (!shared->finished) {
+            shared->progress.Cancel();
+        }
+    }
+    worker.Join();
     if (closeAsked) {
         // Closed after the command that ran the work has returned and put its results in
         // place, so the window's close question sees the document as it then is.

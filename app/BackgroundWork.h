@@ -53,7 +53,9 @@ private:
 // after the work has ended, so whatever it wrote may be taken or dropped by the caller. An
 // error the work raised (other than WorkCancelled) is raised here again. The work must not
 // touch widgets; it reports through WorkProgress::Step, which is also where it stops when
-// cancelled.
+// cancelled. It runs on a thread of its own, joined before this returns. Called while another
+// work runs (from a key, menu or timer handled meanwhile), this returns false at once without
+// running the work.
 bool RunInBackground(QWidget& window, QProgressBar* pageBar, const std::function<void(WorkProgress&)>& work);
 
 // True while RunInBackground waits for its work: the commands that change what the work reads

@@ -284,6 +284,9 @@ int RunBatch(const ConvertSettings& settings, const std::vector<std::string>& pi
                 standardError.Message("tessarune-cli: " + job.picture.shownName + ": " +
                                       (isBrokenPipe ? FormatMessage(kCannotWriteMessage, job.out) : std::string(error.what())));
             }
+            // Counted and announced under the mutex the progress line waits on, so that the
+            // last picture's wake-up cannot fall between its check and its wait.
+            const std::lock_guard<std::mutex> lock(finishedMutex);
             ++done;
             finished.notify_all();
         }

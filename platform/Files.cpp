@@ -18,6 +18,18 @@ namespace {
 
 std::int64_t g_saveFailureAfterBytes = -1;
 
+// The file mode creation mask, read once while the program loads, before any thread starts.
+// Reading it means setting it (to 0) and back; the mask belongs to the whole process, so done
+// during a save it would let a folder or file that another thread makes meanwhile be
+// writable by everyone. Nothing in the program changes the mask afterwards.
+mode_t ReadCreationMask()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+const mode_t g_creationMask = ReadCreationMask();
+
 // "*" matches any run of bytes, "?" any one byte; other bytes compare ignoring ASCII case.
 bool WildcardMatch(const char* pattern, const char* patternEnd, const char* name, const char* nameEnd)
 {
@@ -281,9 +293,7 @@ bool SaveThroughTemporary(const std::string& name, const std::string& bytes, Sav
     if (exists) {
         permissions = existing.st_mode & 07777;
     } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        permissions = 0666 & ~mask;
+        permissions = 0666 & ~g_creationMask;
     }
     if (exists && ::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
         // Keeping the owner only works for the superuser or the owner itself; the file then

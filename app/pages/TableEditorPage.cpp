@@ -1,6 +1,7 @@
 // The table editor page: one character of the entry text is measured, its table cell is
 // shown and can be extended, and the table is saved to the set file in use.
 
+#include "app/BackgroundWork.h"
 #include "app/Dialogs.h"
 #include "app/Unit1.h"
 #include "glyph/DirectionKeyPicture.h"
@@ -63,7 +64,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_picture) {
+        // A click measures on the window's measuring cell, which the table-building page's
+        // classifying draws on off the window's thread: nothing is measured meanwhile.
+        if (watched == m_picture && !WorkRunning()) {
             if (event->type() == QEvent::MouseMove) {
                 const QPointF at = static_cast<QMouseEvent*>(event)->position();
                 const int x = static_cast<int>(std::floor(at.x()));

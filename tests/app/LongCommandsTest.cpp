@@ -592,3 +592,29 @@ TEST_F(LongCommandsTest, ACancelBeforeTheWorkCommitsStopsItOneAfterIsIgnored)
         EXPECT_TRUE(form->Button2->isEnabled());
     }
 }
+
+TEST_F(LongCommandsTest, ASecondWorkWhileOneRunsIsRefused)
+{
+    // A command that reaches its work while another one's runs (by a key, a menu or a timer
+    // that got through) is refused at once, as if cancelled: two works never share the
+    // document, the table or the measuring cell.
+    bool triedWhileRunning = false;
+    bool secondDone = true;
+    std::atomic<bool> secondRan{false};
+    QTimer::singleShot(0, form.get(), [&]() {
+        triedWhileRunning = WorkRunning();
+        secondDone = RunInBackground(*form, nullptr, [&](WorkProgress&) { secondRan = true; });
+    });
+    const bool firstDone = RunInBackground(*form, nullptr, [](WorkProgress& progress) {
+        for (int i = 0; i < 20; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            progress.Step(i * 5);
+        }
+    });
+    EXPECT_TRUE(triedWhileRunning);
+    EXPECT_TRUE(firstDone);
+    EXPECT_FALSE(secondDone);
+    EXPECT_FALSE(secondRan.load());
+    EXPECT_FALSE(WorkRunning());
+    EXPECT_TRUE(form->Button2->isEnabled());
+}

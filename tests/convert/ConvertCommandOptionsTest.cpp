@@ -381,6 +381,32 @@ TEST_F(ConvertOptions, BatchOfFortyWithOneDamagedEqualsSingleRuns)
     EXPECT_EQ(folder.Read("clash/p2.txt"), folder.Read("out/p2.txt"));
 }
 
+TEST_F(ConvertOptions, BatchOverManyFoldersLeavesNothingWritableByOthers)
+{
+    // Each worker makes its picture's folder under out/ and saves into it while the others do
+    // the same: every folder and file gets the modes the creation mask 022 gives, whatever
+    // the workers do side by side. Three runs, as the moments they meet differ from run to run.
+    const std::string picture = EncodeBmp24(4, 3, MakeRgbPixels(4, 3, 5));
+    for (int i = 0; i < 200; ++i) {
+        std::filesystem::create_directories("in/d" + std::to_string(i));
+        folder.Write("in/d" + std::to_string(i) + "/p.bmp", picture);
+    }
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        std::filesystem::remove_all("out");
+        const ShellRun batch = Shell("umask 022; \"$CLI\" convert --seed 1 -r in --outdir out -j 4 --block 1");
+        ASSERT_EQ(batch.exitCode, 0) << batch.err;
+        int entries = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator("out")) {
+            struct stat st {};
+            ASSERT_EQ(::lstat(entry.path().c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, S_ISDIR(st.st_mode) ? 0755U : 0644U) << entry.path();
+            ++entries;
+        }
+        EXPECT_EQ(entries, 400);
+    }
+}
+
 TEST_F(ConvertOptions, ProgressLineOnlyOnATerminal)
 {
     for (int i = 0; i < 6; ++i) {
