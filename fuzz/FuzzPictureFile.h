@@ -8,6 +8,7 @@
 
 #include "convert/Conversion.h"
 #include "convert/PictureFileConversion.h"
+#include "convert/OtherPictureReader.h"
 #include "convert/SourceImageLoader.h"
 #include "fuzz/FuzzTargets.h"
 #include "platform/PlatformError.h"
@@ -85,12 +86,23 @@ inline void FuzzPictureFile(const std::uint8_t* data, std::size_t size, const st
         }
     };
 
+    // Bytes that begin like another format are read as that format, whatever the name says:
+    // that reader's message is the one to expect.
+    const PictureReader reader = ChooseReader(path, name);
+    const auto expectedMessage = [&](const std::string& message) {
+        switch (reader == ReaderFor(name) ? PictureReader::Unknown : reader) {
+        case PictureReader::JpegDecoder: return message.rfind("JPEG エラー #", 0) == 0;
+        case PictureReader::Bitmap: return message == kInvalidBitmapMessage;
+        case PictureReader::Other: return message == kInvalidPictureMessage;
+        default: return isReadersMessage(message);
+        }
+    };
     SourcePicture picture;
     try {
         picture = LoadSourceImage(path, name);
     } catch (const EPlatformError& error) {
         const std::string message = error.what();
-        FuzzCheck(isReadersMessage(message), "unexpected message: " + message);
+        FuzzCheck(expectedMessage(message), "unexpected message: " + message);
         convertFile();
         FuzzCheck(streamedError == message, "loading said \"" + message + "\", converting the file said \"" +
                                                  streamedError + "\"");

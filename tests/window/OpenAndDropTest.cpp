@@ -74,7 +74,12 @@ public:
         });
         m_poll.start();
     }
-    bool Seen() const { return m_seen; }
+    // Whether the dialog came, waiting for it a while: the keys that open it reach the window
+    // through the X server, which may take longer than the window's own events.
+    bool Seen()
+    {
+        return m_seen || QTest::qWaitFor([this]() { return m_seen; }, 5000);
+    }
     const std::string& Title() const { return m_title; }
 
 private:
@@ -163,6 +168,7 @@ TEST_F(OpenAndDropTest, CtrlOOpensPicturesAndArtOfAnyFolderAsTheirPagesWould)
     {
         DialogAnswer answer(window.Folder().Path() + "/here.txt");
         XKeys(window, "ctrl+o");
+        ASSERT_TRUE(answer.Seen());
     }
     EXPECT_EQ(Text(), kArtA);
     EXPECT_EQ(Form().Edit5->Text(), "here.txt");
@@ -230,7 +236,7 @@ TEST_F(OpenAndDropTest, SaveAsWritesShiftJisUnderTheNameChosenOrAUtf8Copy)
     window.Key(Qt::Key_End, Qt::ControlModifier);
     window.Type("q");
     XKeys(window, "ctrl+s");
-    EXPECT_EQ(window.Folder().Read("elsewhere/copy.txt"), kArtA + "q");
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return window.Folder().Read("elsewhere/copy.txt") == kArtA + "q"; }, 5000));
     EXPECT_EQ(window.Folder().Read("here.txt"), kArtA);
 
     {

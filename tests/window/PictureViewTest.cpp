@@ -48,15 +48,18 @@ TEST(PictureView, ALargePictureFitsItsAreaAndZoomsWithTheKeysAndTheWheel)
     EXPECT_EQ(grid, std::to_string(1200 / block) + "x" + std::to_string(600 / block));
     window.Screenshot("picture-fitted");
 
+    // Keys through the X server arrive after the window's own events: each is waited for.
     const int fitted = view->width();
     XKeys(window, "ctrl+plus");
-    EXPECT_GT(view->width(), fitted);
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return view->width() > fitted; }, 5000));
+    const int larger = view->width();
     XKeys(window, "ctrl+minus");
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return view->width() < larger; }, 5000));
     XKeys(window, "ctrl+minus");
-    EXPECT_LT(view->width(), fitted);
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return view->width() < fitted; }, 5000));
     XKeys(window, "ctrl+0");
-    EXPECT_EQ(view->width(), 1200);
-    EXPECT_TRUE(form.ScrollBox1->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return view->width() == 1200; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return form.ScrollBox1->horizontalScrollBar()->isVisible(); }, 5000));
     window.Screenshot("picture-one-to-one");
 
     // Ctrl with the wheel, over the picture.
@@ -66,7 +69,7 @@ TEST(PictureView, ALargePictureFitsItsAreaAndZoomsWithTheKeysAndTheWheel)
     QApplication::sendEvent(form.ScrollBox1->viewport(), &wheel);
     EXPECT_LT(view->width(), 1200);
     XKeys(window, "ctrl+9");
-    EXPECT_EQ(view->width(), fitted);
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return view->width() == fitted; }, 5000));
     EXPECT_EQ(form.Panel6->Caption(), grid);
 
     // A picture smaller than the area is shown as it is.
