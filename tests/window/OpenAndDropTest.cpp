@@ -13,6 +13,7 @@
 #include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -57,10 +58,17 @@ public:
             if (m_fileType >= 0) {
                 dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))->setCurrentIndex(m_fileType);
             }
-            // The whole path at once, as a paste gives it: typed key by key, the name box's
-            // completer takes the folders as they come.
+            // The whole path at once, as a paste gives it (typed key by key, the name box's
+            // completer takes the folders as they come), and the dialog's own choice follows
+            // it before the accept button is clicked: otherwise the name it proposed (a file
+            // that exists) may still be the one chosen, and it asks before replacing that.
+            dialog->selectFile(QString::fromStdString(m_name));
+            QApplication::processEvents();
             auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            nameBox->setText(QString::fromStdString(m_name));
+            if (nameBox->text() != QString::fromStdString(m_name) &&
+                QFileInfo(nameBox->text()).fileName() != QFileInfo(QString::fromStdString(m_name)).fileName()) {
+                ADD_FAILURE() << "the dialog's name box holds " << nameBox->text().toStdString();
+            }
             // The name box's completer may hold Enter: the dialog's own accept button.
             auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
             for (QAbstractButton* button : buttons->buttons()) {
