@@ -248,7 +248,12 @@ TFileListBox::TFileListBox(QWidget* parent, const std::string& mask, TEdit* file
 
 void TFileListBox::Read()
 {
-    m_items = ListFilesByMask(m_folder, m_mask);
+    ShowItems(ListFilesByMask(m_folder, m_mask));
+}
+
+void TFileListBox::ShowItems(std::vector<std::string> items)
+{
+    m_items = std::move(items);
     m_read = true;
     m_change.ChangeWidget([this]() {
         m_widget->clear();
@@ -338,15 +343,7 @@ void TFileListBox::Reread()
         return;
     }
     const int top = m_widget->verticalScrollBar()->value();
-    m_items = std::move(items);
-    m_read = true;
-    m_change.ChangeWidget([this]() {
-        m_widget->clear();
-        for (const auto& item : m_items) {
-            m_widget->addItem(ToQString(item));
-        }
-        m_widget->setCurrentRow(-1);
-    });
+    ShowItems(std::move(items));
     if (!chosen.empty()) {
         RestoreChoice(chosen);
     }

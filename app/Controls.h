@@ -126,6 +126,8 @@ public:
 
 private:
     void Read();
+    // Lists these names, none chosen, with the widget's own change signals ignored.
+    void ShowItems(std::vector<std::string> items);
     void Changed();
     QListWidget* m_widget;
     std::string m_mask;

@@ -132,10 +132,10 @@ void TForm1::OfferSetFile(const std::string& name)
     ComboBox1->AddItem(name);
 }
 
-void TForm1::Button7Click()
+// The settings file names the chosen set file; when it cannot be written the set file in use
+// stays the one named before, as the file on disk still says.
+void TForm1::WriteChosenSettings()
 {
-    // The settings file names the chosen set file; when it cannot be written the set file in
-    // use stays the one named before, as the file on disk still says.
     const std::string previous = SetFileName;
     SetFileName = ComboBox1->Text();
     try {
@@ -145,6 +145,11 @@ void TForm1::Button7Click()
         throw;
     }
     ShowWritten(IniFileName);
+}
+
+void TForm1::Button7Click()
+{
+    WriteChosenSettings();
     Dialogs().Information("設定を有効にしました。");
     ComboBox1->ClearItems();
     FormCreate();
@@ -183,18 +188,7 @@ bool TForm1::FormCloseQuery()
         switch (Dialogs().AskSave("設定が変更されています。保存しますか？")) {
         case SaveAnswer::No: break;
         case SaveAnswer::Cancel: return false;
-        case SaveAnswer::Yes: {
-            const std::string previous = SetFileName;
-            SetFileName = ComboBox1->Text();
-            try {
-                Action5Execute();
-            } catch (...) {
-                SetFileName = previous;
-                throw;
-            }
-            ShowWritten(IniFileName);
-            break;
-        }
+        case SaveAnswer::Yes: WriteChosenSettings(); break;
         }
     }
     if (!(Table == m_savedTable)) {

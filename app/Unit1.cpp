@@ -44,6 +44,18 @@ QPushButton* MakeButton(QWidget* parent, const char* caption, int x, int y, int 
     return button;
 }
 
+// A button of the bottom row that opens its menu at a click.
+QToolButton* MakeMenuButton(QWidget* parent, const char* caption, const char* tip)
+{
+    auto* button = new QToolButton(parent);
+    button->setText(ToQString(caption));
+    button->setFont(JapaneseFont(kMsPGothic, 12));
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setToolTip(ToQString(tip));
+    button->setMenu(new QMenu(button));
+    return button;
+}
+
 QLabel* MakeLabel(QWidget* parent, const char* caption, int x, int y)
 {
     auto* label = new QLabel(ToQString(caption), parent);
@@ -128,26 +140,14 @@ void TForm1::CreateControls()
     bottomRow->setContentsMargins(0, 0, 0, 0);
     bottomRow->setSpacing(8);
     bottomRow->addWidget(TabSet1->Widget());
-    FileButton = new QToolButton(this);
-    FileButton->setText(QStringLiteral("ファイル"));
-    FileButton->setFont(JapaneseFont(kMsPGothic, 12));
-    FileButton->setPopupMode(QToolButton::InstantPopup);
-    FileButton->setToolTip(QStringLiteral("画像や文字データをどのフォルダからでも開く、名前を付けて保存する"));
-    auto* fileMenu = new QMenu(FileButton);
-    OpenAction = fileMenu->addAction(QStringLiteral("開く..."));
-    SaveAsAction = fileMenu->addAction(QStringLiteral("名前を付けて保存..."));
+    FileButton = MakeMenuButton(this, "ファイル", "画像や文字データをどのフォルダからでも開く、名前を付けて保存する");
+    OpenAction = FileButton->menu()->addAction(QStringLiteral("開く..."));
+    SaveAsAction = FileButton->menu()->addAction(QStringLiteral("名前を付けて保存..."));
     SaveAction = new QAction(QStringLiteral("保存"), this);
-    FileButton->setMenu(fileMenu);
     bottomRow->addWidget(FileButton);
-    HelpButton = new QToolButton(this);
-    HelpButton->setText(QStringLiteral("ヘルプ"));
-    HelpButton->setFont(JapaneseFont(kMsPGothic, 12));
-    HelpButton->setPopupMode(QToolButton::InstantPopup);
-    HelpButton->setToolTip(QStringLiteral("使い方 (F1) とバージョン情報"));
-    auto* helpMenu = new QMenu(HelpButton);
-    HelpAction = helpMenu->addAction(QStringLiteral("ヘルプ (F1)"));
-    AboutAction = helpMenu->addAction(QStringLiteral("バージョン情報"));
-    HelpButton->setMenu(helpMenu);
+    HelpButton = MakeMenuButton(this, "ヘルプ", "使い方 (F1) とバージョン情報");
+    HelpAction = HelpButton->menu()->addAction(QStringLiteral("ヘルプ (F1)"));
+    AboutAction = HelpButton->menu()->addAction(QStringLiteral("バージョン情報"));
     bottomRow->addWidget(HelpButton);
     StatusLine = new QLabel(this);
     StatusLine->setObjectName(QStringLiteral("StatusLine"));

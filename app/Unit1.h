@@ -304,6 +304,8 @@ private:
     // Set files this run wrote, which the table pages' saves replace without asking.
     std::vector<std::string> m_tableFilesWritten;
     SettingsValues SettingsShown() const;
+    // Writes the settings page's choices to the settings file, as 設定の更新 does.
+    void WriteChosenSettings();
     bool TableFileIsOwn(const std::string& fileName) const;
     void MarkTableSaved(const std::string& fileName);
 };
