@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include "app/ArtPreview.h"
 #include "app/Dialogs.h"
 #include "app/SideAlignment.h"
 #include "app/TextView.h"
@@ -17,12 +18,14 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QButtonGroup>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
@@ -181,7 +184,7 @@ void TForm1::CreateMainPage(QWidget* page)
     layout->setSpacing(0);
     Panel1 = std::make_unique<TPanel>(page, "");
     Panel16 = std::make_unique<TPanel>(Panel1->Widget(), "", false);
-    MakeLeftColumn(*Panel1, *Panel16, 97);
+    MakeLeftColumn(*Panel1, *Panel16, 127);
     QWidget* column = Panel1->Widget();
     QWidget* bottom = Panel16->Widget();
 
@@ -196,16 +199,66 @@ void TForm1::CreateMainPage(QWidget* page)
     Panel6->Widget()->setGeometry(80, 34, 81, 24);
     Button2 = MakeButton(bottom, "変換(&W)", 8, 66, 73, 25);
     Button5 = MakeButton(bottom, "終了(&X)", 88, 66, 73, 25);
+    auto* widthLabel = MakeLabel(bottom, "横の文字数", 8, 101);
+    widthLabel->setFont(JapaneseFont(kMsPGothic, 12));
+    WidthBox = new QSpinBox(bottom);
+    WidthBox->setObjectName(QStringLiteral("WidthBox"));
+    WidthBox->setGeometry(88, 97, 73, 24);
+    // The width is taken once typed (Enter or leaving the box) or stepped, not at every key.
+    WidthBox->setKeyboardTracking(false);
+    widthLabel->setBuddy(WidthBox);
     column->layout()->addWidget(FileListBox1->Widget());
     column->layout()->addWidget(bottom);
     layout->addWidget(column);
 
-    ScrollBox1 = new QScrollArea(page);
+    // The picture area: a row of view switches over the picture and its art's preview.
+    auto* area = new QWidget(page);
+    auto* areaLayout = new QVBoxLayout(area);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    areaLayout->setSpacing(0);
+    auto* switches = new QHBoxLayout();
+    switches->setContentsMargins(4, 2, 4, 2);
+    switches->setSpacing(2);
+    auto* viewGroup = new QButtonGroup(area);
+    const auto viewButton = [&](const char* caption, const char* name) {
+        auto* button = new QToolButton(area);
+        button->setText(ToQString(caption));
+        button->setObjectName(QString::fromLatin1(name));
+        button->setCheckable(true);
+        button->setAutoRaise(true);
+        switches->addWidget(button);
+        return button;
+    };
+    ViewPictureButton = viewButton("画像", "ViewPicture");
+    ViewArtButton = viewButton("文字絵", "ViewArt");
+    ViewBothButton = viewButton("並べて", "ViewBoth");
+    viewGroup->addButton(ViewPictureButton);
+    viewGroup->addButton(ViewArtButton);
+    viewGroup->addButton(ViewBothButton);
+    ViewBothButton->setChecked(true);
+    switches->addSpacing(12);
+    MagnifierButton = viewButton("拡大鏡", "Magnifier");
+    switches->addStretch(1);
+    areaLayout->addLayout(switches);
+
+    auto* views = new QHBoxLayout();
+    views->setContentsMargins(0, 0, 0, 0);
+    views->setSpacing(2);
+    ScrollBox1 = new QScrollArea(area);
     Image1 = std::make_unique<TImage>(nullptr, 169, 161);
     ScrollBox1->setWidget(Image1->Widget());
     ScrollBox1->setWidgetResizable(false);
     ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    layout->addWidget(ScrollBox1, 1);
+    views->addWidget(ScrollBox1, 1);
+    PreviewBox = new QScrollArea(area);
+    PreviewBox->setObjectName(QStringLiteral("PreviewBox"));
+    Preview = new ArtPreview(nullptr);
+    PreviewBox->setWidget(Preview);
+    PreviewBox->setWidgetResizable(false);
+    PreviewBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    views->addWidget(PreviewBox, 1);
+    areaLayout->addLayout(views, 1);
+    layout->addWidget(area, 1);
 }
 
 void TForm1::CreateDocumentPage(QWidget* page)

@@ -35,6 +35,8 @@ class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
 class QToolButton;
+class QSpinBox;
+class ArtPreview;
 
 class TForm1 : public QWidget {
 public:
@@ -97,6 +99,24 @@ public:
     void FitPicture();
     void ShowPictureScale();
     bool PictureFitted = true;
+    // The art the picture would give, beside it (app/ArtPreview.h): redrawn after every change
+    // of what 変換 would use, while the page is shown and the preview is part of the view.
+    void RefreshPreview();
+    // What the picture area shows: the picture, the art, or the two side by side.
+    enum class PictureView { Picture, Art, Both };
+    void SetPictureView(PictureView view);
+    PictureView ShownPictureView() const { return m_pictureView; }
+    ArtPreview* Preview = nullptr;
+    QScrollArea* PreviewBox = nullptr;
+    QToolButton* ViewPictureButton = nullptr;  // 画像
+    QToolButton* ViewArtButton = nullptr;      // 文字絵
+    QToolButton* ViewBothButton = nullptr;     // 並べて
+    QToolButton* MagnifierButton = nullptr;    // 拡大鏡
+    // The art's width in characters beside the block box: choosing a width chooses the
+    // smallest block whose art is no wider; both follow the grid panel.
+    QSpinBox* WidthBox = nullptr;
+    void WidthBoxChange(int columns);
+    void ShowArtWidth();
 
     // ---- Page 1: the document (app/pages/DocumentPage.cpp; the trims, the export
     // and printing in app/pages/ArtPage.cpp)
@@ -293,6 +313,10 @@ private:
     void ConnectHelp();
     void AddToolTips();
     std::string m_statusText;
+    PictureView m_pictureView = PictureView::Both;
+    // The preview's own fine picker, copied from FineCache for the table it was made for.
+    std::shared_ptr<FinePicker> m_previewFine;
+    CharacterTable m_previewFineTable;
     std::string m_executablePath;
     SettingsPlace m_settingsPlace;
     // The set files offered on the settings page, read once per run as the list is.

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 
 namespace {
@@ -193,8 +194,12 @@ private:
 };
 
 // One model per family for the life of the process: installed fonts do not change while the
-// program runs, and each check costs about a hundred font engines.
-CellModel& ModelFor(const QString& family)
+// program runs, and each check costs about a hundred font engines. The art is drawn on more
+// than one thread at once (the conversion page's preview beside an export or a print), so
+// the models are reached under a lock only, through the two lookups below.
+std::mutex modelsLock;
+
+CellModel& ModelForLocked(const QString& family)
 {
     static std::map<QString, std::unique_ptr<CellModel>> models;
     auto& model = models[family];
@@ -202,6 +207,18 @@ CellModel& ModelFor(const QString& family)
         model = std::make_unique<CellModel>(family);
     }
     return *model;
+}
+
+Cell CellAt(const QString& family, int pixelSize)
+{
+    const std::lock_guard<std::mutex> lock(modelsLock);
+    return ModelForLocked(family).At(pixelSize);
+}
+
+int PixelSizeFor(const QString& family, int cellHeight)
+{
+    const std::lock_guard<std::mutex> lock(modelsLock);
+    return ModelForLocked(family).PixelSizeFor(cellHeight);
 }
 
 QString FamilyOf(const std::string& requested)
@@ -233,7 +250,7 @@ int PainterArtCanvas::CellHeightOf(const ArtFont& font) const
 QFont PainterArtCanvas::FontFor(const ArtFont& font) const
 {
     const QString family = FamilyOf(font.name);
-    const int pixelSize = ModelFor(family).PixelSizeFor(CellHeightOf(font));
+    const int pixelSize = PixelSizeFor(family, CellHeightOf(font));
     return FontAtPixelSize(family, std::min(pixelSize, kMaxPixelSize));
 }
 
@@ -243,7 +260,7 @@ void PainterArtCanvas::SelectFont(const ArtFont& font)
         const QFont qtFont = FontFor(font);
         m_painter.setFont(qtFont);
         m_painter.setPen(ToQColor(font.color));
-        m_currentAscent = ModelFor(qtFont.family()).At(qtFont.pixelSize()).ascent;
+        m_currentAscent = CellAt(qtFont.family(), qtFont.pixelSize()).ascent;
         m_current = font;
         m_hasCurrent = true;
         m_glyphs.clear();
@@ -398,8 +415,8 @@ void PainterArtCanvas::DrawText(int x, int y, const std::string& text, const Art
 int PainterArtCanvas::TextHeight(const std::string& /*text*/, const ArtFont& font)
 {
     // The height of any one-line text is the font's cell height, as on the platform.
-    CellModel& model = ModelFor(FamilyOf(font.name));
-    return model.At(model.PixelSizeFor(CellHeightOf(font))).height;
+    const QString family = FamilyOf(font.name);
+    return CellAt(family, PixelSizeFor(family, CellHeightOf(font))).height;
 }
 
 int PainterArtCanvas::TextWidth(const std::string& text, const ArtFont& font)
@@ -440,7 +457,7 @@ double PainterArtCanvas::InkShare(const std::string& text, const ArtFont& font, 
         return 0.0;
     }
     const QFont qtFont = FontFor(font);
-    return InkShareOf(qtFont, ToQString(text), side, side, ModelFor(qtFont.family()).At(qtFont.pixelSize()).ascent);
+    return InkShareOf(qtFont, ToQString(text), side, side, CellAt(qtFont.family(), qtFont.pixelSize()).ascent);
 }
 
 void PainterArtCanvas::DrawGreys(int x, int y, int width, int height, const std::vector<std::uint8_t>& greys)

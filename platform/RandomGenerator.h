@@ -15,6 +15,8 @@ public:
     void SeedFromClock();
     // Uniform in [0, n); n must be at least 1.
     int Next(int n);
+    // Two generators in the same state make the same draws from here on.
+    bool operator==(const RandomGenerator& other) const = default;
 
     // n prepared once for many draws: Next(bound) returns exactly what Next(n) returns, draw
     // for draw, with two multiplications where Next(n) divides twice. The conversion draws

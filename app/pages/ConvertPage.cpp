@@ -1,6 +1,7 @@
 // The picture page: choosing a picture, the block-size range, the grid-size display and the
 // Convert command.
 
+#include "app/ArtPreview.h"
 #include "app/BackgroundWork.h"
 #include "app/Dialogs.h"
 #include "app/Unit1.h"
@@ -16,10 +17,15 @@
 #include <QAction>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QStackedWidget>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 #include <cstdint>
 #include <exception>
@@ -62,6 +68,7 @@ void TForm1::Edit2Change()
         UpdateBlockRange(kPlainUpperDivisor, kPlainLowerDivisor);
     }
     Action1Execute();
+    RefreshPreview();
 }
 
 void TForm1::SetBlockRange(int minimum, int value, int maximum, int order)
@@ -96,12 +103,39 @@ void TForm1::Action1Execute()
     }
     Panel6->SetCaption(IntToStr(Image1->Width() / columnsDivisor) + "x" + IntToStr(Image1->Height() / rowsDivisor));
     Panel14->SetCaption(Panel6->Caption());
+    ShowArtWidth();
+}
+
+void TForm1::ShowArtWidth()
+{
+    // The widths the block range allows, from the largest block's to the smallest's.
+    const int width = Image1->Width();
+    const int narrowest = width / std::max(1, SpinEdit2->MaxValue());
+    const int widest = width / std::max(1, SpinEdit2->MinValue());
+    const QSignalBlocker quiet(WidthBox);
+    WidthBox->setRange(std::min(narrowest, widest), widest);
+    WidthBox->setValue(width / std::max(1, SpinEdit2->LimitedValue()));
+}
+
+void TForm1::WidthBoxChange(int columns)
+{
+    // The smallest block whose art is at most `columns` wide: width div N <= columns for
+    // every N above width div (columns + 1).
+    const int width = Image1->Width();
+    const int block = std::clamp(width / (std::max(0, columns) + 1) + 1, SpinEdit2->MinValue(),
+                                 std::max(SpinEdit2->MinValue(), SpinEdit2->MaxValue()));
+    if (block != SpinEdit2->LimitedValue() || SpinEdit2->Text() != IntToStr(block)) {
+        SpinEdit2->SetValue(block);  // the block box's change shows the grid and this box again
+    } else {
+        ShowArtWidth();  // a width between two blocks' widths shows the one the block gives
+    }
 }
 
 void TForm1::SpinEdit2Change()
 {
     if (Edit2->Text() != FileListBox1->Mask()) {
         Action1Execute();
+        RefreshPreview();
     }
 }
 
@@ -253,6 +287,7 @@ void TForm1::ShowPictureScale()
     const int width = std::max(1, Image1->Width());
     const int height = std::max(1, Image1->Height());
     Image1->SetScale(std::min({1.0, static_cast<double>(room.width()) / width, static_cast<double>(room.height()) / height}));
+    RefreshPreview();
 }
 
 void TForm1::FitPicture()
@@ -269,6 +304,84 @@ void TForm1::ZoomPicture(int step)
     PictureFitted = false;
     const double scale = step == 0 ? 1.0 : step > 0 ? Image1->Scale() * kStep : Image1->Scale() / kStep;
     Image1->SetScale(std::clamp(scale, kSmallest, kLargest));
+    RefreshPreview();
+}
+
+namespace {
+
+// The preview is drawn at the size the picture is shown at, but never on more pixels than
+// this (a picture zoomed far in shows its art smaller): 16 megapixels, 48 MB of drawing.
+constexpr double kLargestPreviewPixels = 16.0 * 1024 * 1024;
+
+}  // namespace
+
+void TForm1::RefreshPreview()
+{
+    if (Preview == nullptr) {
+        return;  // the page is still being made
+    }
+    const bool shown = Notebook1->currentIndex() == 0 && m_pictureView != PictureView::Picture;
+    const std::string name = Edit2->Text();
+    if (!shown || Picture.Image().isNull() || name == FileListBox1->Mask()) {
+        // Hidden or nothing chosen: the work under way stops, and a request to come redraws.
+        if (!shown && Preview->Inputs()) {
+            return;  // kept for when it is shown again; the next refresh compares the inputs
+        }
+        Preview->Request(nullptr, {});
+        return;
+    }
+    // What 変換 would read, copied. The fine rule's picker is copied for the preview's own
+    // thread once per table: a picker may be used by one thread at a time.
+    auto inputs = std::make_shared<PreviewInputs>();
+    inputs->picture = Picture;
+    inputs->blockSize = SpinEdit2->LimitedValue();
+    inputs->table = Table;
+    inputs->random = Random;
+    inputs->sourceName = name;
+    if (const FinePicker* fine = PickingRule()) {
+        if (!m_previewFine || !(m_previewFineTable == Table)) {
+            m_previewFine = std::make_shared<FinePicker>(*fine);
+            m_previewFineTable = Table;
+        }
+        inputs->fine = m_previewFine;
+    }
+    std::shared_ptr<const PreviewInputs> request = inputs;
+    if (const auto& last = Preview->Inputs()) {
+        if (last->picture.Image().cacheKey() == inputs->picture.Image().cacheKey() &&
+            last->blockSize == inputs->blockSize && last->table == inputs->table && last->random == inputs->random &&
+            last->fine == inputs->fine && last->sourceName == inputs->sourceName) {
+            request = last;  // the same art: only drawn again when the size changed
+        }
+    }
+    // The art at the picture's scale; while the picture is fitted, fitted into its own area
+    // as well (alone on the page it has the picture's room, beside it the frames may differ).
+    double scale = Image1->Scale();
+    if (PictureFitted) {
+        const QSize room = PreviewBox->maximumViewportSize();
+        scale = std::min({scale, static_cast<double>(room.width()) / std::max(1, Image1->Width()),
+                          static_cast<double>(room.height()) / std::max(1, Image1->Height())});
+    }
+    double width = Image1->Width() * scale;
+    double height = Image1->Height() * scale;
+    if (width * height > kLargestPreviewPixels) {
+        const double shrink = std::sqrt(kLargestPreviewPixels / (width * height));
+        width *= shrink;
+        height *= shrink;
+    }
+    Preview->Request(request, QSize(std::max(1, static_cast<int>(std::lround(width))),
+                                    std::max(1, static_cast<int>(std::lround(height)))));
+}
+
+void TForm1::SetPictureView(PictureView view)
+{
+    m_pictureView = view;
+    ViewPictureButton->setChecked(view == PictureView::Picture);
+    ViewArtButton->setChecked(view == PictureView::Art);
+    ViewBothButton->setChecked(view == PictureView::Both);
+    ScrollBox1->setVisible(view != PictureView::Art);
+    PreviewBox->setVisible(view != PictureView::Picture);
+    // The picture keeps its scale while hidden: the art is drawn at the picture's size.
+    RefreshPreview();
 }
 
 namespace {
@@ -320,6 +433,26 @@ void TForm1::ConnectMainPage()
     zoomKey(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this]() { ZoomPicture(-1); });
     zoomKey(QKeySequence(Qt::CTRL | Qt::Key_0), [this]() { ZoomPicture(0); });
     zoomKey(QKeySequence(Qt::CTRL | Qt::Key_9), [this]() { FitPicture(); });
+    QObject::connect(ViewPictureButton, &QToolButton::clicked, this, [this]() { SetPictureView(PictureView::Picture); });
+    QObject::connect(ViewArtButton, &QToolButton::clicked, this, [this]() { SetPictureView(PictureView::Art); });
+    QObject::connect(ViewBothButton, &QToolButton::clicked, this, [this]() { SetPictureView(PictureView::Both); });
+    QObject::connect(MagnifierButton, &QToolButton::toggled, this, [this](bool on) { Preview->SetMagnifier(on); });
+    // The picking rule and the table change on other pages: the preview compares what it
+    // drew with them whenever the page is shown again.
+    QObject::connect(Notebook1, &QStackedWidget::currentChanged, this, [this]() { RefreshPreview(); });
+    QObject::connect(WidthBox, &QSpinBox::valueChanged, this, [this](int columns) { WidthBoxChange(columns); });
+    // Scrolling one view scrolls the other, so the two show the same part when zoomed in.
+    const auto follow = [](QScrollBar* from, QScrollBar* to) {
+        QObject::connect(from, &QScrollBar::valueChanged, to, [from, to](int value) {
+            if (from->maximum() > 0 && to->maximum() > 0) {
+                to->setValue(static_cast<int>(static_cast<long long>(value) * to->maximum() / from->maximum()));
+            }
+        });
+    };
+    follow(ScrollBox1->horizontalScrollBar(), PreviewBox->horizontalScrollBar());
+    follow(PreviewBox->horizontalScrollBar(), ScrollBox1->horizontalScrollBar());
+    follow(ScrollBox1->verticalScrollBar(), PreviewBox->verticalScrollBar());
+    follow(PreviewBox->verticalScrollBar(), ScrollBox1->verticalScrollBar());
     Edit2->OnChange = [this]() { Edit2Change(); };
     SpinEdit2->OnChange = [this]() { SpinEdit2Change(); };
     OnClick(Button2, [this]() { Button2Click(); });
