@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -105,6 +106,12 @@ void TForm1::AddToolTips()
     Tip(Edit2->Widget(), "画像のファイル名。入力した名前の画像があれば読み込みます");
     Tip(SpinEdit2->Widget(), "ブロックの大きさ (画素)。小さいほど文字の多い細かい絵になります");
     Tip(Panel6->Widget(), "変換でできる文字の絵の大きさ (桁数 x 行数)");
+    Tip(WidthBox, "文字の絵の横の文字数。この幅に収まる一番小さいブロックを選びます");
+    Tip(ViewPictureButton, "画像だけを表示します");
+    Tip(ViewArtButton, "変換するとできる文字の絵だけを表示します");
+    Tip(ViewBothButton, "画像と、変換するとできる文字の絵を並べて表示します");
+    Tip(MagnifierButton, "文字の絵の上で、ポインタのまわりの文字を読める大きさで表示します");
+    Tip(PreviewBox, "変換するとできる文字の絵 (ブロックの大きさ、文字の選び方、漢字セットを変えるとすぐ描き直します)");
     Tip(Button2, "選んだ画像を文字の絵に変換します (Alt+W)");
     Tip(Button5, "プログラムを終了します。保存していない作業があれば尋ねます");
     Tip(ScrollBox1, "読み込んだ画像。枠に合わせて表示します (Ctrl++ 拡大、Ctrl+- 縮小、Ctrl+ホイール、Ctrl+0 実寸、Ctrl+9 枠に合わせる)");

@@ -239,7 +239,11 @@ void TForm1::CreateMainPage(QWidget* page)
     switches->addSpacing(12);
     MagnifierButton = viewButton("拡大鏡", "Magnifier");
     switches->addStretch(1);
-    areaLayout->addLayout(switches);
+    // The row never widens the window: on a narrow window its last buttons are cut off.
+    auto* switchRow = new QWidget(area);
+    switchRow->setLayout(switches);
+    switchRow->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    areaLayout->addWidget(switchRow);
 
     auto* views = new QHBoxLayout();
     views->setContentsMargins(0, 0, 0, 0);

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 // The rectangle of a widget in its page's coordinates.
@@ -57,9 +59,19 @@ TEST(Resizing, KeepsFillAndSideAlignmentOnEveryPage)
                 QWidget* column = (pageIndex == 0 ? form.Panel1 : form.Panel8)->Widget();
                 QWidget* bottom = (pageIndex == 0 ? form.Panel16 : form.Panel15)->Widget();
                 QWidget* list = (pageIndex == 0 ? form.FileListBox1 : form.FileListBox2)->Widget();
-                QWidget* rest = pageIndex == 0 ? static_cast<QWidget*>(form.ScrollBox1) : form.Memo1->Widget();
+                // Page 0's picture area holds the picture and its art's preview side by side.
+                QWidget* rest = pageIndex == 0 ? form.ScrollBox1->parentWidget() : form.Memo1->Widget();
                 EXPECT_EQ(InPage(column, page), QRect(0, 0, 169, h));
                 EXPECT_EQ(InPage(rest, page), QRect(169, 0, w - 169, h));
+                if (pageIndex == 0) {
+                    const QRect picture = InPage(form.ScrollBox1, page);
+                    const QRect art = InPage(form.PreviewBox, page);
+                    EXPECT_EQ(picture.left(), 169);
+                    EXPECT_EQ(art.right(), w - 1);
+                    EXPECT_EQ(picture.bottom(), h - 1);
+                    EXPECT_EQ(art.bottom(), h - 1);
+                    EXPECT_LE(std::abs(picture.width() - art.width()), 1);
+                }
                 // The column's frame and margin: a few pixels.
                 EXPECT_GE(InPage(bottom, page).bottom(), h - 6);
                 EXPECT_EQ(InPage(list, page).bottom() + 1, InPage(bottom, page).top());
