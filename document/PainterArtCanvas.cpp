@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <tuple>
 #include <unordered_map>
 
 namespace {
@@ -457,7 +458,23 @@ double PainterArtCanvas::InkShare(const std::string& text, const ArtFont& font, 
         return 0.0;
     }
     const QFont qtFont = FontFor(font);
-    return InkShareOf(qtFont, ToQString(text), side, side, CellAt(qtFont.family(), qtFont.pixelSize()).ascent);
+    // A character's ink in a font and a square does not change while the program runs; the
+    // ink paintings measure the few hundred characters of an art once, not at every drawing
+    // (the conversion page's preview draws the art again at every change). Any thread.
+    static std::mutex inksLock;
+    static std::map<std::tuple<QString, int, int, std::string>, double> inks;
+    const auto key = std::make_tuple(qtFont.family(), qtFont.pixelSize(), side, text);
+    {
+        const std::lock_guard<std::mutex> lock(inksLock);
+        if (const auto known = inks.find(key); known != inks.end()) {
+            return known->second;
+        }
+    }
+    const double ink =
+        InkShareOf(qtFont, ToQString(text), side, side, CellAt(qtFont.family(), qtFont.pixelSize()).ascent);
+    const std::lock_guard<std::mutex> lock(inksLock);
+    inks.emplace(key, ink);
+    return ink;
 }
 
 void PainterArtCanvas::DrawGreys(int x, int y, int width, int height, const std::vector<std::uint8_t>& greys)
