@@ -2,6 +2,7 @@
 
 #include "cli/CliCommands.h"
 #include "cli/GlyphCommands.h"
+#include "cli/LibraryMessages.h"
 #include "cli/Options.h"
 #include "cli/Output.h"
 
@@ -54,8 +55,8 @@ int Run(int argc, char** argv)
             return command.run(args);
         }
     }
-    std::fprintf(stderr, "tessarune-cli: unknown command '%s'\n", name.c_str());
-    return Usage(stderr);
+    std::fprintf(stderr, "tessarune-cli: unknown command '%s'\n詳しくは tessarune-cli --help\n", name.c_str());
+    return 2;
 }
 
 }  // namespace
@@ -63,6 +64,7 @@ int Run(int argc, char** argv)
 int main(int argc, char** argv)
 {
     GuardInterrupts();
+    InstallLibraryMessageHandler();
     int status = 1;
     try {
         status = Run(argc, argv);
