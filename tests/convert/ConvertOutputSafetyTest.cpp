@@ -222,7 +222,7 @@ TEST(ConvertOutputSafety, DrawnPicturesAreNotSentToATerminal)
     } cases[] = {
         {"--format png p1.jpg", 2, "tessarune-cli convert: --format png " + refusal, nullptr},
         {"--format jpg -o - p1.jpg", 2, "tessarune-cli convert: --format jpg " + refusal, nullptr},
-        {"--format pdf p1.jpg", 2, "usage: tessarune-cli convert", nullptr},
+        {"--format pdf p1.jpg", 2, "詳しくは tessarune-cli convert --help", nullptr},
         {"--format pdf p1.jpg > art.pdf", 0, "", "art.pdf"},
         {"--format png -o art.png p1.jpg", 0, "", "art.png"},
         {"--format png -r pics", 0, "", "pics/shot_P.png"},
