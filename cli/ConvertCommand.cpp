@@ -17,6 +17,7 @@
 #include "platform/RandomGenerator.h"
 
 #include <clocale>
+#include <cstdlib>
 #include <cstdio>
 #include <langinfo.h>
 #include <string>
@@ -158,8 +159,11 @@ ConvertSettings ReadSettings(const ParsedArguments& args)
             throw UsageError("--block needs an integer, not '" + args.Value("--block") + "'");
         }
         s.blockSize = n;
-        if (args.Has("--columns") || args.Has("--rows") || args.Has("--width") || args.Has("--fit")) {
-            throw UsageError("--block and --columns, --rows, --width or --fit cannot be given together");
+        if (args.Has("--columns") || args.Has("--rows")) {
+            throw UsageError("--block and --columns or --rows cannot be given together");
+        }
+        if (args.Has("--width") || args.Has("--fit")) {
+            throw UsageError("--block and --width or --fit cannot be given together");
         }
     }
     if (args.Has("--columns") && args.Has("--width")) {
@@ -242,6 +246,17 @@ bool LocaleIsUtf8()
     if (std::setlocale(LC_CTYPE, "") != nullptr) {
         const std::string codeset = nl_langinfo(CODESET);
         utf8 = codeset == "UTF-8" || codeset == "utf8";
+    } else {
+        // A locale named but not installed on this system (LANG=ja_JP.UTF-8 without its
+        // data): the terminal it was set for still speaks what its name says.
+        for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+            const char* value = std::getenv(variable);
+            if (value != nullptr && *value != '\0') {
+                const std::string name = AsciiLower(value);
+                utf8 = name.find(".utf-8") != std::string::npos || name.find(".utf8") != std::string::npos;
+                break;
+            }
+        }
     }
     std::setlocale(LC_CTYPE, saved.c_str());
     return utf8;

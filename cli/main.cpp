@@ -18,7 +18,7 @@ const CliCommand kCommands[] = {
     {"measure", "measure the density and direction class of each character of a text", RunMeasure},
     {"build-table", "build a set file from sample text or from all of code page 932", RunBuildTable},
     {"trim", "keep the front or the back of an art text file", RunTrim},
-    {"render", "render an art text file as a 1280 x 960 JPEG picture", RunRender},
+    {"render", "render an art text file as a 1280 x 960 picture (JPEG, PNG or PDF)", RunRender},
     {nullptr, nullptr, nullptr},
 };
 
