@@ -21,15 +21,15 @@ constexpr const char* kRenderExtensionMessage =
 const CommandOptions kRenderCommand{
     "render",
     "render [--name NAME] [-o OUT] FILE",
-    "Renders the art text file FILE (Shift-JIS, or UTF-8 as --encoding utf-8 writes it;\n"
-    "one grid row per line) as the document\n"
-    "page's JPEG export does: every character in its own square cell of a grid centred on\n"
-    "a white 1280 x 960 picture (960 x 1280 when the art has fewer columns than rows), with\n"
-    "the caption \"File:NAME Size:COLS*ROWS ★Velkoria\" under the grid, written as a\n"
-    "baseline JPEG of quality 90. Cells smaller than 4 pixels are painted as the average\n"
-    "ink of their characters, so a large art shows as the picture it came from.\n"
-    "An OUT named .png or .pdf gets the art drawn as convert --format png or pdf draws\n"
-    "it, at the same size; a file that is no text (a picture) is refused.\n",
+    "Renders the art text file FILE (Shift-JIS, or UTF-8 as convert --encoding utf-8\n"
+    "writes it; one grid row per line) as the document page's JPEG export does: every\n"
+    "character in its own square cell of a grid centred on a white 1280 x 960 picture\n"
+    "(960 x 1280 when the art has fewer columns than rows), with the caption\n"
+    "\"File:NAME Size:COLS*ROWS ★Velkoria\" under the grid, written as a baseline JPEG of\n"
+    "quality 90. Cells smaller than 4 pixels are painted as the average ink of their\n"
+    "characters, so a large art shows as the picture it came from. An OUT named .png or\n"
+    ".pdf gets the art drawn as convert --format png or pdf draws it, at the same size.\n"
+    "A file that is no text (a picture, or one holding NUL bytes) is refused.\n",
     {
         {"--name", nullptr, "NAME", "the source name in the caption (default: FILE without its folder)"},
         {"-o", nullptr, "OUT",

@@ -10,9 +10,10 @@ namespace {
 const CommandOptions kTrimCommand{
     "trim",
     "trim front|back [-o OUT] FILE",
-    "Reads the art text file FILE (Shift-JIS, or UTF-8 as --encoding utf-8 writes it,\n"
-    "which is converted to Shift-JIS; one grid row per line), deletes its empty\n"
-    "lines and trims it as the text area's context menu does:\n"
+    "Reads the art text file FILE (Shift-JIS, or UTF-8 as convert --encoding utf-8\n"
+    "writes it, which is converted to Shift-JIS; one grid row per line; a file that is\n"
+    "no text is refused), deletes its empty lines and trims it as the text area's\n"
+    "context menu does:\n"
     "  front  keep front (\"前残す\"): the lines before the first line shorter than the\n"
     "         longest and those after the second are cut to the first one's length; the\n"
     "         first short line and the full lines after it stay; the second goes.\n"
