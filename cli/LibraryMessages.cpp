@@ -12,9 +12,10 @@ namespace {
 
 std::atomic<bool> g_libraryMessagesShown {false};
 
-void LibraryMessage(QtMsgType, const QMessageLogContext&, const QString& text)
+void LibraryMessage(QtMsgType type, const QMessageLogContext&, const QString& text)
 {
-    if (g_libraryMessagesShown) {
+    // A fatal message ends the process: its reason is shown whatever -v says.
+    if (g_libraryMessagesShown || type == QtFatalMsg) {
         const QByteArray line = text.toLocal8Bit() + '\n';
         std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
     }
