@@ -1,5 +1,7 @@
 #include "cli/ArtFormats.h"
 
+#include "cli/Output.h"
+
 #include "convert/SourcePicture.h"
 #include "document/ArtRender.h"
 #include "document/Document.h"
@@ -16,8 +18,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -123,6 +127,20 @@ void PrepareArtDrawing()
     }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    // Qt wants the session's runtime folder and complains on standard error when there is
+    // none (a cron job, su, a container): the drawing gets a private one of its own, made
+    // only for it (mode 0700, as Qt asks) and removed when the process ends.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const char* temporary = std::getenv("TMPDIR");
+        const std::string pattern =
+            std::string(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp") + "/tessarune-cli-XXXXXX";
+        std::vector<char> folder(pattern.begin(), pattern.end());
+        folder.push_back('\0');
+        if (::mkdtemp(folder.data()) != nullptr) {
+            RemoveFolderAtExit(folder.data());
+            qputenv("XDG_RUNTIME_DIR", folder.data());
+        }
     }
     static int argc = 1;
     static char programName[] = "tessarune-cli";

@@ -20,6 +20,7 @@ struct ConvertSettings {
     std::optional<std::uint64_t> seed;
     bool fine = false;  // --pick fine
     bool autoOrient = true;  // false: --no-auto-orient
+    bool invert = false;     // --invert: the tones inverted before the characters are picked
     TextStyle style;
     ArtFormat format = ArtFormat::Text;
     DrawSize size;

@@ -3,6 +3,7 @@
 #include "cli/ArtFormats.h"
 #include "cli/CliCommands.h"
 #include "cli/ConvertBatch.h"
+#include "cli/LibraryMessages.h"
 #include "cli/Options.h"
 #include "cli/Output.h"
 #include "cli/PictureInput.h"
@@ -15,7 +16,12 @@
 #include "platform/ProgramFolders.h"
 #include "platform/RandomGenerator.h"
 
+#include <clocale>
+#include <cstdlib>
 #include <cstdio>
+#include <langinfo.h>
+#include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +58,13 @@ const CommandOptions kConvertCommand{
         {"--columns", nullptr, "N",
          "the smallest block size that makes the art at most N characters wide (1 .. 1000000)"},
         {"--rows", nullptr, "N", "the same for the art's height; with --columns the larger block size of the two"},
+        {"--width", nullptr, "N",
+         "the art at most N terminal cells wide: each character takes two cells, so this is --columns N/2 "
+         "(2 .. 2000000)"},
+        {"--fit", nullptr, nullptr,
+         "fit the art into the terminal: at most its width in cells (two a character) and one line less than its "
+         "height, so the prompt after it leaves the top in sight; the default when standard output is a terminal "
+         "and no size is given"},
         {"--seed", nullptr, "S",
          "seed of the random choice among the characters of a table cell, a number 0 .. 18446744073709551615; "
          "the same arguments and seed give the same bytes (default: the clock). In a batch each picture's "
@@ -61,10 +74,14 @@ const CommandOptions kConvertCommand{
          "the table cell's characters; fine by the ink of each character measured in the measuring font, the "
          "nearest to the block's tones on up to 4 x 4 parts of it, with the tone error carried to the "
          "neighbouring blocks (no random choice, so --seed makes no difference)"},
+        {"--invert", nullptr, nullptr,
+         "for light characters on a dark background: each block is picked as if its tone were inverted, so the "
+         "lightest blocks take the densest characters"},
         {"--no-auto-orient", nullptr, nullptr,
          "convert a JPEG as its rows are stored, ignoring its EXIF orientation (the art of earlier versions)"},
         {"--encoding", nullptr, "ENC",
-         "sjis (default): the bytes the program saves; utf-8: converted for a terminal, lines ended by LF"},
+         "sjis: the bytes the program saves; utf-8: converted for a terminal, lines ended by LF (default: utf-8 "
+         "when standard output is a terminal and the locale's encoding is UTF-8, else sjis)"},
         {"--crlf", nullptr, nullptr, "end lines with CR LF (the default for sjis)"},
         {"--lf", nullptr, nullptr, "end lines with LF (the default for utf-8 and html)"},
         {"--format", nullptr, "FMT",
@@ -82,11 +99,19 @@ const CommandOptions kConvertCommand{
         {"--recursive", "-r", nullptr, "convert the pictures in the folders given, and their subfolders"},
         {"--jobs", "-j", "N", "convert N pictures at a time (default: the number of processors)"},
         {"--quiet", "-q", nullptr, "no progress line"},
-        {"--verbose", "-v", nullptr, "report each picture's block size and seed on standard error"},
+        {"--verbose", "-v", nullptr,
+         "report each picture's block size and seed on standard error, and let the messages of the libraries "
+         "the program uses (Qt, libpng, libtiff) through"},
     },
     "When the first bytes name no kind, the JPEG decoder reads a picture whose\n"
     "name's text after its first \".\", or after its last \".\", is jpg or jpeg\n"
     "(ASCII case ignored); any other name goes by its last extension.\n"
+    "\n"
+    "On a terminal: when standard output is a terminal, the art is fitted to it\n"
+    "(--fit) unless --block, --columns, --rows or --width is given, and written in\n"
+    "UTF-8 with LF line ends when the locale's encoding is UTF-8 (LANG, LC_ALL,\n"
+    "LC_CTYPE) and --encoding is not given. A file or a pipe gets Shift-JIS with\n"
+    "CR LF, the bytes the window reads.\n"
     "\n"
     "Batch seeds: with --seed S, the picture named NAME (its file name without the\n"
     "folder) is converted with the seed splitmix64(S xor fnv1a64(NAME)), where\n"
@@ -137,9 +162,21 @@ ConvertSettings ReadSettings(const ParsedArguments& args)
         if (args.Has("--columns") || args.Has("--rows")) {
             throw UsageError("--block and --columns or --rows cannot be given together");
         }
+        if (args.Has("--width") || args.Has("--fit")) {
+            throw UsageError("--block and --width or --fit cannot be given together");
+        }
+    }
+    if (args.Has("--columns") && args.Has("--width")) {
+        throw UsageError("--columns and --width cannot be given together (--width N is --columns N/2)");
+    }
+    if (args.Has("--fit") && (args.Has("--columns") || args.Has("--rows") || args.Has("--width"))) {
+        throw UsageError("--fit and --columns, --rows or --width cannot be given together");
     }
     if (args.Has("--columns")) {
         s.columns = IntValue("--columns", args.Value("--columns"), 1, 1000000);
+    }
+    if (args.Has("--width")) {
+        s.columns = IntValue("--width", args.Value("--width"), 2, 2000000) / 2;
     }
     if (args.Has("--rows")) {
         s.rows = IntValue("--rows", args.Value("--rows"), 1, 1000000);
@@ -147,6 +184,7 @@ ConvertSettings ReadSettings(const ParsedArguments& args)
     if (args.Has("--seed")) {
         s.seed = Uint64Value("--seed", args.Value("--seed"));
     }
+    s.invert = args.Has("--invert");
     s.style.utf8 = ChoiceValue("--encoding", args.Value("--encoding", "sjis"), {"sjis", "utf-8"}) == "utf-8";
     if (args.Has("--crlf") && args.Has("--lf")) {
         throw UsageError("--crlf and --lf cannot be given together");
@@ -181,6 +219,75 @@ ConvertSettings ReadSettings(const ParsedArguments& args)
     s.quiet = args.Has("--quiet");
     s.verbose = args.Has("--verbose");
     return s;
+}
+
+// The terminal's size in cells, from the first of standard output, standard error and
+// standard input that is a terminal and knows its size; false when none does.
+bool TerminalSize(int& columns, int& rows)
+{
+    for (const int fd : {STDOUT_FILENO, STDERR_FILENO, STDIN_FILENO}) {
+        winsize size {};
+        if (::isatty(fd) == 1 && ::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+            columns = size.ws_col;
+            rows = size.ws_row;
+            return true;
+        }
+    }
+    return false;
+}
+
+// True when the locale the user set (LC_ALL, LC_CTYPE, LANG) encodes text as UTF-8. The
+// program's own locale is left as it was.
+bool LocaleIsUtf8()
+{
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string saved = current != nullptr ? current : "C";
+    bool utf8 = false;
+    if (std::setlocale(LC_CTYPE, "") != nullptr) {
+        const std::string codeset = nl_langinfo(CODESET);
+        utf8 = codeset == "UTF-8" || codeset == "utf8";
+    } else {
+        // A locale named but not installed on this system (LANG=ja_JP.UTF-8 without its
+        // data): the terminal it was set for still speaks what its name says.
+        for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+            const char* value = std::getenv(variable);
+            if (value != nullptr && *value != '\0') {
+                const std::string name = AsciiLower(value);
+                utf8 = name.find(".utf-8") != std::string::npos || name.find(".utf8") != std::string::npos;
+                break;
+            }
+        }
+    }
+    std::setlocale(LC_CTYPE, saved.c_str());
+    return utf8;
+}
+
+// What changes when the art goes to a terminal: one picture written as text to standard
+// output, a terminal, is written in the terminal's UTF-8 with LF (unless --encoding says) and
+// fitted to it (unless a size is given). --fit given fits to whichever terminal the process
+// has, and is refused without one.
+void ApplyTerminal(ConvertSettings& settings, const ParsedArguments& args, bool batch)
+{
+    const bool toTerminal = !batch && settings.format == ArtFormat::Text && IsStandardOutput(settings.out) &&
+                            ::isatty(STDOUT_FILENO) == 1;
+    if (toTerminal && !args.Has("--encoding") && LocaleIsUtf8()) {
+        settings.style.utf8 = true;
+        settings.style.crlf = args.Has("--crlf");
+    }
+    const bool sized = args.Has("--block") || args.Has("--columns") || args.Has("--rows") || args.Has("--width");
+    if (!args.Has("--fit") && (sized || !toTerminal)) {
+        return;
+    }
+    int columns = 0;
+    int rows = 0;
+    if (!TerminalSize(columns, rows)) {
+        if (args.Has("--fit")) {
+            throw UsageError("--fit needs a terminal, and none of standard output, error and input is one");
+        }
+        return;  // a terminal that tells no size: the size the window would take
+    }
+    settings.columns = std::max(columns / 2, 1);
+    settings.rows = std::max(rows - 1, 1);
 }
 
 int RunSingle(const ConvertSettings& settings, const std::string& name)
@@ -225,12 +332,14 @@ int RunSingle(const ConvertSettings& settings, const std::string& name)
 int RunConvert(const std::vector<std::string>& args)
 {
     return RunParsed(kConvertCommand, args, [](const ParsedArguments& parsed) {
-        const ConvertSettings settings = ReadSettings(parsed);
+        ConvertSettings settings = ReadSettings(parsed);
         const std::vector<std::string>& pictures = parsed.Positional();
         if (pictures.empty()) {
             throw UsageError("no picture given");
         }
         const bool batch = pictures.size() > 1 || settings.recursive || !settings.outdir.empty();
+        ApplyTerminal(settings, parsed, batch);
+        ShowLibraryMessages(settings.verbose);
         const bool drawn = settings.format == ArtFormat::Png || settings.format == ArtFormat::Jpg ||
                            settings.format == ArtFormat::Pdf;
         if (!batch && drawn && IsStandardOutput(settings.out) && ::isatty(STDOUT_FILENO) == 1) {

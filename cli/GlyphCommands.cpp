@@ -1,5 +1,6 @@
 #include "cli/GlyphCommands.h"
 
+#include "cli/ArtText.h"
 #include "cli/CliCommands.h"
 #include "cli/Options.h"
 #include "cli/Output.h"
@@ -48,9 +49,10 @@ const CommandOptions kBuildTableCommand{
     "darkest tone takes the densest characters; without --set the characters are classified\n"
     "with that row as the last row index.\n"
     "\n"
-    "  SAMPLE.txt   a Shift-JIS text file; each line is classified 2 bytes at a time, a\n"
-    "               character as often as it occurs; line ends are never filed, and a single\n"
-    "               byte left at the end of a line is not filed\n",
+    "  SAMPLE.txt   a Shift-JIS text file (a UTF-8 one is converted to Shift-JIS first);\n"
+    "               each line is classified 2 bytes at a time, a character as often as it\n"
+    "               occurs; line ends are never filed, and a single byte left at the end of\n"
+    "               a line is not filed; a file that is no text (a picture) is refused\n",
     {
         {"--all-cp932", nullptr, nullptr,
          "every double-byte character of code page 932 the measuring font draws, once each, in code order (duplicate "
@@ -117,7 +119,7 @@ int RunBuildTable(const std::vector<std::string>& args)
         // Read the sample before anything is measured, so a missing file fails at once.
         Document sample;
         if (!allCp932) {
-            sample.LoadFromFile(p.Positional()[0]);
+            LoadArtText(sample, p.Positional()[0]);
         }
         MeasuringCell cell;
         const int size = cell.Prepare();

@@ -1,5 +1,6 @@
 #include "cli/Options.h"
 
+#include "platform/PlatformError.h"
 #include "platform/Version.h"
 
 #include <algorithm>
@@ -83,6 +84,46 @@ std::string ParsedArguments::Value(const std::string& name, const std::string& f
     return found == m_values.end() ? fallback : found->second;
 }
 
+namespace {
+
+// Takes one option with its value (given inline, or the next argument when the option takes
+// one) into `parsed`. Returns false for --help, which ends the reading.
+bool TakeOption(const std::string& shown, const OptionEntry* option,
+                const std::string* inlineValue, const std::vector<std::string>& args, std::size_t& i,
+                std::map<std::string, std::string>& values, bool& help, bool& version)
+{
+    if (option == nullptr) {
+        throw UsageError("unknown option '" + shown + "'");
+    }
+    if (option == &kHelpOption) {
+        help = true;
+        return false;
+    }
+    if (option == &kVersionOption) {
+        version = true;
+        return true;
+    }
+    if (values.count(option->name) != 0) {
+        throw UsageError(std::string(option->name) + " is given twice");
+    }
+    std::string value;
+    if (option->value != nullptr) {
+        if (inlineValue != nullptr) {
+            value = *inlineValue;
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            throw UsageError(shown + " needs a value");
+        }
+    } else if (inlineValue != nullptr) {
+        throw UsageError(shown + " takes no value");
+    }
+    values[option->name] = value;
+    return true;
+}
+
+}  // namespace
+
 ParsedArguments ParseArguments(const CommandOptions& command, const std::vector<std::string>& args)
 {
     ParsedArguments parsed;
@@ -97,43 +138,36 @@ ParsedArguments ParseArguments(const CommandOptions& command, const std::vector<
             optionsEnded = true;
             continue;
         }
-        std::string name = arg;
-        std::string inlineValue;
-        bool hasInlineValue = false;
-        const auto equals = arg.find('=');
-        if (arg.rfind("--", 0) == 0 && equals != std::string::npos) {
-            name = arg.substr(0, equals);
-            inlineValue = arg.substr(equals + 1);
-            hasInlineValue = true;
-        }
-        const OptionEntry* option = FindOption(command, name);
-        if (option == nullptr) {
-            throw UsageError("unknown option '" + arg + "'");
-        }
-        if (option == &kHelpOption) {
-            parsed.help = true;
-            return parsed;
-        }
-        if (option == &kVersionOption) {
-            parsed.version = true;
+        if (arg[1] == '-') {
+            // "--name" or "--name=value".
+            const auto equals = arg.find('=');
+            const std::string name = arg.substr(0, equals);
+            const std::string inlineValue = equals == std::string::npos ? std::string() : arg.substr(equals + 1);
+            if (!TakeOption(name, FindOption(command, name), equals == std::string::npos ? nullptr : &inlineValue,
+                            args, i, parsed.m_values, parsed.help, parsed.version)) {
+                return parsed;
+            }
             continue;
         }
-        if (parsed.Has(option->name)) {
-            throw UsageError(std::string(option->name) + " is given twice");
-        }
-        std::string value;
-        if (option->value != nullptr) {
-            if (hasInlineValue) {
-                value = inlineValue;
-            } else if (i + 1 < args.size()) {
-                value = args[++i];
-            } else {
-                throw UsageError(name + " needs a value");
+        // Short options, one letter each, may come bundled ("-qv"); the first one that takes
+        // a value takes the rest of the argument as it ("-j2", "-o-"), or the next argument.
+        for (std::size_t at = 1; at < arg.size(); ++at) {
+            const std::string name = std::string("-") + arg[at];
+            const OptionEntry* option = FindOption(command, name);
+            const std::string shown = arg.size() == 2 ? arg : name;
+            if (option == nullptr) {
+                throw UsageError("unknown option '" + (at == 1 ? arg : name) + "'");
             }
-        } else if (hasInlineValue) {
-            throw UsageError(name + " takes no value");
+            const std::string rest = arg.substr(at + 1);
+            const bool takesRest = option->value != nullptr && !rest.empty();
+            if (!TakeOption(shown, option, takesRest ? &rest : nullptr, args, i, parsed.m_values,
+                            parsed.help, parsed.version)) {
+                return parsed;
+            }
+            if (option->value != nullptr) {
+                break;
+            }
         }
-        parsed.m_values[option->name] = value;
     }
     return parsed;
 }
@@ -164,7 +198,8 @@ std::string UsageText(const CommandOptions& command)
 
 int WrongArguments(const CommandOptions& command, const std::string& why)
 {
-    const std::string text = "tessarune-cli " + std::string(command.name) + ": " + why + "\n\n" + UsageText(command);
+    const std::string text = "tessarune-cli " + std::string(command.name) + ": " + why + "\n" +
+                             FormatMessage(kMoreHelpMessage, command.name) + "\n";
     std::fwrite(text.data(), 1, text.size(), stderr);
     return 2;
 }

@@ -15,11 +15,18 @@
 // Conventions shared by every command:
 // - "-h" / "--help" prints the command's usage on standard output (status 0) and "--version"
 //   the program's name and version; both are added to every table.
-// - A long option's value follows as the next argument or after "=" ("--block=3"); a short
-//   option's value is the next argument. A value may begin with "-" ("-o -").
+// - An option is declared once, in the command's table: its long name ("--jobs") or, when it
+//   has none, its one-letter name ("-o"), an optional one-letter alias ("-j"), the name of
+//   its value (nullptr for a flag) and its help line. The parser knows no option by itself
+//   but --help and --version.
+// - A long option's value follows as the next argument or after "=" ("--block=3").
+// - One-letter options may be bundled ("-qv" is "-q -v"); the first in a bundle that takes a
+//   value takes the rest of the argument ("-j2", "-qj2", "-o-") or, when nothing follows it,
+//   the next argument ("-j 2"). A value may begin with "-" ("-o -").
 // - "--" ends the options; "-" alone is an argument (standard input or output).
 // - An option given twice, an unknown option or a missing value is a wrong argument: the
-//   command prints why and its usage on standard error and the status is 2.
+//   command prints why on one line and "詳しくは tessarune-cli COMMAND --help" under it on
+//   standard error, and the status is 2.
 
 struct OptionEntry {
     const char* name;   // "--columns", "-o"
@@ -65,8 +72,11 @@ ParsedArguments ParseArguments(const CommandOptions& command, const std::vector<
 // The usage text printed from the command.
 std::string UsageText(const CommandOptions& command);
 
-// Prints "tessarune-cli NAME: why", a blank line and the usage on standard error; returns 2.
+// Prints "tessarune-cli NAME: why" and kMoreHelpMessage on standard error; returns 2.
 int WrongArguments(const CommandOptions& command, const std::string& why);
+
+// The line under a wrong argument's reason; %s: the command's name.
+inline constexpr const char* kMoreHelpMessage = "詳しくは tessarune-cli %s --help";
 
 // "tessarune-cli VERSION" and a line end.
 std::string VersionText();

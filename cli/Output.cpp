@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
 #include <filesystem>
 #include <pthread.h>
 #include <shared_mutex>
@@ -45,6 +47,19 @@ bool WriteAllTo(int fd, const std::string& bytes)
     return true;
 }
 
+std::mutex g_exitFolderMutex;
+std::string g_exitFolder;
+
+void RemoveExitFolder()
+{
+    const std::lock_guard<std::mutex> lock(g_exitFolderMutex);
+    if (!g_exitFolder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(g_exitFolder, ignored);
+        g_exitFolder.clear();
+    }
+}
+
 [[noreturn]] void WriteFailed(const std::string& out)
 {
     if (errno == EPIPE) {
@@ -55,6 +70,14 @@ bool WriteAllTo(int fd, const std::string& bytes)
 }
 
 }  // namespace
+
+void RemoveFolderAtExit(const std::string& folder)
+{
+    static std::once_flag registered;
+    std::call_once(registered, []() { std::atexit(RemoveExitFolder); });
+    const std::lock_guard<std::mutex> lock(g_exitFolderMutex);
+    g_exitFolder = folder;
+}
 
 bool IsStandardOutput(const std::string& out)
 {
@@ -169,6 +192,7 @@ void GuardInterrupts()
         while (sigwait(&signals, &signal) != 0) {
         }
         SaveLock().lock();
+        RemoveExitFolder();
         std::signal(signal, SIG_DFL);
         sigset_t only;
         sigemptyset(&only);

@@ -68,6 +68,11 @@ bool IsStandardOutput(const std::string& out);
 // start of main, before any other thread exists.
 void GuardInterrupts();
 
+// Removes the folder (and what it holds) when the process ends: at a normal exit and before
+// it ends by SIGINT, SIGTERM or SIGHUP (GuardInterrupts). For the program's own private
+// folders only; one at a time.
+void RemoveFolderAtExit(const std::string& folder);
+
 // "ファイル %s に書き込めません"
 inline constexpr const char* kCannotWriteMessage = "ファイル %s に書き込めません";
 inline constexpr const char* kCannotWriteStdoutMessage = "標準出力に書き込めません";

@@ -5,12 +5,13 @@
 #include "convert/SourceImageLoader.h"
 #include "platform/FileNames.h"
 #include "platform/PlatformError.h"
-#include "platform/QtText.h"
 
+#include <QFile>
 #include <QImageReader>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <sys/mman.h>
@@ -153,7 +154,17 @@ std::optional<std::pair<int, int>> PictureSize(const PictureInput& picture, bool
     if (::stat(picture.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return std::nullopt;
     }
-    QImageReader reader(ToQString(picture.path));
+    // Opened by the name's bytes: a name that is not UTF-8 would not survive a QString.
+    std::FILE* stream = std::fopen(picture.path.c_str(), "rb");
+    if (stream == nullptr) {
+        return std::nullopt;
+    }
+    QFile file;
+    if (!file.open(stream, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        std::fclose(stream);
+        return std::nullopt;
+    }
+    QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     const QSize size = reader.size();
     if (!size.isValid() || size.width() <= 0 || size.height() == 0) {

@@ -1,3 +1,4 @@
+#include "cli/ArtText.h"
 #include "cli/CliCommands.h"
 #include "cli/Options.h"
 #include "cli/Output.h"
@@ -9,8 +10,10 @@ namespace {
 const CommandOptions kTrimCommand{
     "trim",
     "trim front|back [-o OUT] FILE",
-    "Reads the art text file FILE (Shift-JIS, one grid row per line), deletes its empty\n"
-    "lines and trims it as the text area's context menu does:\n"
+    "Reads the art text file FILE (Shift-JIS, or UTF-8 as convert --encoding utf-8\n"
+    "writes it, which is converted to Shift-JIS; one grid row per line; a file that is\n"
+    "no text is refused), deletes its empty lines and trims it as the text area's\n"
+    "context menu does:\n"
     "  front  keep front (\"前残す\"): the lines before the first line shorter than the\n"
     "         longest and those after the second are cut to the first one's length; the\n"
     "         first short line and the full lines after it stay; the second goes.\n"
@@ -43,7 +46,7 @@ int RunTrim(const std::vector<std::string>& args)
             throw UsageError("-o needs a file name");
         }
         Document doc;
-        doc.LoadFromFile(positional[1]);
+        LoadArtText(doc, positional[1]);
         if (mode == "front") {
             KeepFront(doc);
         } else {

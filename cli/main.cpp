@@ -2,6 +2,7 @@
 
 #include "cli/CliCommands.h"
 #include "cli/GlyphCommands.h"
+#include "cli/LibraryMessages.h"
 #include "cli/Options.h"
 #include "cli/Output.h"
 
@@ -17,7 +18,7 @@ const CliCommand kCommands[] = {
     {"measure", "measure the density and direction class of each character of a text", RunMeasure},
     {"build-table", "build a set file from sample text or from all of code page 932", RunBuildTable},
     {"trim", "keep the front or the back of an art text file", RunTrim},
-    {"render", "render an art text file as a 1280 x 960 JPEG picture", RunRender},
+    {"render", "render an art text file as a 1280 x 960 picture (JPEG, PNG or PDF)", RunRender},
     {nullptr, nullptr, nullptr},
 };
 
@@ -54,8 +55,8 @@ int Run(int argc, char** argv)
             return command.run(args);
         }
     }
-    std::fprintf(stderr, "tessarune-cli: unknown command '%s'\n", name.c_str());
-    return Usage(stderr);
+    std::fprintf(stderr, "tessarune-cli: unknown command '%s'\n詳しくは tessarune-cli --help\n", name.c_str());
+    return 2;
 }
 
 }  // namespace
@@ -63,6 +64,7 @@ int Run(int argc, char** argv)
 int main(int argc, char** argv)
 {
     GuardInterrupts();
+    InstallLibraryMessageHandler();
     int status = 1;
     try {
         status = Run(argc, argv);

@@ -3,7 +3,6 @@
 #include "convert/SourcePicture.h"
 #include "platform/Files.h"
 #include "platform/PlatformError.h"
-#include "platform/QtText.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -26,16 +25,19 @@ bool IsOtherPictureExtension(const std::string& lowerExtension)
 
 QImage ReadOtherPicture(const std::string& path)
 {
-    // The same refusals as every picture: a missing file, a folder, a pipe or a device.
-    std::fclose(OpenOrdinaryFile(path));
+    // The same refusals as every picture: a missing file, a folder, a pipe or a device. The
+    // file is opened by its name's bytes and handed to Qt open, since a name that is not
+    // UTF-8 ("caf\xe9.png") would not survive the way through a QString.
+    std::FILE* stream = OpenOrdinaryFile(path);
 
     // The readers' own limit (256 MiB of decoded pixels) would refuse pictures below the
     // program's limit, which is checked from the header below instead.
     static std::once_flag limitLifted;
     std::call_once(limitLifted, []() { QImageReader::setAllocationLimit(0); });
 
-    QFile file(ToQString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!file.open(stream, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        std::fclose(stream);
         throw EPlatformError(PlatformMessages::CannotOpen(path));
     }
     QImageReader reader(&file);

@@ -5,7 +5,8 @@
 
 int ConvertPictureFile(const std::string& path, const std::string& ruleName, std::optional<int> blockSize,
                        const CharacterTable& table, RandomGenerator& random, const LineSink& appendLine,
-                       const GridSink& onGrid, const FinePicker* fine, int threads, bool autoOrient)
+                       const GridSink& onGrid, const FinePicker* fine, int threads, bool autoOrient,
+                       bool invertTones)
 {
     const std::unique_ptr<PictureSource> source = OpenPictureSource(path, ruleName, autoOrient);
     source->Start();
@@ -20,6 +21,6 @@ int ConvertPictureFile(const std::string& path, const std::string& ruleName, std
         source->Finish();
         return used;
     }
-    ConvertToneRows(*source, used, table, random, appendLine, fine, threads);
+    ConvertToneRows(*source, used, table, random, appendLine, fine, threads, invertTones);
     return used;
 }

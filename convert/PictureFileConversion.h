@@ -22,10 +22,10 @@
 // caller gathering the art can make room for it at once). `fine`, when given, picks the
 // characters by the fine rule (ToneRowConverter). `threads` is ConvertToneRows'
 // (PictureSource.h): 0 for as many as help, 1 for the calling thread alone. `autoOrient`
-// false converts a JPEG as stored, ignoring its EXIF orientation. Returns the block size
-// used.
+// false converts a JPEG as stored, ignoring its EXIF orientation. `invertTones` picks from
+// inverted tones (ToneRowConverter), for a dark background. Returns the block size used.
 using GridSink = std::function<void(int columns, int rows)>;
 int ConvertPictureFile(const std::string& path, const std::string& ruleName, std::optional<int> blockSize,
                        const CharacterTable& table, RandomGenerator& random, const LineSink& appendLine,
                        const GridSink& onGrid = {}, const FinePicker* fine = nullptr, int threads = 0,
-                       bool autoOrient = true);
+                       bool autoOrient = true, bool invertTones = false);

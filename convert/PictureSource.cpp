@@ -373,9 +373,10 @@ std::unique_ptr<PictureSource> OpenPictureSource(const std::string& path, const 
 }
 
 void ConvertToneRows(PictureSource& source, int blockSize, const CharacterTable& table, RandomGenerator& random,
-                     const LineSink& appendLine, const FinePicker* fine, int threads)
+                     const LineSink& appendLine, const FinePicker* fine, int threads, bool invertTones)
 {
-    ToneRowConverter converter(source.Width(), source.Height(), blockSize, table, random, appendLine, fine);
+    ToneRowConverter converter(source.Width(), source.Height(), blockSize, table, random, appendLine, fine,
+                               invertTones);
     const int columns = converter.UsedWidth();
     // The rows the grid covers; those below it are not looked at.
     const int gridRows = (source.Height() / blockSize) * blockSize;

@@ -18,7 +18,8 @@ int BlockRow(int toneSum, int maxRow)
 }
 
 ToneRowConverter::ToneRowConverter(int width, int height, int blockSize, const CharacterTable& table,
-                                   RandomGenerator& random, LineSink appendLine, const FinePicker* fine)
+                                   RandomGenerator& random, LineSink appendLine, const FinePicker* fine,
+                                   bool invertTones)
     : m_table(table),
       m_appendLine(std::move(appendLine)),
       m_blockSize(blockSize),
@@ -26,7 +27,9 @@ ToneRowConverter::ToneRowConverter(int width, int height, int blockSize, const C
       m_rows(blockSize > 0 ? height / blockSize : 0),
       m_usedWidth(m_columns * (blockSize > 0 ? blockSize : 0)),
       m_picker(table, random),
-      m_cells(static_cast<std::size_t>(std::max(m_columns, 0)))
+      m_cells(static_cast<std::size_t>(std::max(m_columns, 0))),
+      m_invertTones(invertTones),
+      m_invertedRow(invertTones ? static_cast<std::size_t>(std::max(m_usedWidth, 0)) : 0)
 {
     if (fine != nullptr && m_blockSize >= 1) {
         m_fineGrid = FinePicker::GridFor(m_blockSize);
@@ -73,6 +76,12 @@ void ToneRowConverter::AddRow(const std::uint8_t* tones)
 {
     if (!WantsRows()) {
         return;
+    }
+    if (m_invertTones) {
+        for (std::size_t x = 0; x < m_invertedRow.size(); ++x) {
+            m_invertedRow[x] = static_cast<std::uint8_t>(255 - tones[x]);
+        }
+        tones = m_invertedRow.data();
     }
     try {
         if (m_fine) {

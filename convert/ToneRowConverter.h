@@ -42,10 +42,14 @@ using LineSink = std::function<void(const std::string& line)>;
 // sub-cells of each block (g = FinePicker::GridFor(N); sub-cell k of a side covers pixels
 // floor(k x N / g) up to floor((k + 1) x N / g)): no direction class, no random draw, and so
 // no classifier error for MaxRow 0.
+//
+// With invertTones every tone t is taken as 255 - t before anything is picked from it, so
+// the lightest blocks take the densest rows and the direction follows the light: art for
+// light characters on a dark background. Without it nothing changes.
 class ToneRowConverter {
 public:
     ToneRowConverter(int width, int height, int blockSize, const CharacterTable& table, RandomGenerator& random,
-                     LineSink appendLine, const FinePicker* fine = nullptr);
+                     LineSink appendLine, const FinePicker* fine = nullptr, bool invertTones = false);
 
     // Tones wanted from each row: the columns x N pixels the grid covers.
     int UsedWidth() const { return m_usedWidth; }
@@ -107,6 +111,8 @@ private:
     std::vector<const CellPicker::Cell*> m_cells;
     std::string m_line;
     std::exception_ptr m_error;
+    bool m_invertTones = false;
+    std::vector<std::uint8_t> m_invertedRow;  // the row's tones, inverted, with invertTones
     std::optional<FineRowPicker> m_fine;
     // The fine rule's: per sub-cell row of the band its column sums, the sub-cell row of each
     // pixel row, the sub-cell bounds along a side, and a grid row's sub-cell tones (means).

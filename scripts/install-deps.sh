@@ -4,13 +4,14 @@
 set -euo pipefail
 
 # qt6-image-formats-plugins: WebP and TIFF pictures for the command line; libtsan2: the
-# ThreadSanitizer run of the tests (it comes with g++ too).
+# ThreadSanitizer run of the tests (it comes with g++ too); bsdutils: script, which gives the
+# command line's terminal tests a terminal.
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg62-turbo-dev libfreetype-dev
           libfontconfig-dev libcups2-dev fonts-ipafont-gothic fonts-ipafont-mincho qt6-image-formats-plugins)
 if [ "${1:-}" = "--test" ]; then
     packages+=(libgtest-dev xvfb xdotool libjpeg-turbo-progs cups printer-driver-cups-pdf poppler-utils
                clang libclang-rt-14-dev python3 desktop-file-utils man-db groff-base dpkg-dev file
-               util-linux passwd qt6-qpa-plugins libtsan2)
+               util-linux bsdutils passwd qt6-qpa-plugins libtsan2)
 fi
 
 missing=()

@@ -94,7 +94,7 @@ TEST_F(ConvertOptions, WrongArgumentsGiveStatusTwoAndTheUsage)
         const ShellRun run = Shell(std::string("\"$CLI\" convert ") + c.args);
         EXPECT_EQ(run.exitCode, 2) << c.args;
         EXPECT_TRUE(Has(run.err, std::string("tessarune-cli convert: ") + c.why)) << c.args << "\n" << run.err;
-        EXPECT_TRUE(Has(run.err, "usage: tessarune-cli convert")) << c.args;
+        EXPECT_TRUE(Has(run.err, "\n詳しくは tessarune-cli convert --help\n")) << c.args;
         EXPECT_EQ(run.out, "") << c.args;
     }
     EXPECT_FALSE(std::filesystem::exists("out.txt"));

@@ -142,7 +142,7 @@ TEST(ConvertCommand, ErrorsAndWrongArguments)
                                   "convert --pick Fine photo.jpg", "convert --pick"}) {
         run = RunCli(arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments;
-        EXPECT_NE(run.err.find("usage: tessarune-cli convert"), std::string::npos) << arguments;
+        EXPECT_NE(run.err.find("詳しくは tessarune-cli convert --help"), std::string::npos) << arguments;
         EXPECT_EQ(run.out, "") << arguments;
     }
     run = RunCli("convert --help");

@@ -56,15 +56,11 @@ void FillFolder(const TempFolder& folder)
 }
 
 // Every file under the current folder with its bytes; a symbolic link by where it leads.
-// The shell's own file for standard error is left out.
 std::map<std::string, std::string> FolderContents()
 {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(".")) {
         const std::string name = entry.path().lexically_relative(".").string();
-        if (name == "shell-stderr.txt") {
-            continue;
-        }
         if (entry.is_symlink()) {
             files[name] = "link to " + fs::read_symlink(entry.path()).string();
         } else if (entry.is_regular_file()) {
@@ -226,7 +222,7 @@ TEST(ConvertOutputSafety, DrawnPicturesAreNotSentToATerminal)
     } cases[] = {
         {"--format png p1.jpg", 2, "tessarune-cli convert: --format png " + refusal, nullptr},
         {"--format jpg -o - p1.jpg", 2, "tessarune-cli convert: --format jpg " + refusal, nullptr},
-        {"--format pdf p1.jpg", 2, "usage: tessarune-cli convert", nullptr},
+        {"--format pdf p1.jpg", 2, "詳しくは tessarune-cli convert --help", nullptr},
         {"--format pdf p1.jpg > art.pdf", 0, "", "art.pdf"},
         {"--format png -o art.png p1.jpg", 0, "", "art.png"},
         {"--format png -r pics", 0, "", "pics/shot_P.png"},

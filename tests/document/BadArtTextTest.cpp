@@ -60,12 +60,17 @@ TEST(BadArtText, TrimRenderAndBuildTableGiveTheMessageOrRun)
         if (input.note != "5242880x1") {
             results.push_back(RunCliBounded({"build-table", "-o", "built.dll", input.name}));
         }
+        // The window's document takes NUL bytes; the command line's art commands refuse a
+        // file holding them as no text, before anything is written.
+        const bool hasNul = input.kind == BadInput::Kind::Bytes && input.bytes.find('\0') != std::string::npos;
+        const std::string message =
+            hasNul ? "ファイル " + input.name + " は文字データではありません" : input.message;
         for (const BoundedResult& result : results) {
             EXPECT_FALSE(result.timedOut);
             EXPECT_EQ(result.signal, 0);
-            if (!input.message.empty()) {
+            if (!message.empty()) {
                 EXPECT_EQ(result.exitCode, 1);
-                EXPECT_EQ(result.err, "tessarune-cli: " + input.message + "\n");
+                EXPECT_EQ(result.err, "tessarune-cli: " + message + "\n");
             } else if (&result == &results[2] && input.note == "0x0") {
                 EXPECT_EQ(result.exitCode, 1) << "an empty document renders no picture";
             } else {
@@ -73,7 +78,7 @@ TEST(BadArtText, TrimRenderAndBuildTableGiveTheMessageOrRun)
             }
         }
         for (const char* output : {"trimmed.txt", "picture.jpg", "built.dll"}) {
-            if (!input.message.empty()) {
+            if (!message.empty()) {
                 EXPECT_FALSE(std::filesystem::exists(output)) << output;
             }
         }

@@ -72,6 +72,16 @@ as_user sh -c "cd '$home/empty' && tessarune-cli convert --seed 3 --block 16 -o 
 cmp -s "$work/expected.txt" "$home/empty/art.txt" || fail "the user's art differs from the art made with data/MSG.dll"
 as_user rm "$home/empty/art.txt"
 
+# A drawn export with no session's runtime folder (none is set here, as under su or cron):
+# standard error carries nothing but the program's own messages (none), and the private
+# folder it made for drawing is gone afterwards.
+as_user mkdir "$home/tmp"
+as_user sh -c "cd '$home/empty' && TMPDIR='$home/tmp' tessarune-cli convert --seed 3 --format png -o art.png \
+    '$work/pics/sample.jpg' 2> '$home/err.txt'" || fail "tessarune-cli convert --format png failed for the user"
+[ ! -s "$home/err.txt" ] || fail "tessarune-cli wrote to standard error: $(cat "$home/err.txt")"
+[ -z "$(ls -A "$home/tmp")" ] || fail "tessarune-cli left $(ls -A "$home/tmp") in its temporary folder"
+as_user rm -r "$home/empty/art.png" "$home/err.txt" "$home/tmp"
+
 # The window under a virtual X server, started by the user in the empty folder.
 start_virtual_display "$work" || fail "no virtual X server"
 (cd "$home/empty" && exec setpriv --reuid="$user" --regid="$user" --init-groups \
