@@ -24,7 +24,8 @@
 
 namespace {
 
-// The export's bitmap resolution: the caption's font is sized by it.
+// The export's bitmap resolution (it sizes only a font of default height, which the grid
+// never uses).
 constexpr int kDotsPerInch = 96;
 
 // Above this many cells the art is first converted at the smallest block that gives no more
@@ -147,14 +148,18 @@ private:
         return art;
     }
 
-    QImage Draw(const Document& art, QSize size, const std::string& sourceName, unsigned generation) const
+    QImage Draw(const Document& art, QSize box, unsigned generation) const
     {
+        const QSize size = ArtGridSize(ArtColumns(art), ArtRows(art), box.width(), box.height());
+        if (size.isEmpty()) {
+            return {};
+        }
         QImage image(size, QImage::Format_RGB888);
         image.fill(Qt::white);
         QPainter painter(&image);
         PainterArtCanvas canvas(painter, kDotsPerInch);
-        RenderArt(canvas, size.width(), size.height(), false, art, kMsGothic, sourceName,
-                  [this, generation](int) { StopIfStale(generation); });
+        RenderArtGrid(canvas, size.width(), size.height(), art, kMsGothic,
+                      [this, generation](int) { StopIfStale(generation); });
         painter.end();
         return image;
     }
@@ -176,13 +181,13 @@ private:
                 const int height = in.picture.Height();
                 if (CellsAt(width, height, in.blockSize) > kCoarseCells) {
                     const auto coarse = Convert(in, CoarseBlock(width, height, in.blockSize), job.generation);
-                    QImage image = Draw(*coarse, job.size, in.sourceName, job.generation);
+                    QImage image = Draw(*coarse, job.size, job.generation);
                     m_deliver(PreviewDrawing{job.generation, std::move(image), coarse, false, {}});
                 }
                 m_art = Convert(in, in.blockSize, job.generation);
                 m_convertedFrom = job.inputs;
             }
-            QImage image = Draw(*m_art, job.size, in.sourceName, job.generation);
+            QImage image = Draw(*m_art, job.size, job.generation);
             m_deliver(PreviewDrawing{job.generation, std::move(image), m_art, true, {}});
         } catch (const PreviewCancelled&) {
             throw;
@@ -296,16 +301,14 @@ void ArtPreview::paintEvent(QPaintEvent* /*event*/)
     if (!m_magnifier || !m_art || m_pointer.x() < 0 || m_image.isNull()) {
         return;
     }
-    // The cell under the pointer, from the grid area the drawing used.
+    // The cell under the pointer: the drawing is the grid alone.
     const int cols = ArtColumns(*m_art);
     const int rows = ArtRows(*m_art);
-    const ArtGridArea area = ComputeArtGridArea(cols, rows, m_image.width(), m_image.height());
-    if (cols <= 0 || rows <= 0 || area.width <= 0 || area.height <= 0 ||
-        !QRect(area.left, area.top, area.width, area.height).contains(m_pointer)) {
+    if (cols <= 0 || rows <= 0 || !m_image.rect().contains(m_pointer)) {
         return;
     }
-    const int col = static_cast<int>(static_cast<long long>(m_pointer.x() - area.left) * cols / area.width);
-    const int row = static_cast<int>(static_cast<long long>(m_pointer.y() - area.top) * rows / area.height);
+    const int col = static_cast<int>(static_cast<long long>(m_pointer.x()) * cols / m_image.width());
+    const int row = static_cast<int>(static_cast<long long>(m_pointer.y()) * rows / m_image.height());
     // As many characters as the drawing has room for, up to the lens's own size.
     const int shownCols = std::clamp((width() - 2) / kLensCell, 1, std::min(kLensColumns, cols));
     const int shownRows = std::clamp((height() - 2) / kLensCell, 1, std::min(kLensRows, rows));

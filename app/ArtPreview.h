@@ -1,8 +1,8 @@
 #pragma once
 
 // The conversion page's preview: the art the picture shown would give with the block size,
-// table and picking rule chosen, drawn as the export draws it, at the size the picture is
-// shown at. It is converted and drawn on a thread of its own, from copies of everything the
+// table and picking rule chosen, its grid drawn as the export draws it (characters in their
+// cells, or the cells' ink where they are too small), as large as the picture is shown. It is converted and drawn on a thread of its own, from copies of everything the
 // conversion reads, so the window, the document, the random draws of 変換 and every file stay
 // as they are; a new request cancels the one under way (the latest wins).
 
@@ -28,7 +28,6 @@ struct PreviewInputs {
     // The worker's own fine picker (a picker may be used by one thread at a time), or null
     // for the standard rule.
     std::shared_ptr<FinePicker> fine;
-    std::string sourceName;  // the export's caption names it
 };
 
 class PreviewWorker;

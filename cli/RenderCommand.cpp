@@ -21,14 +21,14 @@ constexpr const char* kRenderExtensionMessage =
 const CommandOptions kRenderCommand{
     "render",
     "render [--name NAME] [-o OUT] FILE",
-    "Renders the art text file FILE (Shift-JIS, or UTF-8 as convert --encoding utf-8\n"
-    "writes it; one grid row per line) as the document page's JPEG export does: every\n"
+    "Renders the art text file FILE (Shift-JIS, or UTF-8 as convert writes it in the utf-8\n"
+    "encoding; one grid row per line) as the document page's JPEG export does: every\n"
     "character in its own square cell of a grid centred on a white 1280 x 960 picture\n"
     "(960 x 1280 when the art has fewer columns than rows), with the caption\n"
     "\"File:NAME Size:COLS*ROWS ★Velkoria\" under the grid, written as a baseline JPEG of\n"
     "quality 90. Cells smaller than 4 pixels are painted as the average ink of their\n"
     "characters, so a large art shows as the picture it came from. An OUT named .png or\n"
-    ".pdf gets the art drawn as convert --format png or pdf draws it, at the same size.\n"
+    ".pdf gets the art drawn as convert draws its png or pdf format, at the same size.\n"
     "A file that is no text (a picture, or one holding NUL bytes) is refused.\n",
     {
         {"--name", nullptr, "NAME", "the source name in the caption (default: FILE without its folder)"},

@@ -10,8 +10,8 @@ namespace {
 const CommandOptions kTrimCommand{
     "trim",
     "trim front|back [-o OUT] FILE",
-    "Reads the art text file FILE (Shift-JIS, or UTF-8 as convert --encoding utf-8\n"
-    "writes it, which is converted to Shift-JIS; one grid row per line; a file that is\n"
+    "Reads the art text file FILE (Shift-JIS, or UTF-8 as convert writes it in the utf-8\n"
+    "encoding, which is converted to Shift-JIS; one grid row per line; a file that is\n"
     "no text is refused), deletes its empty lines and trims it as the text area's\n"
     "context menu does:\n"
     "  front  keep front (\"前残す\"): the lines before the first line shorter than the\n"

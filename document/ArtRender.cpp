@@ -274,7 +274,62 @@ void PaintInk(ArtCanvas& canvas, const Document& doc, int cols, int rows, const 
     flushBand();
 }
 
+// Draws the grid character by character in cells of `cell` pixels from (left, top).
+void DrawCells(ArtCanvas& canvas, const Document& doc, int cols, int rows, int left, int top, int cell,
+               const std::string& gridFontName, const ArtProgress& progress)
+{
+    const ArtFont gridFont{gridFontName, FitFontHeight(canvas, gridFontName, cell), kArtBlack};
+    // A grid repeats a few hundred distinct characters; convert each pair of bytes once.
+    std::unordered_map<std::string, std::string> utf8Cells;
+    for (int r = 0; r < rows; ++r) {
+        const std::string& line = doc.FullLine(r);
+        const int drawn = std::min(cols, static_cast<int>((line.size() + 1) / 2));
+        for (int c = 0; c < drawn; ++c) {
+            // Two bytes from byte 2c (0-based); the line's odd last byte alone.
+            const std::string piece = line.substr(static_cast<std::size_t>(c) * 2, 2);
+            auto found = utf8Cells.find(piece);
+            if (found == utf8Cells.end()) {
+                found = utf8Cells.emplace(piece, SjisToUtf8(piece)).first;
+            }
+            canvas.DrawText(left + c * cell, top + r * cell, found->second, gridFont);
+        }
+        ReportRow(progress, r, rows);
+    }
+}
+
 }  // namespace
+
+QSize ArtGridSize(int cols, int rows, int width, int height)
+{
+    if (cols <= 0 || rows <= 0 || width <= 0 || height <= 0) {
+        return {0, 0};
+    }
+    const int cell = std::min(width / cols, height / rows);
+    if (cell >= kLegibleCell) {
+        return {cols * cell, rows * cell};
+    }
+    // The whole box, shrunk on one side to the grid's proportions.
+    if (static_cast<long long>(width) * rows > static_cast<long long>(height) * cols) {
+        return {std::max(1, static_cast<int>((2LL * cols * height + rows) / (2LL * rows))), height};
+    }
+    return {width, std::max(1, static_cast<int>((2LL * rows * width + cols) / (2LL * cols)))};
+}
+
+void RenderArtGrid(ArtCanvas& canvas, int width, int height, const Document& doc, const std::string& gridFontName,
+                   const ArtProgress& progress)
+{
+    const int cols = ArtColumns(doc);
+    const int rows = ArtRows(doc);
+    if (cols <= 0 || rows <= 0 || width <= 0 || height <= 0) {
+        return;
+    }
+    const int cell = std::min(width / cols, height / rows);
+    if (cell < kLegibleCell) {
+        PaintInk(canvas, doc, cols, rows, ArtGridArea{0, 0, width, height}, gridFontName, progress);
+    } else {
+        DrawCells(canvas, doc, cols, rows, 0, 0, cell, gridFontName, progress);
+    }
+}
 
 void RenderArt(ArtCanvas& canvas, int width, int height, bool toPrinter, const Document& doc,
                const std::string& gridFontName, const std::string& sourceName, const ArtProgress& progress)
@@ -294,23 +349,7 @@ void RenderArt(ArtCanvas& canvas, int width, int height, bool toPrinter, const D
     if (cols > 0 && g.cell < kLegibleCell) {
         PaintInk(canvas, doc, cols, rows, area, gridFontName, progress);
     } else {
-        const ArtFont gridFont{gridFontName, FitFontHeight(canvas, gridFontName, g.cell), kArtBlack};
-        // A grid repeats a few hundred distinct characters; convert each pair of bytes once.
-        std::unordered_map<std::string, std::string> utf8Cells;
-        for (int r = 0; r < rows; ++r) {
-            const std::string& line = doc.FullLine(r);
-            const int drawn = std::min(cols, static_cast<int>((line.size() + 1) / 2));
-            for (int c = 0; c < drawn; ++c) {
-                // Two bytes from byte 2c (0-based); the line's odd last byte alone.
-                const std::string piece = line.substr(static_cast<std::size_t>(c) * 2, 2);
-                auto found = utf8Cells.find(piece);
-                if (found == utf8Cells.end()) {
-                    found = utf8Cells.emplace(piece, SjisToUtf8(piece)).first;
-                }
-                canvas.DrawText(g.left + c * g.cell, g.top + r * g.cell, found->second, gridFont);
-            }
-            ReportRow(progress, r, rows);
-        }
+        DrawCells(canvas, doc, cols, rows, g.left, g.top, g.cell, gridFontName, progress);
     }
 
     const std::string caption = ArtCaption(sourceName, cols, rows);

@@ -3,6 +3,8 @@
 #include "document/ArtCanvas.h"
 #include "document/Document.h"
 
+#include <QSize>
+
 #include <functional>
 #include <string>
 
@@ -79,3 +81,13 @@ int FitFontHeight(ArtCanvas& canvas, const std::string& fontName, int cell);
 using ArtProgress = std::function<void(int percent)>;
 void RenderArt(ArtCanvas& canvas, int width, int height, bool toPrinter, const Document& doc,
                const std::string& gridFontName, const std::string& sourceName, const ArtProgress& progress = {});
+
+// The grid alone, as large as it fits a box of width x height pixels: square cells of a whole
+// number of pixels when they are kLegibleCell or more, else the whole box shrunk on one side
+// to the grid's proportions (where the cells are painted as their ink). 0 x 0 for no grid.
+QSize ArtGridSize(int cols, int rows, int width, int height);
+// Draws the document's grid alone (no margin, no caption) on a surface of ArtGridSize, from
+// its top-left corner, as RenderArt draws a grid: character by character in cells of
+// kLegibleCell pixels or more, else as the ink of its cells. The surface is not painted first.
+void RenderArtGrid(ArtCanvas& canvas, int width, int height, const Document& doc, const std::string& gridFontName,
+                   const ArtProgress& progress = {});

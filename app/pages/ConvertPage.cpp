@@ -337,7 +337,6 @@ void TForm1::RefreshPreview()
     inputs->blockSize = SpinEdit2->LimitedValue();
     inputs->table = Table;
     inputs->random = Random;
-    inputs->sourceName = name;
     if (const FinePicker* fine = PickingRule()) {
         if (!m_previewFine || !(m_previewFineTable == Table)) {
             m_previewFine = std::make_shared<FinePicker>(*fine);
@@ -349,7 +348,7 @@ void TForm1::RefreshPreview()
     if (const auto& last = Preview->Inputs()) {
         if (last->picture.Image().cacheKey() == inputs->picture.Image().cacheKey() &&
             last->blockSize == inputs->blockSize && last->table == inputs->table && last->random == inputs->random &&
-            last->fine == inputs->fine && last->sourceName == inputs->sourceName) {
+            last->fine == inputs->fine) {
             request = last;  // the same art: only drawn again when the size changed
         }
     }

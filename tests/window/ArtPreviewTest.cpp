@@ -200,7 +200,7 @@ TEST(ArtPreviewTest, TheViewSwitchesTheFineRuleAndTheMagnifier)
     // The lens (up to 13 x 9 characters of 16 pixels) covers part of the drawing beside the
     // pointer, once the pointer's move has arrived.
     int changed = 0;
-    QTest::qWaitFor(
+    const bool lensShown = QTest::qWaitFor(
         [&]() {
             const QImage magnified = form.Preview->grab().toImage();
             changed = 0;
@@ -213,7 +213,7 @@ TEST(ArtPreviewTest, TheViewSwitchesTheFineRuleAndTheMagnifier)
         },
         5000);
     window.Screenshot("preview-magnifier");
-    EXPECT_GT(changed, 300);
+    EXPECT_TRUE(lensShown) << changed << " samples changed";
     EXPECT_TRUE(window.Boxes().Take().empty());
 }
 
