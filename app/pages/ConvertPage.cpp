@@ -353,11 +353,11 @@ void TForm1::RefreshPreview()
         }
     }
     // The art at the picture's scale; while the picture is fitted, fitted into its own area
-    // as well (alone on the page it has the picture's room, beside it the frames may differ).
+    // as the picture is into its (alone on the page, the art has the whole area).
     double scale = Image1->Scale();
     if (PictureFitted) {
         const QSize room = PreviewBox->maximumViewportSize();
-        scale = std::min({scale, static_cast<double>(room.width()) / std::max(1, Image1->Width()),
+        scale = std::min({1.0, static_cast<double>(room.width()) / std::max(1, Image1->Width()),
                           static_cast<double>(room.height()) / std::max(1, Image1->Height())});
     }
     double width = Image1->Width() * scale;
@@ -379,7 +379,7 @@ void TForm1::SetPictureView(PictureView view)
     ViewBothButton->setChecked(view == PictureView::Both);
     ScrollBox1->setVisible(view != PictureView::Art);
     PreviewBox->setVisible(view != PictureView::Picture);
-    // The picture keeps its scale while hidden: the art is drawn at the picture's size.
+    // The areas take their new sizes when the layout next runs; their resizes redraw the art.
     RefreshPreview();
 }
 
@@ -414,6 +414,7 @@ private:
 void TForm1::ConnectMainPage()
 {
     ScrollBox1->viewport()->installEventFilter(new PictureViewFilter(ScrollBox1, this));
+    PreviewBox->viewport()->installEventFilter(new PictureViewFilter(PreviewBox, this));
     // The zoom keys act on the picture page only (the document page's text area has its own
     // font button).
     const auto zoomKey = [this](const QKeySequence& keys, std::function<void()> zoom) {

@@ -160,9 +160,13 @@ TEST(ArtPreviewTest, TheViewSwitchesTheFineRuleAndTheMagnifier)
     window.ClickEntry(form.FileListBox1->Widget(), "photo.bmp");
     ASSERT_TRUE(PreviewDone(window));
 
+    // Alone, the art has the whole area: it is drawn larger.
+    const int besideWidth = form.Preview->width();
     window.Click(form.ViewArtButton);
     EXPECT_FALSE(form.ScrollBox1->isVisible());
     EXPECT_TRUE(form.PreviewBox->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return form.Preview->width() > besideWidth * 3 / 2; }, 10000))
+        << besideWidth << " -> " << form.Preview->width();
     ASSERT_TRUE(PreviewDone(window));
     window.Screenshot("preview-art-only");
     window.Click(form.ViewPictureButton);
