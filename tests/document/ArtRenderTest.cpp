@@ -353,3 +353,46 @@ TEST(ArtRender, SourceNameAndCaption)
     EXPECT_EQ(ArtSourceName("*.txt", "*.bmp;*.jpg;*.jpeg"), "*.bmp;*.jpg;*.jpeg");
     EXPECT_EQ(ArtCaption("*.bmp;*.jpg;*.jpeg", 40, 30), "File:*.bmp;*.jpg;*.jpeg Size:40*30 ★Velkoria");
 }
+
+TEST(ArtRender, TheGridAloneFillsItsBox)
+{
+    // Whole cells of 4 pixels and more; smaller, the box shrunk on one side to the grid.
+    const struct {
+        int cols, rows, width, height;
+        QSize size;
+    } sizes[] = {
+        {10, 5, 100, 100, QSize(100, 50)},  // cells of 10
+        {10, 5, 47, 100, QSize(40, 20)},    // cells of 4, the remainder left out
+        {100, 50, 300, 300, QSize(300, 150)},  // cells of 3: painted, the width fills
+        {100, 50, 300, 100, QSize(200, 100)},  // the height decides
+        {3, 1000, 640, 480, QSize(1, 480)},    // 1.44 rounds to 1, never 0
+        {0, 5, 100, 100, QSize(0, 0)},
+        {10, 5, 0, 100, QSize(0, 0)},
+    };
+    for (const auto& c : sizes) {
+        SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows) + " in " + std::to_string(c.width) + "x" +
+                     std::to_string(c.height));
+        EXPECT_EQ(ArtGridSize(c.cols, c.rows, c.width, c.height), c.size);
+    }
+
+    // Characters from the top-left corner, no margin and no caption.
+    RecordingCanvas drawn;
+    RenderArtGrid(drawn, 40, 20, Grid(4, 2), kMsGothic);
+    ASSERT_EQ(drawn.texts.size(), 8u);
+    EXPECT_EQ(drawn.texts[0].x, 0);
+    EXPECT_EQ(drawn.texts[0].y, 0);
+    EXPECT_EQ(drawn.texts[7].x, 30);
+    EXPECT_EQ(drawn.texts[7].y, 10);
+    EXPECT_TRUE(drawn.fills.empty()) << "the surface is not painted";
+
+    // Cells too small: the whole surface is the ink painting.
+    RecordingCanvas painted;
+    painted.inks = {{"問", 0.5}};
+    RenderArtGrid(painted, 6, 3, Grid(4, 2), kMsGothic);
+    EXPECT_TRUE(painted.texts.empty());
+    EXPECT_EQ(painted.greysLeft, 0);
+    EXPECT_EQ(painted.greysTop, 0);
+    EXPECT_EQ(painted.greysWidth, 6);
+    EXPECT_EQ(painted.GreysHeight(), 3);
+    EXPECT_EQ(painted.Grey(5, 2), 128);
+}
