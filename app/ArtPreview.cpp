@@ -8,7 +8,6 @@
 #include "platform/QtText.h"
 #include "platform/ShiftJis.h"
 
-#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -210,21 +209,48 @@ private:
     std::thread m_thread;  // last: started once everything above is ready
 };
 
-ArtPreview::ArtPreview(QWidget* parent) : QWidget(parent)
+// Drawings handed from the worker's thread to the window's: the latest one waits here, under
+// a lock, until the window's poll takes it.
+struct PreviewMailbox {
+    std::mutex lock;
+    std::optional<PreviewDrawing> drawing;
+};
+
+namespace {
+
+// How often the window looks for a drawing while one is on its way, in milliseconds.
+constexpr int kPollInterval = 4;
+
+}  // namespace
+
+ArtPreview::ArtPreview(QWidget* parent) : QWidget(parent), m_mailbox(std::make_unique<PreviewMailbox>())
 {
     setObjectName(QStringLiteral("ArtPreview"));
     setMouseTracking(true);
     setAutoFillBackground(true);
-    m_worker = std::make_unique<PreviewWorker>([this](PreviewDrawing drawing) {
-        // Queued to the window's thread; dropped there when the widget is gone by then.
-        QMetaObject::invokeMethod(
-            this, [this, drawing = std::move(drawing)]() { Take(drawing); }, Qt::QueuedConnection);
+    m_poll.setInterval(kPollInterval);
+    QObject::connect(&m_poll, &QTimer::timeout, this, [this]() { Collect(); });
+    m_worker = std::make_unique<PreviewWorker>([mailbox = m_mailbox.get()](PreviewDrawing drawing) {
+        const std::lock_guard<std::mutex> lock(mailbox->lock);
+        mailbox->drawing = std::move(drawing);  // an older one not yet taken is outdated
     });
+}
+
+void ArtPreview::Collect()
+{
+    std::optional<PreviewDrawing> drawing;
+    {
+        const std::lock_guard<std::mutex> lock(m_mailbox->lock);
+        drawing.swap(m_mailbox->drawing);
+    }
+    if (drawing) {
+        Take(*drawing);
+    }
 }
 
 ArtPreview::~ArtPreview()
 {
-    m_worker.reset();
+    m_worker.reset();  // first: the worker writes into the mailbox
 }
 
 void ArtPreview::Request(std::shared_ptr<const PreviewInputs> inputs, QSize size)
@@ -241,12 +267,14 @@ void ArtPreview::Request(std::shared_ptr<const PreviewInputs> inputs, QSize size
         m_finished = true;
         m_error.clear();
         m_worker->Post(PreviewWorker::Job{m_generation, nullptr, {}});
+        m_poll.stop();
         resize(0, 0);
         update();
         return;
     }
     m_finished = false;
     m_worker->Post(PreviewWorker::Job{m_generation, m_inputs, size});
+    m_poll.start();
     update();  // the "計算中" mark
 }
 
@@ -256,6 +284,9 @@ void ArtPreview::Take(const PreviewDrawing& drawing)
         return;  // a drawing of a request since replaced
     }
     m_finished = drawing.finished;
+    if (m_finished) {
+        m_poll.stop();
+    }
     m_error = drawing.error;
     m_art = drawing.art;
     m_image = drawing.image;

@@ -13,6 +13,7 @@
 #include "table/CharacterTable.h"
 
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -32,6 +33,7 @@ struct PreviewInputs {
 
 class PreviewWorker;
 struct PreviewDrawing;
+struct PreviewMailbox;
 
 class ArtPreview : public QWidget {
 public:
@@ -66,9 +68,12 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    void Collect();
     void Take(const PreviewDrawing& drawing);
 
-    std::unique_ptr<PreviewWorker> m_worker;
+    std::unique_ptr<PreviewMailbox> m_mailbox;
+    QTimer m_poll;  // runs while a drawing is on its way
+    std::unique_ptr<PreviewWorker> m_worker;  // after the mailbox: ends first
     std::shared_ptr<const PreviewInputs> m_inputs;
     QSize m_size;
     unsigned m_generation = 0;

@@ -320,6 +320,11 @@ void TForm1::RefreshPreview()
     if (Preview == nullptr) {
         return;  // the page is still being made
     }
+    if (WorkRunning()) {
+        // A long command's work reads the table and the fine picker meanwhile; the page is
+        // redrawn when it is shown again, and nothing it reads has changed otherwise.
+        return;
+    }
     const bool shown = Notebook1->currentIndex() == 0 && m_pictureView != PictureView::Picture;
     const std::string name = Edit2->Text();
     if (!shown || Picture.Image().isNull() || name == FileListBox1->Mask()) {
