@@ -290,7 +290,8 @@ void ArtPreview::Take(const PreviewDrawing& drawing)
     m_error = drawing.error;
     m_art = drawing.art;
     m_image = drawing.image;
-    resize(m_image.isNull() ? QSize(0, 0) : m_image.size());
+    // An error is written where the art would be.
+    resize(!m_image.isNull() ? m_image.size() : m_error.empty() ? QSize(0, 0) : m_size);
     updateGeometry();
     update();
     if (OnShown) {
@@ -300,7 +301,7 @@ void ArtPreview::Take(const PreviewDrawing& drawing)
 
 QSize ArtPreview::sizeHint() const
 {
-    return m_image.isNull() ? QSize(0, 0) : m_image.size();
+    return size();
 }
 
 void ArtPreview::SetMagnifier(bool on)

@@ -148,6 +148,18 @@ TEST(ArtPreviewTest, TheWidthBoxChoosesTheSmallestBlockThatKeepsTheArtWithinIt)
     window.Key(Qt::Key_Down);
     EXPECT_EQ(form.WidthBox->value(), 600 / 9);
     EXPECT_TRUE(window.Boxes().Take().empty());
+
+    // A table the conversion cannot use (one row: nothing to classify by) gives no art: the
+    // preview writes the conversion's message where the art was, and no box interrupts.
+    form.Table.MaxRow = 0;
+    window.ClickTab(3);
+    window.ClickTab(0);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return form.Preview->Finished() && !form.Preview->Error().empty(); }, 20000));
+    EXPECT_EQ(form.Preview->Error(), "0 による浮動小数点数除算");
+    EXPECT_EQ(form.Preview->Art(), nullptr);
+    EXPECT_GT(form.Preview->width(), 100);
+    window.Screenshot("preview-error");
+    EXPECT_TRUE(window.Boxes().Take().empty());
 }
 
 TEST(ArtPreviewTest, TheViewSwitchesTheFineRuleAndTheMagnifier)
