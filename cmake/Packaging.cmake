@@ -67,7 +67,7 @@ set(CPACK_PACKAGE_VENDOR "Tessarune")
 set(CPACK_PACKAGE_CONTACT "Tessarune developers <tessarune@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn pictures into Japanese character art")
 set(CPACK_PACKAGE_DESCRIPTION
-  "Tessarune turns a picture (BMP or JPEG) into character art made of full-width Japanese characters, chosen by ink density and by the way their ink leans. It edits and builds the character table by measuring glyphs, trims and saves art text files, and exports art as a JPEG picture or prints it. The window's language is Japanese; tessarune-cli offers the same engine on the command line.")
+  "Tessarune turns a picture (BMP or JPEG) into character art made of full-width Japanese characters, chosen by ink density and by the way their ink leans. It edits and builds the character table by measuring glyphs, trims and saves art text files, and exports art as a JPEG, PNG or PDF picture or prints it. The window's language is Japanese; tessarune-cli offers the same engine on the command line.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
