@@ -68,7 +68,7 @@ grep -qE "<release version=\"$version\" date=\"[0-9]{4}-[0-9]{2}-[0-9]{2}\"/>" "
 # plain text, is not taken for one.
 mkdir -p "$work/mimedata/mime/packages" "$work/kinds"
 cp "$prefix/share/mime/packages/tessarune.xml" "$work/mimedata/mime/packages/"
-update-mime-database "$work/mimedata/mime" || fail "update-mime-database refuses the set files' type"
+report=$(update-mime-database "$work/mimedata/mime" 2>&1) || fail "update-mime-database refuses the set files' type: $report"
 cp "$top/data/MSG.dll" "$work/kinds/MSG.dll"
 printf '0,a,,,,,,,,\r\n1,b,,,,,,,,\r\n' >"$work/kinds/table"
 printf 'MZ\x90\x00\x03\x00\x00\x00' >"$work/kinds/library.dll"
@@ -85,7 +85,8 @@ done
 # $XDG_CONFIG_HOME/tessarune/), never beside the program, unless a settings file is there
 # already (a portable copy), which is then used and nothing is made in the config folder.
 chmod 755 "$work"
-mkdir -p "$work/user/home/empty"
+mkdir -p "$work/user/home/empty" "$work/user/runtime"
+chmod 700 "$work/user/runtime"
 user_prefix=$work/user/home/.local
 cp -a "$prefix" "$user_prefix"
 as_user=()
@@ -98,7 +99,8 @@ start_virtual_display "$work" || fail "no virtual X server"
 # these variables, waits for it and closes it with 終了(&X).
 run_window() {
     (cd "$work/user/home/empty" && exec "${as_user[@]}" env -i HOME="$work/user/home" PATH=/usr/bin:/bin \
-        LANG=C.UTF-8 DISPLAY="$display" QT_QPA_PLATFORM=xcb "$@" "$user_prefix/bin/tessarune") &
+        LANG=C.UTF-8 XDG_RUNTIME_DIR="$work/user/runtime" DISPLAY="$display" QT_QPA_PLATFORM=xcb "$@" \
+        "$user_prefix/bin/tessarune") &
     app_pid=$!
     wait_for_window "$app_pid" || fail "the window did not open (an error box at start-up keeps it back)"
     DISPLAY=$display xdotool windowfocus --sync "$window" key --clearmodifiers alt+x
