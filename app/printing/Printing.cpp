@@ -2,11 +2,11 @@
 
 #include "document/ArtRender.h"
 #include "document/PainterArtCanvas.h"
+#include "platform/Files.h"
 #include "platform/PlatformError.h"
 #include "platform/QtText.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
@@ -15,8 +15,6 @@
 
 #include <cups/cups.h>
 
-#include <filesystem>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -125,13 +123,13 @@ SpooledPrintJob::SpooledPrintJob(std::unique_ptr<QPrinter> chosen, const Documen
 {
     CheckPrinter(*m_printer);
     if (m_printer->outputFormat() == QPrinter::PdfFormat) {
-        // Qt's PDF writer, named by the ".pdf" of the file of its own in the same folder, so
-        // that the finished file only needs a rename to take the chosen one's place.
+        // Qt's PDF writer keeps writing PDF into a file of its own (the ".pdf" of its name
+        // keeps it so); the finished page is saved under the chosen name as every file is
+        // saved (written beside it and renamed, its permissions kept or the usual ones).
         m_pdfTarget = ToUtf8(m_printer->outputFileName());
-        const QString folder = QFileInfo(m_printer->outputFileName()).absolutePath();
-        m_file = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.tessarune-print-XXXXXX.pdf"));
+        m_file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/tessarune-print-XXXXXX.pdf"));
         if (!m_file->open()) {
-            throw EPlatformError(PlatformMessages::CannotCreate(m_pdfTarget));
+            throw EPlatformError(kPrintFailedMessage);
         }
         m_file->close();
         m_printer->setOutputFileName(m_file->fileName());
@@ -176,12 +174,8 @@ void SpooledPrintJob::HandOver()
         throw EPlatformError(kPrintFailedMessage);
     }
     if (!m_pdfTarget.empty()) {
-        std::error_code error;
-        std::filesystem::rename(ToUtf8(m_file->fileName()), m_pdfTarget, error);
-        if (error) {
-            throw EPlatformError(PlatformMessages::CannotCreate(m_pdfTarget));
-        }
-        m_file->setAutoRemove(false);
+        // "ファイル %s を作成できません" when the chosen file cannot be written.
+        SaveWholeFile(m_pdfTarget, ReadWholeFile(ToUtf8(m_file->fileName())));
         return;
     }
     // The options Qt's CUPS print engine gives a job it spools itself.

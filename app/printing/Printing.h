@@ -72,8 +72,8 @@ public:
                     const std::string& sourceName);
     // The job on a printer set up by PreparePrinter and then chosen in the print dialog: its
     // queue, paper, orientation and copies are kept as chosen. When the dialog chose a PDF
-    // file instead of a queue, the page is drawn into a file of its own beside that one and
-    // HandOver puts it in that file's place, so a cancelled print leaves that file as it was.
+    // file instead of a queue, the page is drawn into a file of the job's own and HandOver
+    // saves it under the chosen name, so a cancelled print leaves that file as it was.
     SpooledPrintJob(std::unique_ptr<QPrinter> chosen, const Document& doc, const std::string& gridFontName,
                     const std::string& sourceName);
     ~SpooledPrintJob();  // removes the job's file
@@ -100,7 +100,7 @@ private:
     std::string m_sourceName;
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<QTemporaryFile> m_file;
-    std::string m_pdfTarget;  // the file the dialog named, or "" for a queue
+    std::string m_pdfTarget;  // the PDF file the dialog named, or "" for a queue
     bool m_drawn = false;
 
     void DrawIntoFileOfItsOwn(const QString& folderAndPattern);

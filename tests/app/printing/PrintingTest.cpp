@@ -102,14 +102,15 @@ TEST(PrintingPage, MissingPrinterIsReportedBeforeAnyJobUnlessTheDocumentIsEmpty)
     EXPECT_NO_THROW(PrintArtOn(QPrinterInfo(), Document(), kMsGothic, "art.txt"));
 }
 
-// The print dialog's "print to file": the page is drawn into a file of its own beside the one
-// named, which takes that name only once the page is complete; a job never handed over (a
-// cancelled print) leaves the named file as it was and nothing beside it.
+// The print dialog's "print to file": the page is drawn into a file of the job's own and saved
+// under the name chosen only once it is complete; a job never handed over (a cancelled print)
+// leaves the named file as it was and nothing beside it.
 TEST(PrintingPage, APdfFileChosenInThePrintDialogIsReplacedOnlyByACompletePage)
 {
     TempFolder folder;
     const std::string target = folder.Path() + "/page.pdf";
     folder.Write("page.pdf", "mine");
+    const auto mode = std::filesystem::status(target).permissions();
     const Document art = FirstRowArt(6, 3);
     const auto chosenPdf = [&]() {
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -131,6 +132,7 @@ TEST(PrintingPage, APdfFileChosenInThePrintDialogIsReplacedOnlyByACompletePage)
     }
     const std::string pdf = folder.Read("page.pdf");
     EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+    EXPECT_EQ(std::filesystem::status(target).permissions(), mode) << "saved as every file is saved";
     EXPECT_EQ(QDir(QString::fromStdString(folder.Path())).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(),
               "page.pdf");
     // Landscape as the art is wider than tall, as a queue's page is.
