@@ -2,6 +2,9 @@
 
 #include <string>
 
+class QPrinter;
+class QWidget;
+
 // The program's message boxes go through this one interface, so tests can install a
 // recorder that answers and remembers instead of a modal box. Texts are UTF-8.
 enum class SaveAnswer { Yes, No, Cancel };
@@ -22,6 +25,11 @@ public:
     // The standard error box: application title, stop icon, one OK button. `text` is the
     // error's message as raised; the box adds the closing "." by the platform's rule.
     virtual void Error(const std::string& text) = 0;
+    // Qt's print dialog "印刷" on the printer already set up (printer, paper, copies,
+    // orientation, or a PDF file; no page range, the art is one page); true when its print
+    // button was chosen, the printer then holding the choices. Not pure: a test's recorder
+    // answers it without showing it, or shows this one for a shown-window test to answer.
+    virtual bool ChoosePrinter(QPrinter& printer, QWidget* parent);
 };
 
 // The service in use; QMessageBox boxes unless a test installed another one.

@@ -146,6 +146,8 @@ void TForm1::CreateControls()
     FileButton = MakeMenuButton(this, "ファイル", "画像や文字データをどのフォルダからでも開く、名前を付けて保存する");
     OpenAction = FileButton->menu()->addAction(QStringLiteral("開く..."));
     SaveAsAction = FileButton->menu()->addAction(QStringLiteral("名前を付けて保存..."));
+    ExportAction = FileButton->menu()->addAction(QStringLiteral("書き出し..."));
+    PrintPreviewAction = FileButton->menu()->addAction(QStringLiteral("印刷プレビュー..."));
     SaveAction = new QAction(QStringLiteral("保存"), this);
     bottomRow->addWidget(FileButton);
     HelpButton = MakeMenuButton(this, "ヘルプ", "使い方 (F1) とバージョン情報");

@@ -196,6 +196,13 @@ public:
     QAction* SaveAsAction = nullptr;    // 名前を付けて保存... (Ctrl+Shift+S)
     QAction* SaveAction = nullptr;      // Ctrl+S: the text area's 保存
 
+    // ---- Export and print options (app/pages/ArtPage.cpp): 書き出し... (or Shift with
+    // 保存(&S)) asks for size, format and caption, then the file; 印刷プレビュー... shows the page.
+    void ExportWithOptions();
+    void PrintPreview();
+    QAction* ExportAction = nullptr;        // 書き出し... in the ファイル menu
+    QAction* PrintPreviewAction = nullptr;  // 印刷プレビュー... in the ファイル menu
+
     // ---- Help (app/Help.cpp): tooltips, the help window (F1), the version information
     void HelpExecute();
     void AboutExecute();

@@ -101,6 +101,7 @@ public:
     SaveAnswer AskSave(const std::string&) override { return SaveAnswer::No; }
     bool AskYesNo(const std::string&, bool) override { return true; }
     void Error(const std::string& text) override { std::printf("  (error: %s)\n", text.c_str()); }
+    bool ChoosePrinter(QPrinter&, QWidget*) override { return true; }  // the default printer as set up
 };
 
 }  // namespace

@@ -3,20 +3,15 @@
 #include "cli/Output.h"
 
 #include "convert/SourcePicture.h"
+#include "document/ArtPictures.h"
 #include "document/ArtRender.h"
 #include "document/Document.h"
 #include "document/JpegExport.h"
-#include "document/PainterArtCanvas.h"
 #include "platform/FontSubstitution.h"
 #include "platform/PlatformError.h"
 #include "platform/ShiftJis.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 
 #include <cstdlib>
 #include <memory>
@@ -24,10 +19,6 @@
 #include <vector>
 
 namespace {
-
-// The export's bitmap has no resolution of its own; the default font height assumes the
-// screen's, and a PDF page is laid out at the same resolution.
-constexpr int kDotsPerInch = 96;
 
 std::mutex& DrawingLock()
 {
@@ -79,45 +70,18 @@ std::string HtmlPage(const Document& doc, const std::string& sjisArt, const Text
 
 QImage DrawnArt(const Document& doc, int width, int height, const std::string& sourceName)
 {
-    QImage image(width, height, QImage::Format_RGB888);
+    QImage image = DrawArtPicture(doc, width, height, kMsGothic, sourceName);
     if (image.isNull()) {
         throw EPlatformError(PictureTooLargeMessage(width, height));
     }
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    PainterArtCanvas canvas(painter, kDotsPerInch);
-    RenderArt(canvas, width, height, false, doc, kMsGothic, sourceName);
-    painter.end();
     return image;
-}
-
-std::string PdfOf(const Document& doc, int width, int height, const std::string& sourceName)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(kDotsPerInch);
-        writer.setPageLayout(QPageLayout(
-            QPageSize(QSizeF(static_cast<double>(width) / kDotsPerInch, static_cast<double>(height) / kDotsPerInch),
-                      QPageSize::Inch),
-            QPageLayout::Portrait, QMarginsF()));
-        writer.setCreator("tessarune-cli");
-        QPainter painter(&writer);
-        PainterArtCanvas canvas(painter, kDotsPerInch);
-        canvas.FillRect(0, 0, width, height, kArtWhite);
-        RenderArt(canvas, width, height, false, doc, kMsGothic, sourceName);
-        painter.end();
-    }
-    return buffer.data().toStdString();
 }
 
 }  // namespace
 
 std::string PictureTooLargeMessage(long long width, long long height)
 {
-    return "画像の大きさ " + std::to_string(width) + " x " + std::to_string(height) + " は大きすぎます (上限 " +
-           std::to_string(SourcePicture::kMaxPixels) + " 画素)";
+    return ArtPictureTooLargeMessage(width, height);
 }
 
 void PrepareArtDrawing()
@@ -202,14 +166,11 @@ std::string ArtInFormat(const std::string& sjisArt, ArtFormat format, const Text
     DrawnPictureSize(size, ArtColumns(doc), std::max(ArtRows(doc), 1), width, height);
     std::lock_guard<std::mutex> drawing(DrawingLock());
     if (format == ArtFormat::Pdf) {
-        return PdfOf(doc, width, height, sourceName);
+        return DrawArtPdf(doc, width, height, kMsGothic, sourceName, "tessarune-cli");
     }
     const QImage image = DrawnArt(doc, width, height, sourceName);
     if (format == ArtFormat::Jpg) {
         return EncodeJpeg(image);
     }
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "png");
-    return buffer.data().toStdString();
+    return EncodePng(image);
 }

@@ -30,11 +30,23 @@ foreach(page tessarune.1 tessarune-cli.1)
   configure_file(packaging/man/${page}.in ${CMAKE_CURRENT_BINARY_DIR}/man/${page} @ONLY)
 endforeach()
 
+# The AppStream metadata software centres read; its release names the version of project()
+# and this date, which changes with it.
+set(TESSARUNE_RELEASE_DATE 2026-12-15)
+set(TESSARUNE_APPSTREAM_ID org.tessarune.tessarune)
+configure_file(packaging/tessarune.metainfo.xml
+  ${CMAKE_CURRENT_BINARY_DIR}/metainfo/${TESSARUNE_APPSTREAM_ID}.metainfo.xml @ONLY)
+
 # The installed tree. The programs find share/tessarune relative to their own folder, so
 # the data must stay at ../share/tessarune from bin/.
 install(TARGETS tessarune tessarune-cli RUNTIME DESTINATION bin)
 install(FILES data/MSG.dll DESTINATION share/tessarune)
 install(FILES packaging/tessarune.desktop DESTINATION share/applications)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/metainfo/${TESSARUNE_APPSTREAM_ID}.metainfo.xml DESTINATION share/metainfo)
+# The set files' own type, so file managers offer the program for them (the desktop entry's
+# MimeType names it). The package manager's trigger rebuilds the MIME database; a prefix of
+# the user's needs "update-mime-database PREFIX/share/mime" once.
+install(FILES packaging/tessarune-mime.xml DESTINATION share/mime/packages RENAME tessarune.xml)
 # bash-completion loads a command's completion from this folder by the command's name.
 install(FILES data/completion/tessarune-cli.bash DESTINATION share/bash-completion/completions
         RENAME tessarune-cli)
@@ -55,7 +67,7 @@ set(CPACK_PACKAGE_VENDOR "Tessarune")
 set(CPACK_PACKAGE_CONTACT "Tessarune developers <tessarune@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn pictures into Japanese character art")
 set(CPACK_PACKAGE_DESCRIPTION
-  "Tessarune turns a picture (BMP or JPEG) into character art made of full-width Japanese characters, chosen by ink density and by the way their ink leans. It edits and builds the character table by measuring glyphs, trims and saves art text files, and exports art as a JPEG picture or prints it. The window's language is Japanese; tessarune-cli offers the same engine on the command line.")
+  "Tessarune turns a picture (BMP or JPEG) into character art made of full-width Japanese characters, chosen by ink density and by the way their ink leans. It edits and builds the character table by measuring glyphs, trims and saves art text files, and exports art as a JPEG, PNG or PDF picture or prints it. The window's language is Japanese; tessarune-cli offers the same engine on the command line.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

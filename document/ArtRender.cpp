@@ -332,7 +332,8 @@ void RenderArtGrid(ArtCanvas& canvas, int width, int height, const Document& doc
 }
 
 void RenderArt(ArtCanvas& canvas, int width, int height, bool toPrinter, const Document& doc,
-               const std::string& gridFontName, const std::string& sourceName, const ArtProgress& progress)
+               const std::string& gridFontName, const std::string& sourceName, const ArtProgress& progress,
+               bool caption)
 {
     if (!toPrinter) {
         // The bitmap's rectangle rule leaves the last column and row out; the bitmap starts
@@ -352,9 +353,12 @@ void RenderArt(ArtCanvas& canvas, int width, int height, bool toPrinter, const D
         DrawCells(canvas, doc, cols, rows, g.left, g.top, g.cell, gridFontName, progress);
     }
 
-    const std::string caption = ArtCaption(sourceName, cols, rows);
+    if (!caption) {
+        return;
+    }
+    const std::string captionText = ArtCaption(sourceName, cols, rows);
     const ArtFont captionFont{kMsPMincho, g.captionHeight, kArtBlack};
     const int right = area.left + area.width;
-    canvas.DrawText(right - canvas.TextWidth(caption, captionFont), area.top + area.height, caption,
+    canvas.DrawText(right - canvas.TextWidth(captionText, captionFont), area.top + area.height, captionText,
                     captionFont);
 }

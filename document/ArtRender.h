@@ -77,10 +77,12 @@ int FitFontHeight(ArtCanvas& canvas, const std::string& fontName, int cell);
 // cell has none). Cells of kLegibleCell pixels and more are drawn character by character.
 //
 // `progress`, when given, hears the share of grid rows drawn (0..100) after each row; it may
-// throw to stop the drawing, which leaves the surface half drawn.
+// throw to stop the drawing, which leaves the surface half drawn. Without `caption` the grid
+// is drawn where it always is and the caption's line is left white.
 using ArtProgress = std::function<void(int percent)>;
 void RenderArt(ArtCanvas& canvas, int width, int height, bool toPrinter, const Document& doc,
-               const std::string& gridFontName, const std::string& sourceName, const ArtProgress& progress = {});
+               const std::string& gridFontName, const std::string& sourceName, const ArtProgress& progress = {},
+               bool caption = true);
 
 // The grid alone, as large as it fits a box of width x height pixels: square cells of a whole
 // number of pixels when they are kLegibleCell or more, else the whole box shrunk on one side

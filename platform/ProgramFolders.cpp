@@ -67,6 +67,9 @@ ProgramFolders ProgramFoldersFromEnvironment(const std::string& executablePath)
     }
     folders.xdgConfigHome = Environment("XDG_CONFIG_HOME");
     folders.xdgDataHome = Environment("XDG_DATA_HOME");
+    std::error_code error;
+    const fs::path running = fs::read_symlink("/proc/self/exe", error);
+    folders.buildTree = !error && fs::exists(running.parent_path() / "CMakeCache.txt", error);
     return folders;
 }
 
@@ -88,7 +91,7 @@ std::string InstalledDataFolder(const ProgramFolders& folders)
 SettingsPlace ChooseSettingsPlace(const ProgramFolders& folders)
 {
     const std::string beside = ChangeFileExt(folders.executablePath, ".ini");
-    if (Allowed(ExecutableFolder(folders), W_OK | X_OK)) {
+    if ((folders.buildTree || NameExists(beside)) && Allowed(ExecutableFolder(folders), W_OK | X_OK)) {
         return {beside, ""};
     }
     SettingsPlace place {(fs::path(UserConfigFolder(folders)) / kUserSettingsName).string(), ""};

@@ -13,10 +13,16 @@ struct ProgramFolders {
     std::string home;            // the user's home folder
     std::string xdgConfigHome;   // $XDG_CONFIG_HOME as set; "" when unset
     std::string xdgDataHome;     // $XDG_DATA_HOME as set; "" when unset
+    // The running program is one of a build folder's (CMake's CMakeCache.txt lies beside
+    // it): a developer's run, whose settings stay beside the program file as they always
+    // have. Installed copies never are.
+    bool buildTree = false;
 };
 
 // The running program's folders: executablePath, or /proc/self/exe when it is empty; $HOME,
 // or the home folder of the user database when $HOME is unset or empty; the XDG variables.
+// buildTree is read from /proc/self/exe, the process itself, whatever executablePath says:
+// the window's tests name a program file in their scratch folder but run from the build.
 ProgramFolders ProgramFoldersFromEnvironment(const std::string& executablePath = {});
 
 // $XDG_CONFIG_HOME/tessarune, or ~/.config/tessarune when the variable is unset, empty or not
@@ -34,8 +40,10 @@ struct SettingsPlace {
     std::string copyFrom;  // a settings file beside the program to copy to `path` first, or ""
 };
 
-// Beside the program (its path with ".ini") when the program's folder is writable, as for a
-// portable copy or a build folder. Otherwise UserConfigFolder()/tessarune.ini; when that file
+// Beside the program (its path with ".ini") when the program's folder is writable and either
+// the program runs from its build folder or that settings file is there already (a portable
+// copy the user keeps in a folder of their own). Otherwise UserConfigFolder()/tessarune.ini,
+// also for a program installed into a prefix the user can write (~/.local); when that file
 // is not there yet and one beside the program is readable, that one is copied there.
 SettingsPlace ChooseSettingsPlace(const ProgramFolders& folders);
 

@@ -5,13 +5,16 @@ set -euo pipefail
 
 # qt6-image-formats-plugins: WebP and TIFF pictures for the command line; libtsan2: the
 # ThreadSanitizer run of the tests (it comes with g++ too); bsdutils: script, which gives the
-# command line's terminal tests a terminal.
+# command line's terminal tests a terminal; appstream, shared-mime-info and libglib2.0-bin:
+# the installed tree's test validates the AppStream metadata and asks the MIME database what a
+# set file is.
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg62-turbo-dev libfreetype-dev
           libfontconfig-dev libcups2-dev fonts-ipafont-gothic fonts-ipafont-mincho qt6-image-formats-plugins)
 if [ "${1:-}" = "--test" ]; then
     packages+=(libgtest-dev xvfb xdotool libjpeg-turbo-progs cups printer-driver-cups-pdf poppler-utils
                clang libclang-rt-14-dev python3 desktop-file-utils man-db groff-base dpkg-dev file
-               util-linux bsdutils passwd qt6-qpa-plugins libtsan2)
+               util-linux bsdutils passwd qt6-qpa-plugins libtsan2 appstream shared-mime-info
+               libglib2.0-bin)
 fi
 
 missing=()

@@ -1,18 +1,26 @@
 // The document page's commands that rewrite or draw the art: the two trims of the text
-// area's context menu, the JPEG export and printing.
+// area's context menu, the JPEG export and the export with options, printing and its preview.
 
 #include "app/BackgroundWork.h"
 #include "app/Dialogs.h"
+#include "app/ExportOptionsDialog.h"
 #include "app/Unit1.h"
 #include "app/printing/Printing.h"
+#include "document/ArtPictures.h"
 #include "document/ArtRender.h"
 #include "document/JpegExport.h"
 #include "document/TrimCommands.h"
 #include "platform/Files.h"
+#include "platform/PlatformError.h"
+#include "platform/QtText.h"
 
+#include <QFileDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressBar>
 
+#include <algorithm>
 #include <memory>
 
 void TForm1::RemoveBlankLines()
@@ -122,11 +130,23 @@ void TForm1::Button11Click()
     if (!Dialogs().Confirm("印刷しますか？", "確認")) {
         return;
     }
+    // The print dialog starts on the default printer set up as the page is laid out (the
+    // orientation by the art's shape); what the user chooses there (printer, paper, copies,
+    // orientation, a PDF file) is what is printed.
+    const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
+    if (defaultPrinter.isNull()) {
+        throw EPlatformError(kNoDefaultPrinterMessage);
+    }
+    auto printer = std::make_unique<QPrinter>(defaultPrinter, QPrinter::HighResolution);
+    PreparePrinter(*printer, Memo1->ConstLines(), name);
+    if (!Dialogs().ChoosePrinter(*printer, this)) {
+        return;
+    }
     // The page is drawn off the window's thread into the job's own file, and only a page
     // drawn to its end is handed to the spooler: a print cancelled before then sends nothing.
     // Once handed over, the job is the spooler's and runs to its end; a cancel then no longer
     // stops it, as a job cut off half-way could leave a part page in the printer.
-    SpooledPrintJob job(QPrinterInfo::defaultPrinter(), Memo1->ConstLines(), Memo1->FontName(), name);
+    SpooledPrintJob job(std::move(printer), Memo1->ConstLines(), Memo1->FontName(), name);
     ProgressBar1->setValue(0);
     RunInBackground(*this, ProgressBar1, [&job](WorkProgress& progress) {
         // Drawing is most of the work; Qt completes the file in the last tenth.
@@ -135,4 +155,97 @@ void TForm1::Button11Click()
         job.HandOver();
         progress.Step(100);
     });
+}
+
+namespace {
+
+inline const char* const kNothingToDrawMessage =
+    "書き出す文字の絵がありません。画像を変換するか、文字データを開いてください。";
+
+}  // namespace
+
+void TForm1::ExportWithOptions()
+{
+    if (WorkRunning()) {
+        return;
+    }
+    const Document& art = Memo1->ConstLines();
+    if (art.LineCount() == 0) {
+        Dialogs().Information(kNothingToDrawMessage);
+        return;
+    }
+    // The dialog opens with what the export button does: its size for the art's shape, JPEG,
+    // the caption.
+    ArtPictureOptions initial;
+    const QSize exportSize = ArtPictureSize(ArtColumns(art), ArtRows(art));
+    initial.width = exportSize.width();
+    initial.height = exportSize.height();
+    ExportOptionsDialog options(this, initial);
+    if (options.exec() != QDialog::Accepted) {
+        return;
+    }
+    const ArtPictureOptions chosen = options.Options();
+
+    static const char* const kFilters[] = {"JPEG 画像 (*.jpg *.jpeg)", "PNG 画像 (*.png)", "PDF 文書 (*.pdf)"};
+    static const char* const kSuffixes[] = {"jpg", "png", "pdf"};
+    const int kind = static_cast<int>(chosen.kind);
+    QFileDialog dialog(this, QStringLiteral("書き出し"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // Replacing a file is asked below, in the program's own words, as every save asks.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilter(QString::fromUtf8(kFilters[kind]));
+    dialog.setDefaultSuffix(QString::fromLatin1(kSuffixes[kind]));
+    dialog.selectFile(ToQString(ArtPictureFileName(Panel17->Caption(), chosen.kind)));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return;
+    }
+    const std::string name = ToUtf8(dialog.selectedFiles().front());
+    if (!ConfirmReplace(name, false)) {
+        return;
+    }
+    // Drawn and encoded off the window's thread, written only when the work ran to its end,
+    // so a cancelled export leaves every file as it was.
+    const std::string fontName = Memo1->FontName();
+    const std::string sourceName = ArtSourceName(Edit5->Text(), Edit2->Text());
+    auto bytes = std::make_shared<std::string>();
+    ProgressBar1->setValue(0);
+    const bool done =
+        RunInBackground(*this, ProgressBar1, [&art, &chosen, &fontName, &sourceName, bytes](WorkProgress& progress) {
+            // Drawing is most of the work; encoding takes the last tenth.
+            *bytes = ArtPictureFile(art, chosen, fontName, sourceName, "Tessarune",
+                                    [&progress](int percent) { progress.Step(percent * 9 / 10); });
+            progress.Step(100);
+        });
+    if (done) {
+        SaveWholeFile(name, *bytes);
+        ReportWritten(name);
+    }
+}
+
+void TForm1::PrintPreview()
+{
+    if (WorkRunning()) {
+        return;
+    }
+    const Document& art = Memo1->ConstLines();
+    if (art.LineCount() == 0) {
+        Dialogs().Information(kNothingToDrawMessage);
+        return;
+    }
+    const std::string name = ArtSourceName(Edit5->Text(), Edit2->Text());
+    const std::string fontName = Memo1->FontName();
+    // Qt's printer is the default printer when there is one, else a PDF file: the page as it
+    // would be printed there, drawn as printing draws it. The preview's own print button
+    // prints through Qt's print dialog on the printer chosen there.
+    QPrinter printer(QPrinter::HighResolution);
+    PreparePrinter(printer, art, name);
+    QPrintPreviewDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("印刷プレビュー"));
+    // Large enough for its whole tool bar (its print button is the last) and a page to read.
+    dialog.resize(std::max(width(), 900), std::max(height(), 650));
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&art, &fontName, &name](QPrinter* page) {
+        RunEvent([&]() { DrawArtPage(*page, art, fontName, name); });
+    });
+    dialog.exec();
 }

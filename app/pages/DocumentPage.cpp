@@ -14,6 +14,7 @@
 #include "platform/ProgramFolders.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -283,6 +284,17 @@ void TForm1::ConnectDocumentPage()
         History.Shown().caption = Panel17->Caption();
         History.Push(std::move(beforeTyping));
     };
-    OnClick(Button10, [this]() { Button10Click(); });
+    // A click with Shift held asks for the export's options first; the plain click exports as
+    // it always has. The modifiers are those of the click's own mouse event.
+    OnClick(Button10, [this]() {
+        if (QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier)) {
+            ExportWithOptions();
+        } else {
+            Button10Click();
+        }
+    });
+    QObject::connect(ExportAction, &QAction::triggered, ExportAction, [this]() { RunEvent([this]() { ExportWithOptions(); }); });
+    QObject::connect(PrintPreviewAction, &QAction::triggered, PrintPreviewAction,
+                     [this]() { RunEvent([this]() { PrintPreview(); }); });
     OnClick(Button11, [this]() { Button11Click(); });
 }

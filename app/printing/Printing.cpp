@@ -2,6 +2,7 @@
 
 #include "document/ArtRender.h"
 #include "document/PainterArtCanvas.h"
+#include "platform/Files.h"
 #include "platform/PlatformError.h"
 #include "platform/QtText.h"
 
@@ -19,14 +20,19 @@
 
 namespace {
 
-// Orientation, title and printable area of the job: what is set before the job starts.
-void SetUpPrinter(QPrinter& printer, const Document& doc, const std::string& sourceName)
+// The art is laid out in device pixels from the resolution: without one nothing could be
+// drawn to scale.
+void CheckPrinter(const QPrinter& printer)
 {
-    // The art is laid out in device pixels from the resolution: without one nothing could be
-    // drawn to scale.
     if (!printer.isValid() || printer.resolution() <= 0) {
         throw EPlatformError(kPrinterUnsupportedMessage);
     }
+}
+
+// Orientation, title and printable area of the job: what is set before the job starts.
+void SetUpPrinter(QPrinter& printer, const Document& doc, const std::string& sourceName)
+{
+    CheckPrinter(printer);
     const int cols = ArtColumns(doc);
     const int rows = ArtRows(doc);
     printer.setPageOrientation(rows < cols ? QPageLayout::Landscape : QPageLayout::Portrait);
@@ -55,6 +61,20 @@ void DrawPage(QPrinter& printer, const Document& doc, const std::string& gridFon
 std::string PrintJobTitle(const std::string& sourceName)
 {
     return sourceName + "★Velkoria";
+}
+
+void PreparePrinter(QPrinter& printer, const Document& doc, const std::string& sourceName)
+{
+    SetUpPrinter(printer, doc, sourceName);
+}
+
+void DrawArtPage(QPrinter& printer, const Document& doc, const std::string& gridFontName,
+                 const std::string& sourceName)
+{
+    if (doc.LineCount() == 0) {
+        return;
+    }
+    DrawPage(printer, doc, gridFontName, sourceName, {});
 }
 
 void PrintArt(const Document& doc, const std::string& gridFontName, const std::string& sourceName)
@@ -94,10 +114,36 @@ SpooledPrintJob::SpooledPrintJob(const QPrinterInfo& printerInfo, const Document
     }
     m_printer = std::make_unique<QPrinter>(printerInfo, QPrinter::HighResolution);
     SetUpPrinter(*m_printer, doc, sourceName);
+    DrawIntoFileOfItsOwn(QDir::tempPath() + QStringLiteral("/tessarune-print-XXXXXX.job"));
+}
+
+SpooledPrintJob::SpooledPrintJob(std::unique_ptr<QPrinter> chosen, const Document& doc,
+                                 const std::string& gridFontName, const std::string& sourceName)
+    : m_doc(doc), m_gridFontName(gridFontName), m_sourceName(sourceName), m_printer(std::move(chosen))
+{
+    CheckPrinter(*m_printer);
+    if (m_printer->outputFormat() == QPrinter::PdfFormat) {
+        // Qt's PDF writer keeps writing PDF into a file of its own (the ".pdf" of its name
+        // keeps it so); the finished page is saved under the chosen name as every file is
+        // saved (written beside it and renamed, its permissions kept or the usual ones).
+        m_pdfTarget = ToUtf8(m_printer->outputFileName());
+        m_file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/tessarune-print-XXXXXX.pdf"));
+        if (!m_file->open()) {
+            throw EPlatformError(kPrintFailedMessage);
+        }
+        m_file->close();
+        m_printer->setOutputFileName(m_file->fileName());
+        return;
+    }
+    DrawIntoFileOfItsOwn(QDir::tempPath() + QStringLiteral("/tessarune-print-XXXXXX.job"));
+}
+
+void SpooledPrintJob::DrawIntoFileOfItsOwn(const QString& folderAndPattern)
+{
     // No ".pdf" at the end: that name would turn the queue's printer into Qt's PDF writer,
     // whose settings are not the queue's. Any other name keeps the queue's own print engine,
     // which then writes what it would spool into this file and sends nothing.
-    m_file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/tessarune-print-XXXXXX.job"));
+    m_file = std::make_unique<QTemporaryFile>(folderAndPattern);
     if (!m_file->open()) {
         throw EPlatformError(kPrintFailedMessage);
     }
@@ -127,7 +173,12 @@ void SpooledPrintJob::HandOver()
     if (!m_drawn) {
         throw EPlatformError(kPrintFailedMessage);
     }
-    // The options Qt's CUPS print engine gives a job it spools itself, for a single copy.
+    if (!m_pdfTarget.empty()) {
+        // "ファイル %s を作成できません" when the chosen file cannot be written.
+        SaveWholeFile(m_pdfTarget, ReadWholeFile(ToUtf8(m_file->fileName())));
+        return;
+    }
+    // The options Qt's CUPS print engine gives a job it spools itself.
     const QPageLayout layout = m_printer->pageLayout();
     const bool landscape = layout.orientation() == QPageLayout::Landscape;
     std::vector<std::pair<QByteArray, QByteArray>> options;
@@ -148,6 +199,13 @@ void SpooledPrintJob::HandOver()
     }
     if (landscape) {
         options.emplace_back("landscape", "");
+    }
+    // One copy gives no option, as Qt gives none.
+    if (m_printer->copyCount() > 1) {
+        options.emplace_back("copies", QByteArray::number(m_printer->copyCount()));
+        if (m_printer->collateCopies()) {
+            options.emplace_back("Collate", "True");
+        }
     }
     std::vector<cups_option_t> cupsOptions;
     for (auto& [name, value] : options) {

@@ -9,10 +9,12 @@
 
 class QPrinter;
 class QPrinterInfo;
+class QString;
 class QTemporaryFile;
 
-// Printing the art on one page of the default printer, the document page's "印刷(&P)" after
-// its confirmation "印刷しますか？" was answered OK.
+// Printing the art on one page, the document page's "印刷(&P)" after its confirmation
+// "印刷しますか？" was answered OK and the print dialog (printer, paper, copies, orientation;
+// the default printer at first) accepted.
 
 inline const char* const kNoDefaultPrinterMessage = "デフォルト プリンタが存在しません";
 inline const char* const kPrinterUnsupportedMessage = "選択されたプリンタではサポートされていない機能です";
@@ -33,12 +35,23 @@ void PrintArt(const Document& doc, const std::string& gridFontName, const std::s
 void PrintArtOn(const QPrinterInfo& printer, const Document& doc, const std::string& gridFontName,
                 const std::string& sourceName);
 
+// Sets up a printer as printing sets it up, before the print dialog shows it: landscape when
+// the art has fewer rows than columns, portrait otherwise; job title PrintJobTitle(sourceName);
+// the printable area as the page. Raises "選択されたプリンタではサポートされていない機能です"
+// for a printer that is not valid or reports no resolution to draw at.
+void PreparePrinter(QPrinter& printer, const Document& doc, const std::string& sourceName);
+
 // The job on a printer already made (PrintArtOn makes one for the queue; a test may pass one
 // with print and paint engines of its own). A printer that is not valid, or that reports no
 // resolution to draw at, cannot be set up: "選択されたプリンタではサポートされていない機能です".
 // A document without lines prints nothing.
 void PrintArtOnPrinter(QPrinter& printer, const Document& doc, const std::string& gridFontName,
                        const std::string& sourceName);
+
+// Draws the page on a printer already set up (PreparePrinter, then the user's choices), as
+// the job draws it. Raises "印刷できませんでした" when the page cannot be started or ended.
+void DrawArtPage(QPrinter& printer, const Document& doc, const std::string& gridFontName,
+                 const std::string& sourceName);
 
 // A print job whose page is drawn apart from its hand-over to the spooler, so that the
 // drawing (seconds for a huge art) can run off the window's thread and be dropped unsent.
@@ -57,6 +70,12 @@ public:
     // that cannot be set up, "印刷できませんでした" when no file can be made for the page.
     SpooledPrintJob(const QPrinterInfo& printer, const Document& doc, const std::string& gridFontName,
                     const std::string& sourceName);
+    // The job on a printer set up by PreparePrinter and then chosen in the print dialog: its
+    // queue, paper, orientation and copies are kept as chosen. When the dialog chose a PDF
+    // file instead of a queue, the page is drawn into a file of the job's own and HandOver
+    // saves it under the chosen name, so a cancelled print leaves that file as it was.
+    SpooledPrintJob(std::unique_ptr<QPrinter> chosen, const Document& doc, const std::string& gridFontName,
+                    const std::string& sourceName);
     ~SpooledPrintJob();  // removes the job's file
 
     SpooledPrintJob(const SpooledPrintJob&) = delete;
@@ -67,8 +86,9 @@ public:
     // "印刷できませんでした" when the file could not be written.
     void Draw(const ArtProgress& progress = {});
 
-    // Sends the drawn page to the queue as one job. Raises "印刷できませんでした" when the
-    // spooler refuses it.
+    // Sends the drawn page to the queue as one job (with the copies chosen), or puts the PDF
+    // file in its place. Raises "印刷できませんでした" when the spooler refuses it or the file
+    // cannot take its place.
     void HandOver();
 
     // The file the page is drawn into (the bytes the spooler receives).
@@ -80,5 +100,8 @@ private:
     std::string m_sourceName;
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<QTemporaryFile> m_file;
+    std::string m_pdfTarget;  // the PDF file the dialog named, or "" for a queue
     bool m_drawn = false;
+
+    void DrawIntoFileOfItsOwn(const QString& folderAndPattern);
 };

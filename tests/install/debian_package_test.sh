@@ -44,7 +44,11 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for package in fonts-ipafont-gothic fonts-ipafont-mincho libqt6widgets6 libjpeg62-turbo libfreetype6 libc6; do
     grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "the package does not depend on $package: $depends"
 done
-dpkg-deb -c "$deb" | grep -q ' ./usr/share/tessarune/MSG.dll$' || fail "the package holds no /usr/share/tessarune/MSG.dll"
+contents=$(dpkg-deb -c "$deb")
+for f in /usr/share/tessarune/MSG.dll /usr/share/metainfo/org.tessarune.tessarune.metainfo.xml \
+         /usr/share/mime/packages/tessarune.xml /usr/share/applications/tessarune.desktop; do
+    grep -q " \.$f\$" <<<"$contents" || fail "the package holds no $f"
+done
 
 installed=yes
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=300 "$deb" >/dev/null \

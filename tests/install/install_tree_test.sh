@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks the installed tree: every file in
 # its place, the desktop entry valid, the manual pages rendered without warnings and naming
-# every command and option of the help texts, the icon at its sizes, and the installed
-# command-line tool finding the installed set file from an empty folder, also after the
-# prefix has been moved.
+# every command and option of the help texts, the icon at its sizes, the AppStream metadata
+# valid, the MIME type of set files, the window run by an ordinary user from a prefix that
+# user owns keeping its settings in ~/.config/tessarune/ (or beside itself for a portable
+# copy), and the installed command-line tool finding the installed set file from an empty
+# folder, also after the prefix has been moved.
 # usage: install_tree_test.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$(readlink -f "$1")
 version=$2
 top=$(cd "$(dirname "$0")/../.." && pwd)
+source "$top/tests/support/virtual_display.sh"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+xvfb_pid=""
+app_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    stop_virtual_display
+    rm -rf "$work"
+}
+trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 prefix=$work/prefix
@@ -20,7 +30,8 @@ files=(bin/tessarune bin/tessarune-cli share/tessarune/MSG.dll share/application
        share/icons/hicolor/48x48/apps/tessarune.png share/icons/hicolor/128x128/apps/tessarune.png
        share/icons/hicolor/256x256/apps/tessarune.png share/icons/hicolor/scalable/apps/tessarune.svg
        share/man/man1/tessarune.1 share/man/man1/tessarune-cli.1
-       share/bash-completion/completions/tessarune-cli)
+       share/bash-completion/completions/tessarune-cli share/metainfo/org.tessarune.tessarune.metainfo.xml
+       share/mime/packages/tessarune.xml)
 for f in "${files[@]}"; do
     [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
@@ -31,10 +42,102 @@ cmp -s "$top/data/MSG.dll" "$prefix/share/tessarune/MSG.dll" || fail "the instal
 desktop=$prefix/share/applications/tessarune.desktop
 report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $report"
 [ -z "$report" ] || fail "desktop-file-validate warns: $report"
-for line in 'Exec=tessarune %f' 'Icon=tessarune' 'Categories=Graphics;2DGraphics;' 'MimeType=image/jpeg;image/bmp;' \
+for line in 'Exec=tessarune %f' 'Icon=tessarune' 'Categories=Graphics;2DGraphics;' \
             'Name=Tessarune' 'Name[ja]=テッサルーン'; do
     grep -qxF "$line" "$desktop" || fail "the desktop entry lacks '$line'"
 done
+# Every picture format the program reads, art text and set files, in the entry and in the
+# metadata software centres read.
+metainfo=$prefix/share/metainfo/org.tessarune.tessarune.metainfo.xml
+for type in image/jpeg image/bmp image/png image/gif image/webp image/tiff image/x-portable-anymap \
+            image/x-portable-bitmap image/x-portable-graymap image/x-portable-pixmap text/plain \
+            application/x-tessarune-set; do
+    grep -qE "^MimeType=(.*;)?${type//\//\\/};" "$desktop" || fail "the desktop entry's MimeType lacks $type"
+    [ "$type" = text/plain ] || grep -qF "<mediatype>$type</mediatype>" "$metainfo" \
+        || fail "the metainfo does not provide $type"
+done
+
+# The AppStream metadata: valid, launching the desktop entry, with this version's release.
+report=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) || fail "appstreamcli validate: $report"
+grep -q '^[EWIP]:' <<<"$report" && fail "appstreamcli validate reports: $report"
+grep -qF '<launchable type="desktop-id">tessarune.desktop</launchable>' "$metainfo" || fail "the metainfo launches no tessarune.desktop"
+grep -qE "<release version=\"$version\" date=\"[0-9]{4}-[0-9]{2}-[0-9]{2}\"/>" "$metainfo" \
+    || fail "the metainfo has no release $version with its date"
+
+# A set file is known by its first line whatever its name; a Windows library named .dll, or
+# plain text, is not taken for one.
+mkdir -p "$work/mimedata/mime/packages" "$work/kinds"
+cp "$prefix/share/mime/packages/tessarune.xml" "$work/mimedata/mime/packages/"
+report=$(update-mime-database "$work/mimedata/mime" 2>&1) || fail "update-mime-database refuses the set files' type: $report"
+cp "$top/data/MSG.dll" "$work/kinds/MSG.dll"
+printf '0,a,,,,,,,,\r\n1,b,,,,,,,,\r\n' >"$work/kinds/table"
+printf 'MZ\x90\x00\x03\x00\x00\x00' >"$work/kinds/library.dll"
+printf '0,1\n2,3\n' >"$work/kinds/numbers"
+for c in MSG.dll:application/x-tessarune-set table:application/x-tessarune-set \
+         library.dll:application/x-ms-dos-executable numbers:text/plain; do
+    kind=$(XDG_DATA_HOME=$work/mimedata gio info -a standard::content-type "$work/kinds/${c%%:*}" 2>/dev/null \
+           | sed -n 's/^ *standard::content-type: //p')
+    [ "$kind" = "${c#*:}" ] || fail "${c%%:*} is taken for '$kind', not ${c#*:}"
+done
+
+# The window, installed into a prefix its user owns (cmake --install --prefix ~/.local), run
+# as that ordinary user in an empty folder: its settings go to ~/.config/tessarune/ (or
+# $XDG_CONFIG_HOME/tessarune/), never beside the program, unless a settings file is there
+# already (a portable copy), which is then used and nothing is made in the config folder.
+chmod 755 "$work"
+mkdir -p "$work/user/home/empty" "$work/user/runtime"
+chmod 700 "$work/user/runtime"
+user_prefix=$work/user/home/.local
+cp -a "$prefix" "$user_prefix"
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+    chown -R 65534:65534 "$work/user"
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+start_virtual_display "$work" || fail "no virtual X server"
+# run_window [NAME=VALUE...]: starts the installed window as the user in the empty folder with
+# these variables, waits for it and closes it with 終了(&X).
+run_window() {
+    (cd "$work/user/home/empty" && exec "${as_user[@]}" env -i HOME="$work/user/home" PATH=/usr/bin:/bin \
+        LANG=C.UTF-8 XDG_RUNTIME_DIR="$work/user/runtime" DISPLAY="$display" QT_QPA_PLATFORM=xcb "$@" \
+        "$user_prefix/bin/tessarune") &
+    app_pid=$!
+    wait_for_window "$app_pid" || fail "the window did not open (an error box at start-up keeps it back)"
+    DISPLAY=$display xdotool windowfocus --sync "$window" key --clearmodifiers alt+x
+    for _ in $(seq 100); do
+        kill -0 "$app_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$app_pid" 2>/dev/null && fail "the program did not close"
+    local status=0
+    wait "$app_pid" || status=$?
+    app_pid=""
+    [ "$status" -eq 0 ] || fail "the program ended with status $status"
+}
+default_settings=4d53472e646c6c0d0a300d0a300d0a0d0a0d0a
+bytes_of() { od -An -tx1 "$1" | tr -d ' \n'; }
+run_window
+ini=$work/user/home/.config/tessarune/tessarune.ini
+[ -f "$ini" ] || fail "the user's window wrote no ~/.config/tessarune/tessarune.ini"
+[ "$(bytes_of "$ini")" = "$default_settings" ] || fail "the user's settings file is not the default one"
+[ ! -e "$user_prefix/bin/tessarune.ini" ] || fail "the settings were written beside the installed program"
+[ -z "$(ls -A "$work/user/home/empty")" ] || fail "the window wrote into the working folder: $(ls -A "$work/user/home/empty")"
+rm -r "$work/user/home/.config"
+
+run_window XDG_CONFIG_HOME="$work/user/home/cfg"
+[ "$(bytes_of "$work/user/home/cfg/tessarune/tessarune.ini")" = "$default_settings" ] \
+    || fail "the settings did not go to \$XDG_CONFIG_HOME/tessarune/"
+[ ! -e "$work/user/home/.config" ] && [ ! -e "$user_prefix/bin/tessarune.ini" ] \
+    || fail "with \$XDG_CONFIG_HOME set, settings were written elsewhere too"
+
+portable='MSG.dll\r\n0\r\n1\r\n\r\n1\r\n'
+printf "$portable" >"$user_prefix/bin/tessarune.ini"
+[ -z "${as_user[*]}" ] || chown 65534:65534 "$user_prefix/bin/tessarune.ini"
+rm -r "$work/user/home/cfg"
+run_window
+[ "$(cat "$user_prefix/bin/tessarune.ini")" = "$(printf "$portable")" ] || fail "the portable copy's settings file changed"
+[ ! -e "$work/user/home/.config" ] || fail "a portable copy wrote settings into ~/.config"
+stop_virtual_display
 
 # The icon: a PNG of each size and an SVG.
 for size in 48 128 256; do

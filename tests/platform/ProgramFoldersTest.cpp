@@ -77,12 +77,43 @@ TEST(ProgramFolders, UserFoldersFollowTheXdgRule)
               (std::vector<std::string> {"/d/tessarune", "/usr/share/tessarune"}));
 }
 
-TEST_F(ProgramFoldersTest, SettingsStayBesideAProgramInAWritableFolder)
+// A writable program folder keeps the settings only for a build folder's program or a
+// portable copy that has its settings file already; a program installed into a prefix the
+// user owns (~/.local) keeps them in the user's config folder like any installed program.
+TEST_F(ProgramFoldersTest, SettingsStayBesideTheProgramOnlyInABuildFolderOrAPortableCopy)
 {
-    OrdinaryUser user;
-    const SettingsPlace place = ChooseSettingsPlace(Machine());
-    EXPECT_EQ(place.path, Path("prefix/bin/tessarune.ini"));
-    EXPECT_EQ(place.copyFrom, "");
+    const std::string beside = Path("prefix/bin/tessarune.ini");
+    const std::string config = Path("home/.config/tessarune/tessarune.ini");
+    const struct {
+        bool buildTree;
+        bool iniBeside;
+        std::string place;
+    } cases[] = {
+        {true, false, beside},
+        {true, true, beside},
+        {false, true, beside},
+        {false, false, config},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.buildTree) + std::to_string(c.iniBeside));
+        fs::remove(beside);
+        if (c.iniBeside) {
+            SaveWholeFile(beside, "own.dll\r\n");
+            Mode(beside, kOpen);
+        }
+        auto machine = Machine();
+        machine.buildTree = c.buildTree;
+        OrdinaryUser user;
+        const SettingsPlace place = ChooseSettingsPlace(machine);
+        EXPECT_EQ(place.path, c.place);
+        EXPECT_EQ(place.copyFrom, "");
+    }
+}
+
+TEST(ProgramFolders, TheTestsRunFromTheirBuildFolder)
+{
+    // Every window test relies on it: their settings go beside the program file they name.
+    EXPECT_TRUE(ProgramFoldersFromEnvironment("/nowhere/bin/tessarune").buildTree);
 }
 
 TEST_F(ProgramFoldersTest, SettingsOfAnInstalledProgramGoToTheUsersConfigFolder)

@@ -21,17 +21,19 @@ trap cleanup EXIT
 
 start_virtual_display "$work"
 
-# The program writes its settings beside itself: run a copy so the build stays clean.
-mkdir -p "$work/bin" "$work/run"
+# A copy of the program outside its build folder keeps its settings in the user's config
+# folder, as an installed one does: run it with a home of its own so no real one is touched.
+mkdir -p "$work/bin" "$work/run" "$work/home"
 cp "$program" "$work/bin/tessarune"
 cp "$setfile" "$work/run/MSG.dll"
 cd "$work/run"
-DISPLAY=$display QT_QPA_PLATFORM=xcb "$work/bin/tessarune" &
+DISPLAY=$display QT_QPA_PLATFORM=xcb HOME="$work/home" XDG_CONFIG_HOME="" "$work/bin/tessarune" &
 app_pid=$!
 
 wait_for_window "$app_pid"
-[ "$(cat "$work/bin/tessarune.ini" | od -An -tx1 | tr -d ' \n')" = "4d53472e646c6c0d0a300d0a300d0a0d0a0d0a" ] \
+[ "$(cat "$work/home/.config/tessarune/tessarune.ini" | od -An -tx1 | tr -d ' \n')" = "4d53472e646c6c0d0a300d0a300d0a0d0a0d0a" ] \
     || { echo "the settings file is not the default one"; exit 1; }
+[ ! -e "$work/bin/tessarune.ini" ] || { echo "the copy wrote its settings beside itself"; exit 1; }
 
 DISPLAY=$display xdotool windowfocus --sync "$window" key --clearmodifiers alt+x
 for _ in $(seq 600); do

@@ -46,6 +46,12 @@ public:
         return answer;
     }
     void Error(const std::string& text) override { Boxes.push_back("error: " + text); }
+    // The print dialog is not a message box: counted, not recorded among the boxes.
+    bool ChoosePrinter(QPrinter& printer, QWidget* parent) override
+    {
+        ++PrintDialogs;
+        return ShowPrintDialog ? DialogService::ChoosePrinter(printer, parent) : true;
+    }
 
     std::vector<std::string> Take()
     {
@@ -58,4 +64,6 @@ public:
     std::deque<bool> Answers;  // answers to confirmation boxes; OK when empty
     std::deque<SaveAnswer> SaveAnswers;  // answers to the save question; Cancel when empty
     std::deque<bool> YesNoAnswers;       // answers to yes/no questions; はい when empty
+    int PrintDialogs = 0;                // print dialogs asked for
+    bool ShowPrintDialog = false;        // Qt's own print dialog, for a shown-window test to answer; else 印刷
 };

@@ -77,4 +77,5 @@ TEST_F(ArtPageTest, PrintingAsksFirstAndCancelPrintsNothing)
     dialogs.Answers.push_back(false);
     form->Button11Click();
     EXPECT_EQ(dialogs.Take(), std::vector<std::string> {"confirm: 確認: 印刷しますか？"});
+    EXPECT_EQ(dialogs.PrintDialogs, 0) << "the print dialog comes only after OK";
 }

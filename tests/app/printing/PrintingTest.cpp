@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QElapsedTimer>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -99,6 +100,46 @@ TEST(PrintingPage, MissingPrinterIsReportedBeforeAnyJobUnlessTheDocumentIsEmpty)
         EXPECT_STREQ(e.what(), "デフォルト プリンタが存在しません");
     }
     EXPECT_NO_THROW(PrintArtOn(QPrinterInfo(), Document(), kMsGothic, "art.txt"));
+}
+
+// The print dialog's "print to file": the page is drawn into a file of the job's own and saved
+// under the name chosen only once it is complete; a job never handed over (a cancelled print)
+// leaves the named file as it was and nothing beside it.
+TEST(PrintingPage, APdfFileChosenInThePrintDialogIsReplacedOnlyByACompletePage)
+{
+    TempFolder folder;
+    const std::string target = folder.Path() + "/page.pdf";
+    folder.Write("page.pdf", "mine");
+    const auto mode = std::filesystem::status(target).permissions();
+    const Document art = FirstRowArt(6, 3);
+    const auto chosenPdf = [&]() {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFileName(QString::fromStdString(target));
+        PreparePrinter(*printer, art, "art.txt");
+        return printer;
+    };
+    {
+        SpooledPrintJob job(chosenPdf(), art, kMsGothic, "art.txt");
+        job.Draw();
+    }
+    EXPECT_EQ(folder.Read("page.pdf"), "mine");
+    EXPECT_EQ(QDir(QString::fromStdString(folder.Path())).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(),
+              "page.pdf");
+    {
+        SpooledPrintJob job(chosenPdf(), art, kMsGothic, "art.txt");
+        job.Draw();
+        job.HandOver();
+    }
+    const std::string pdf = folder.Read("page.pdf");
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+    EXPECT_EQ(std::filesystem::status(target).permissions(), mode) << "saved as every file is saved";
+    EXPECT_EQ(QDir(QString::fromStdString(folder.Path())).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(),
+              "page.pdf");
+    // Landscape as the art is wider than tall, as a queue's page is.
+    const auto box = QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"))
+                         .match(QString::fromLatin1(pdf.data(), static_cast<qsizetype>(pdf.size())));
+    ASSERT_TRUE(box.hasMatch());
+    EXPECT_GT(box.captured(1).toDouble(), box.captured(2).toDouble());
 }
 
 // Runs against the private CUPS spooler that tests/print/print_spool_test.sh starts: its

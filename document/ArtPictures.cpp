@@ -1,0 +1,96 @@
+#include "document/ArtPictures.h"
+
+#include "convert/SourcePicture.h"
+#include "document/JpegExport.h"
+#include "document/PainterArtCanvas.h"
+#include "platform/FileNames.h"
+#include "platform/PlatformError.h"
+#include "platform/QtText.h"
+
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+QImage DrawArtPicture(const Document& doc, int width, int height, const std::string& gridFontName,
+                      const std::string& sourceName, bool caption, const ArtProgress& progress)
+{
+    QImage image(width, height, QImage::Format_RGB888);
+    if (image.isNull()) {
+        return image;
+    }
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PainterArtCanvas canvas(painter, kArtPictureDotsPerInch);
+    RenderArt(canvas, width, height, false, doc, gridFontName, sourceName, progress, caption);
+    painter.end();
+    return image;
+}
+
+std::string DrawArtPdf(const Document& doc, int width, int height, const std::string& gridFontName,
+                       const std::string& sourceName, const std::string& creator, bool caption,
+                       const ArtProgress& progress)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(kArtPictureDotsPerInch);
+        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(static_cast<double>(width) / kArtPictureDotsPerInch,
+                                                          static_cast<double>(height) / kArtPictureDotsPerInch),
+                                                   QPageSize::Inch),
+                                         QPageLayout::Portrait, QMarginsF()));
+        writer.setCreator(ToQString(creator));
+        QPainter painter(&writer);
+        PainterArtCanvas canvas(painter, kArtPictureDotsPerInch);
+        canvas.FillRect(0, 0, width, height, kArtWhite);
+        RenderArt(canvas, width, height, false, doc, gridFontName, sourceName, progress, caption);
+        painter.end();
+    }
+    return buffer.data().toStdString();
+}
+
+std::string EncodePng(const QImage& image)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    return buffer.data().toStdString();
+}
+
+std::string ArtPictureTooLargeMessage(long long width, long long height)
+{
+    return "画像の大きさ " + std::to_string(width) + " x " + std::to_string(height) + " は大きすぎます (上限 " +
+           std::to_string(SourcePicture::kMaxPixels) + " 画素)";
+}
+
+std::string ArtPictureFile(const Document& doc, const ArtPictureOptions& options, const std::string& gridFontName,
+                           const std::string& sourceName, const std::string& creator, const ArtProgress& progress)
+{
+    const long long width = options.width;
+    const long long height = options.height;
+    if (width < 1 || height < 1 || width * height > SourcePicture::kMaxPixels) {
+        throw EPlatformError(ArtPictureTooLargeMessage(width, height));
+    }
+    if (options.kind == ArtPictureKind::Pdf) {
+        return DrawArtPdf(doc, options.width, options.height, gridFontName, sourceName, creator, options.caption,
+                          progress);
+    }
+    const QImage image =
+        DrawArtPicture(doc, options.width, options.height, gridFontName, sourceName, options.caption, progress);
+    if (image.isNull()) {
+        throw EPlatformError(ArtPictureTooLargeMessage(width, height));
+    }
+    return options.kind == ArtPictureKind::Jpeg ? EncodeJpeg(image) : EncodePng(image);
+}
+
+std::string ArtPictureFileName(const std::string& namePanelText, ArtPictureKind kind)
+{
+    switch (kind) {
+    case ArtPictureKind::Png: return ChangeFileExt(namePanelText, "_P.png");
+    case ArtPictureKind::Pdf: return ChangeFileExt(namePanelText, "_P.pdf");
+    case ArtPictureKind::Jpeg: break;
+    }
+    return ArtExportFileName(namePanelText);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "document/ArtRender.h"
+#include "document/Document.h"
+
+#include <QImage>
+
+#include <string>
+
+// The art drawn as a picture file of a chosen size and kind: the export's drawing (every
+// character in its own square cell, the caption under the grid) on a surface of any size,
+// written as JPEG, PNG or a one-page PDF. The document page's options dialog and
+// tessarune-cli's drawn formats both draw through here.
+
+enum class ArtPictureKind { Jpeg, Png, Pdf };
+
+// A bitmap has no resolution of its own; the default font height assumes the screen's, and a
+// PDF page is laid out at the same resolution (a picture of W x H pixels is a page of
+// W/96 x H/96 inches).
+inline constexpr int kArtPictureDotsPerInch = 96;
+
+struct ArtPictureOptions {
+    int width = 1280;  // pixels
+    int height = 960;  // pixels
+    ArtPictureKind kind = ArtPictureKind::Jpeg;
+    bool caption = true;  // "File:NAME Size:COLS*ROWS ★Velkoria" under the grid
+};
+
+// The art on a new white RGB888 bitmap of width x height. A null image when the bitmap
+// cannot be allocated. `progress` as RenderArt takes it.
+QImage DrawArtPicture(const Document& doc, int width, int height, const std::string& gridFontName,
+                      const std::string& sourceName, bool caption = true, const ArtProgress& progress = {});
+
+// A one-page PDF of width/96 x height/96 inches with the art drawn on it as on the bitmap;
+// `creator` names the program in the file's information.
+std::string DrawArtPdf(const Document& doc, int width, int height, const std::string& gridFontName,
+                       const std::string& sourceName, const std::string& creator, bool caption = true,
+                       const ArtProgress& progress = {});
+
+// Qt's PNG writer with its defaults.
+std::string EncodePng(const QImage& image);
+
+// The file's bytes for the options: drawn, then encoded as the export encodes (JPEG quality
+// 90) or as PNG or PDF. Raises "画像の大きさ %d x %d は大きすぎます (上限 268435456 画素)"
+// for a size over 2^28 pixels, or under one pixel a side, or a bitmap that cannot be made.
+std::string ArtPictureFile(const Document& doc, const ArtPictureOptions& options, const std::string& gridFontName,
+                           const std::string& sourceName, const std::string& creator,
+                           const ArtProgress& progress = {});
+
+// "画像の大きさ %d x %d は大きすぎます (上限 268435456 画素)" for width x height.
+std::string ArtPictureTooLargeMessage(long long width, long long height);
+
+// The name the export gives the kind: the name panel's text with "_P.Jpg" (as the export
+// button writes), "_P.png" or "_P.pdf" in place of its extension.
+std::string ArtPictureFileName(const std::string& namePanelText, ArtPictureKind kind);
