@@ -340,7 +340,8 @@ TEST_F(ExportAndPrintTest, ThePrintPreviewShowsThePageAsPrinted)
     int pages = -1;
     WhenShown<QPrintPreviewDialog> preview([&](QPrintPreviewDialog& dialog) {
         auto* page = dialog.findChild<QPrintPreviewWidget*>();
-        QTest::qWaitFor([page]() { return page->pageCount() > 0; }, 5000);
+        // The count checked below says whether the page came.
+        (void)QTest::qWaitFor([page]() { return page->pageCount() > 0; }, 5000);
         pages = page->pageCount();
         window.Screenshot("print-preview");
         QTest::keyClick(&dialog, Qt::Key_Escape);
