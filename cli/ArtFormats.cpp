@@ -1,5 +1,6 @@
 #include "cli/ArtFormats.h"
 
+#include "convert/PixelLimit.h"
 #include "convert/SourcePicture.h"
 #include "document/ArtRender.h"
 #include "document/Document.h"
@@ -112,8 +113,8 @@ std::string PdfOf(const Document& doc, int width, int height, const std::string&
 
 std::string PictureTooLargeMessage(long long width, long long height)
 {
-    return "画像の大きさ " + std::to_string(width) + " x " + std::to_string(height) + " は大きすぎます (上限 " +
-           std::to_string(SourcePicture::kMaxPixels) + " 画素)";
+    // A drawn picture's limit stays the full 2^28 pixels; --max-pixels bounds the pictures read.
+    return PictureTooLargeMessage(width, height, SourcePicture::kMaxPixels);
 }
 
 void PrepareArtDrawing()
