@@ -2,6 +2,7 @@
 
 #include "app/Dialogs.h"
 #include "app/Unit1.h"
+#include "convert/PixelLimit.h"
 #include "document/SettingsFile.h"
 #include "platform/Files.h"
 #include "platform/PlatformError.h"
@@ -17,8 +18,9 @@ namespace {
 
 SettingsValues CurrentSettings(const TForm1& form)
 {
-    return {form.SetFileName, form.RadioGroup1->ItemIndex(), form.RadioGroup2->ItemIndex(), form.AccessCodeLine,
-            form.RadioGroup3->ItemIndex()};
+    return {form.SetFileName,     form.RadioGroup1->ItemIndex(), form.RadioGroup2->ItemIndex(),
+            form.AccessCodeLine,  form.RadioGroup3->ItemIndex(), form.AutoOrientLine,
+            form.MaxPixelsLine};
 }
 
 }  // namespace
@@ -72,6 +74,11 @@ void TForm1::FormCreate()
     ComboBox1->SetText(SetFileName);
     AccessCodeLine = settings.Line(kSettingsAccessCodeLine);
     RadioGroup3->SetItemIndex(SettingsPickingChoice(settings));
+    // ---- Pictures (read before the choice lines, whose conversion may raise)
+    AutoOrientLine = settings.Line(kSettingsAutoOrientLine);
+    MaxPixelsLine = settings.Line(kSettingsMaxPixelsLine);
+    AutoOrient = SettingsAutoOrient(settings);
+    SetPixelLimit(SettingsPixelLimit(settings));
     RadioGroup1->SetItemIndex(SettingsChoice(settings, kSettingsSavingLine));
     RadioGroup2->SetItemIndex(SettingsChoice(settings, kSettingsAdjustingLine));
     Panel1->SetCaption("");

@@ -61,6 +61,12 @@ public:
     // empty line means the built-in "Quintbel".
     std::string AccessCodeLine;
     std::string AccessCode() const;
+    // The settings file's picture lines as read (document/SettingsFile.h): whether pictures
+    // are turned upright by their orientation, and the pixel limit, which FormCreate sets
+    // for the process (convert/PixelLimit.h).
+    std::string AutoOrientLine;
+    std::string MaxPixelsLine;
+    bool AutoOrient = true;  // from AutoOrientLine
     // The characters of the table measured for the fine picking rule, once per table.
     FinePickerCache FineCache;
     // The conversion's picking rule: the fine picker when RadioGroup3 selects "精密", else

@@ -4,10 +4,12 @@
 // With a file (as the desktop entry passes the file opened with the program), the program
 // starts in the file's folder with it opened as its page would open it: a picture chosen in
 // the picture list, an art text file (.txt) in the document list, a set file (.dll) applied.
+// A stream (/dev/stdin, <(...), a named FIFO) is read as a picture from the current folder.
 // --help and --version print and exit without a window (no display needed).
 
 #include "app/Dialogs.h"
 #include "app/Unit1.h"
+#include "convert/PictureStream.h"
 #include "platform/Version.h"
 
 #include <QApplication>
@@ -40,8 +42,12 @@ int main(int argc, char** argv)
     if (arguments.size() > 1) {
         const std::filesystem::path path(QFile::encodeName(arguments[1]).toStdString());
         picture = path.filename().string();
-        // The folder is the working folder of the whole run: lists, art and set files.
-        if (path.has_parent_path() && ::chdir(path.parent_path().c_str()) != 0) {
+        // The folder is the working folder of the whole run: lists, art and set files. A
+        // stream's folder (/dev for /dev/stdin, /dev/fd for <(...)) is none of the user's: the
+        // run stays in the current folder and reads the stream by its whole name.
+        if (IsPictureStream(path.string())) {
+            picture = path.string();
+        } else if (path.has_parent_path() && ::chdir(path.parent_path().c_str()) != 0) {
             picture = path.string();  // no such folder: the window starts with no picture
         }
     }

@@ -3,6 +3,7 @@
 #include "cli/Output.h"
 #include "convert/LargeMemory.h"
 #include "convert/PictureFileConversion.h"
+#include "convert/PictureStream.h"
 #include "document/JpegExport.h"
 #include "glyph/FinePickerCache.h"
 #include "platform/FileNames.h"
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sched.h>
 #include <set>
 #include <sys/stat.h>
@@ -173,9 +175,16 @@ std::vector<BatchJob> PlanJobs(const ConvertSettings& settings, const std::vecto
 
 }  // namespace
 
-ConvertedArt ConvertOnePicture(const ConvertSettings& settings, const CharacterTable& table, const PictureInput& picture,
+ConvertedArt ConvertOnePicture(const ConvertSettings& settings, const CharacterTable& table, const PictureInput& named,
                                RandomGenerator& random, const FinePicker* fine, int threads)
 {
+    // A stream (a named FIFO, /dev/stdin, <(...)) is read whole first, waiting for its writer
+    // as cat does; the readers then read the copy as the file of that name.
+    std::optional<StreamCopy> stream;
+    if (IsPictureStream(named.path)) {
+        stream.emplace(named.path, StreamWaiting {});
+    }
+    const PictureInput picture = stream ? PictureInput {stream->Path(), named.ruleName, named.shownName} : named;
     // The document's text: each line followed by CR LF, which is what a document filled by
     // appending holds (cells read from a set file never hold CR or LF, since the reader ends
     // lines at both). Nothing is written unless the whole conversion succeeds.

@@ -21,6 +21,7 @@ struct ConvertSettings {
     bool fine = false;  // --pick fine
     bool autoOrient = true;  // false: --no-auto-orient
     bool invert = false;     // --invert: the tones inverted before the characters are picked
+    std::int64_t maxPixels = 0;  // --max-pixels; 0: the full limit (SourcePicture::kMaxPixels)
     TextStyle style;
     ArtFormat format = ArtFormat::Text;
     DrawSize size;
@@ -38,7 +39,9 @@ struct ConvertedArt {
     int blockSize = 0;
 };
 
-// Converts one picture with the random generator as it stands; nothing is written. The
+// Converts one picture with the random generator as it stands; nothing is written. A
+// picture that is a stream (convert/PictureStream.h) is read whole first, waiting for its
+// writer. The
 // block size is --block's, or the one --columns / --rows give, or the window's default.
 // fine: the fine rule's picker (nullptr: the standard rule); it remembers answers as it
 // works, so each thread needs its own. threads: as ConvertPictureFile takes it (0: a second

@@ -9,6 +9,8 @@
 #include "cli/PictureInput.h"
 #include "convert/LargeMemory.h"
 #include "convert/PictureFileConversion.h"
+#include "convert/PixelLimit.h"
+#include "convert/SourcePicture.h"
 #include "glyph/FinePickerCache.h"
 #include "platform/FileNames.h"
 #include "platform/IntText.h"
@@ -35,9 +37,10 @@ const CommandOptions kConvertCommand{
     "character per N x N block, one line per row of blocks. PICTURE is a .bmp, .jpg\n"
     "or .jpeg file, or a .png, .gif (first frame), .webp, .tif, .tiff, .pbm, .pgm,\n"
     ".ppm or .pnm file (read to 24-bit colour, transparency over white), or \"-\":\n"
-    "standard input. A picture's kind is found from its first bytes; its extension\n"
-    "only decides when they name no kind. A JPEG is turned and mirrored as its EXIF\n"
-    "orientation says, so a phone's portrait photo comes out upright.\n"
+    "standard input; a named FIFO, /dev/stdin or <(...) is read whole as standard\n"
+    "input is. A picture's kind is found from its first bytes; its extension only\n"
+    "decides when they name no kind. A JPEG, TIFF or WebP is turned and mirrored as\n"
+    "its orientation says, so a phone's portrait photo comes out upright.\n"
     "\n"
     "Several pictures, or folders with -r, are converted in parallel, each to\n"
     "NAME.txt (the picture's name with its extension replaced; NAME.html, and as the\n"
@@ -78,7 +81,11 @@ const CommandOptions kConvertCommand{
          "for light characters on a dark background: each block is picked as if its tone were inverted, so the "
          "lightest blocks take the densest characters"},
         {"--no-auto-orient", nullptr, nullptr,
-         "convert a JPEG as its rows are stored, ignoring its EXIF orientation (the art of earlier versions)"},
+         "convert a JPEG, TIFF or WebP as its rows are stored, ignoring its orientation (the art of earlier "
+         "versions)"},
+        {"--max-pixels", nullptr, "N",
+         "refuse pictures of more than N pixels (1 .. 268435456, the default), before their memory is taken; "
+         "a stream read (a FIFO, standard input) may hold at most 8 x N bytes + 16 MiB"},
         {"--encoding", nullptr, "ENC",
          "sjis: the bytes the program saves; utf-8: converted for a terminal, lines ended by LF (default: utf-8 "
          "when standard output is a terminal and the locale's encoding is UTF-8, else sjis)"},
@@ -152,6 +159,9 @@ ConvertSettings ReadSettings(const ParsedArguments& args)
     ConvertSettings s;
     s.setFile = FindSetFile(args.Value("--set", "MSG.dll"), ProgramFoldersFromEnvironment());
     s.autoOrient = !args.Has("--no-auto-orient");
+    if (args.Has("--max-pixels")) {
+        s.maxPixels = IntValue("--max-pixels", args.Value("--max-pixels"), 1, static_cast<int>(SourcePicture::kMaxPixels));
+    }
     s.fine = ChoiceValue("--pick", args.Value("--pick", "standard"), {"standard", "fine"}) == "fine";
     if (args.Has("--block")) {
         int n = 0;
@@ -333,6 +343,8 @@ int RunConvert(const std::vector<std::string>& args)
 {
     return RunParsed(kConvertCommand, args, [](const ParsedArguments& parsed) {
         ConvertSettings settings = ReadSettings(parsed);
+        // One limit for the whole run, set before any picture is read.
+        SetPixelLimit(settings.maxPixels);
         const std::vector<std::string>& pictures = parsed.Positional();
         if (pictures.empty()) {
             throw UsageError("no picture given");

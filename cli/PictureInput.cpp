@@ -2,6 +2,7 @@
 
 #include "convert/JpegDecoder.h"
 #include "convert/OtherPictureReader.h"
+#include "convert/PictureStream.h"
 #include "convert/SourceImageLoader.h"
 #include "platform/FileNames.h"
 #include "platform/PlatformError.h"
@@ -64,43 +65,14 @@ std::string RuleNameForHead(const std::string& head)
 
 PictureInput ReadStandardInputPicture()
 {
-    const int fd = ::memfd_create("stdin-picture", MFD_CLOEXEC);
-    if (fd < 0) {
-        throw EPlatformError(kUnknownStdinPictureMessage);
-    }
-    std::string head;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            throw EPlatformError(PlatformMessages::CannotOpen("-"));
-        }
-        if (n == 0) {
-            break;
-        }
-        if (head.size() < 16) {
-            head.append(buffer, std::min<std::size_t>(16 - head.size(), static_cast<std::size_t>(n)));
-        }
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(fd, buffer + done, static_cast<std::size_t>(n - done));
-            if (w < 0 && errno == EINTR) {
-                continue;
-            }
-            if (w <= 0) {
-                throw EPlatformError(PlatformMessages::CannotOpen("-"));
-            }
-            done += w;
-        }
-    }
-    const std::string ruleName = RuleNameForHead(head);
+    StreamCopy copy(STDIN_FILENO, "標準入力");
+    const std::string ruleName = RuleNameForHead(copy.Head());
     if (ruleName.empty()) {
         throw EPlatformError(kUnknownStdinPictureMessage);
     }
-    // The descriptor stays open to the end of the process; its name reopens the same bytes.
-    return {"/proc/self/fd/" + std::to_string(fd), ruleName, "-"};
+    // The copy stays open to the end of the process; its name reopens the same bytes.
+    copy.KeepUntilExit();
+    return {copy.Path(), ruleName, "-"};
 }
 
 PictureInput NamedPicture(const std::string& name)
@@ -173,7 +145,8 @@ std::optional<std::pair<int, int>> PictureSize(const PictureInput& picture, bool
     // A top-down bitmap's height comes negative, as its header holds it.
     const int width = size.width();
     const int height = std::abs(size.height());
-    if (autoOrient && ChooseReader(picture.path, picture.ruleName) == PictureReader::JpegDecoder) {
+    const PictureReader kind = autoOrient ? ChooseReader(picture.path, picture.ruleName) : PictureReader::Unknown;
+    if (kind == PictureReader::JpegDecoder) {
         try {
             if (JpegReader(picture.path).Orientation() >= 5) {
                 return std::make_pair(height, width);
@@ -181,6 +154,9 @@ std::optional<std::pair<int, int>> PictureSize(const PictureInput& picture, bool
         } catch (const EPlatformError&) {
             return std::nullopt;
         }
+    }
+    if (kind == PictureReader::Other && OtherPictureOrientation(picture.path) >= 5) {
+        return std::make_pair(height, width);
     }
     return std::make_pair(width, height);
 }

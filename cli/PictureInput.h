@@ -14,13 +14,15 @@ struct PictureInput {
     std::string shownName;  // in messages and captions: as given, "-" for standard input
 };
 
-// Reads the whole of standard input into an anonymous file and finds the picture's kind from
+// Reads the whole of standard input into an anonymous file (at most StreamByteLimit() bytes,
+// else "標準入力のデータは大きすぎます (上限 N バイト)") and finds the picture's kind from
 // its first bytes: JPEG (FF D8 FF), BMP ("BM"), PNG, GIF ("GIF87a", "GIF89a"), WebP ("RIFF"
 // .... "WEBP"), TIFF ("II*\0", "MM\0*"), PBM/PGM/PPM ("P1" .. "P6"). Anything else raises
 // "標準入力の画像形式は処理できません". The file lives until the process ends.
 PictureInput ReadStandardInputPicture();
 
-// A picture named on the command line.
+// A picture named on the command line. A stream (a named FIFO, /dev/stdin, <(...)) is read
+// whole when it is converted (ConvertOnePicture).
 PictureInput NamedPicture(const std::string& name);
 
 // The extensions (lower case, no dot) that a folder walk picks up.
@@ -35,7 +37,7 @@ std::vector<std::string> PicturesInFolder(const std::string& folder);
 bool IsFolder(const std::string& name);
 
 // The picture's width and height as its header gives them, when it can be read; the
-// conversion itself reports a picture that cannot. With autoOrient, a JPEG whose EXIF
+// conversion itself reports a picture that cannot. With autoOrient, a JPEG, TIFF or WebP whose
 // orientation turns it a quarter (5 to 8) gives its height and width, as it is converted.
 std::optional<std::pair<int, int>> PictureSize(const PictureInput& picture, bool autoOrient = true);
 

@@ -2,6 +2,7 @@
 
 #include "convert/FileHead.h"
 #include "convert/LargeMemory.h"
+#include "convert/PixelLimit.h"
 #include "convert/SourceImageLoader.h"
 #include "platform/Files.h"
 #include "platform/PlatformError.h"
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -58,6 +60,14 @@ bool ParseBitmapHeader(const FileHead& head, BitmapHeader& header)
         header.compression = U32(head, 30);
         coloursUsed = U32(head, 46);
         header.alphaMask = header.compression == 3 && infoSize >= 56 && head.length >= 70 && U32(head, 66) != 0;
+        // Version 4 and 5 headers hold an alpha mask (the file's bytes 66..69).
+        if (header.bitsPerPixel == 32 && infoSize >= 108 && head.length >= 70) {
+            if (header.compression == 3) {
+                header.alphaBits = U32(head, 66);
+            } else if (header.compression == 0) {
+                header.alphaBits = 0xFF000000u;
+            }
+        }
     } else {
         return false;
     }
@@ -123,7 +133,11 @@ bool RunLengthDataIsComplete(const std::string& file, std::uint64_t start, std::
 // unwritten and report success.
 bool BitmapIsSound(std::FILE* file, const FileHead& head, BitmapHeader& header)
 {
-    if (!ParseBitmapHeader(head, header) || !WithinPixelLimit(header.width, header.height)) {
+    if (!ParseBitmapHeader(head, header)) {
+        return false;
+    }
+    RefuseOverPixelLimit(header.width, header.height);
+    if (!WithinPixelLimit(header.width, header.height)) {
         return false;
     }
     if (header.compression == 1 || header.compression == 2) {
@@ -137,11 +151,38 @@ bool BitmapIsSound(std::FILE* file, const FileHead& head, BitmapHeader& header)
     return header.dataStart + rowBytes * static_cast<std::uint64_t>(header.height) <= head.fileSize;
 }
 
+std::uint32_t LowestBit(std::uint32_t mask)
+{
+    std::uint32_t shift = 0;
+    while (shift < 31 && (mask & (1u << shift)) == 0) {
+        ++shift;
+    }
+    return shift;
+}
+
+std::uint32_t LittleEndian32(const std::uint8_t* at)
+{
+    return static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
+           (static_cast<std::uint32_t>(at[2]) << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
+}
+
+int OverWhite(int channel, int alpha)
+{
+    return (channel * alpha + 255 * (255 - alpha) + 127) / 255;
+}
+
 }  // namespace
 
 BitmapFile::BitmapFile(const std::string& path) : m_file(OpenOrdinaryFile(path))
 {
-    if (!BitmapIsSound(m_file, ReadHead(m_file), m_header)) {
+    bool sound = false;
+    try {
+        sound = BitmapIsSound(m_file, ReadHead(m_file), m_header);
+    } catch (...) {
+        std::fclose(m_file);
+        throw;
+    }
+    if (!sound) {
         std::fclose(m_file);
         throw EPlatformError(kInvalidBitmapMessage);
     }
@@ -172,21 +213,78 @@ QImage BitmapFile::ReadImage()
     if (!device.open(m_file, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
         throw EPlatformError(kInvalidBitmapMessage);
     }
+    // The pixel limit above already bounds the memory; Qt's own default limit (128 MiB)
+    // would refuse large pictures the program accepts.
+    PrepareImageReaders();
     QImageReader reader(&device, "bmp");
     reader.setAutoTransform(false);
-    // The pixel limit above already bounds the memory; Qt's own default limit (256 MiB)
-    // would refuse large pictures the program accepts.
-    reader.setAllocationLimit(0);
     if (!reader.read(&image) || image.isNull()) {
         throw EPlatformError(kInvalidBitmapMessage);
     }
+    if (AlphaCounts()) {
+        ComposeOverWhite(image);
+    }
     return image;
+}
+
+bool BitmapFile::AlphaCounts()
+{
+    if (m_alphaCounts < 0) {
+        m_alphaCounts = 0;
+        const std::uint32_t mask = m_header.alphaBits;
+        if (mask != 0 && m_header.compression != 1 && m_header.compression != 2) {
+            const std::uint32_t shift = LowestBit(mask);
+            const std::uint32_t opaque = mask >> shift;
+            const auto rowBytes = static_cast<std::size_t>(m_header.width) * 4;
+            std::vector<std::uint8_t> row(rowBytes);
+            bool someNotClear = false;
+            bool someNotOpaque = false;
+            for (std::int64_t y = 0; y < m_header.height && !(someNotClear && someNotOpaque); ++y) {
+                ReadAt(m_header.dataStart + static_cast<std::uint64_t>(y) * rowBytes, row.data(), rowBytes);
+                for (std::size_t at = 0; at < rowBytes; at += 4) {
+                    const std::uint32_t alpha = (LittleEndian32(row.data() + at) & mask) >> shift;
+                    someNotClear = someNotClear || alpha != 0;
+                    someNotOpaque = someNotOpaque || alpha != opaque;
+                }
+            }
+            m_alphaCounts = someNotClear && someNotOpaque ? 1 : 0;
+        }
+    }
+    return m_alphaCounts == 1;
+}
+
+// Composes the picture Qt read over white with the alpha of the file's own pixels (Qt scales
+// a narrow alpha mask to 0..255 only roughly, and reads none without bit fields), in place;
+// the result is opaque RGB32.
+void BitmapFile::ComposeOverWhite(QImage& image) const
+{
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32) {
+        image = image.convertToFormat(QImage::Format_ARGB32);
+    }
+    const std::uint32_t mask = m_header.alphaBits;
+    const std::uint32_t shift = LowestBit(mask);
+    const std::uint32_t opaque = mask >> shift;
+    const auto rowBytes = static_cast<std::size_t>(m_header.width) * 4;
+    std::vector<std::uint8_t> row(rowBytes);
+    for (int y = 0; y < image.height(); ++y) {
+        // Rows are stored from the bottom unless the height was negative.
+        const std::int64_t stored = m_header.topDown ? y : m_header.height - 1 - y;
+        ReadAt(m_header.dataStart + static_cast<std::uint64_t>(stored) * rowBytes, row.data(), rowBytes);
+        auto* pixels = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const std::uint32_t raw = (LittleEndian32(row.data() + static_cast<std::size_t>(x) * 4) & mask) >> shift;
+            const int a = static_cast<int>((static_cast<std::uint64_t>(raw) * 255 + opaque / 2) / opaque);
+            const QRgb colour = pixels[x];
+            pixels[x] = qRgb(OverWhite(qRed(colour), a), OverWhite(qGreen(colour), a), OverWhite(qBlue(colour), a));
+        }
+    }
+    image.reinterpretAsFormat(QImage::Format_RGB32);
 }
 
 bool BitmapFile::FindPlainLayout(PlainBitmapLayout& layout)
 {
     const BitmapHeader& header = m_header;
-    if (header.compression != 0 || (header.bitsPerPixel != 24 && header.bitsPerPixel != 32)) {
+    if (header.compression != 0 || (header.bitsPerPixel != 24 && header.bitsPerPixel != 32) || AlphaCounts()) {
         return false;
     }
     // (The reader gives a top-down bitmap's height negative, as its header holds it.)

@@ -1,6 +1,6 @@
 #include "convert/FileHead.h"
 
-#include "convert/SourcePicture.h"
+#include "convert/PixelLimit.h"
 #include "platform/Files.h"
 
 #include <sys/stat.h>
@@ -37,5 +37,5 @@ std::uint32_t U32(const FileHead& head, std::size_t at)
 
 bool WithinPixelLimit(std::int64_t width, std::int64_t height)
 {
-    return width > 0 && height > 0 && width * height <= SourcePicture::kMaxPixels;
+    return width > 0 && height > 0 && width * height <= PixelLimit();
 }

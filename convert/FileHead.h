@@ -22,5 +22,5 @@ FileHead ReadHead(std::FILE* file);
 std::uint32_t U16(const FileHead& head, std::size_t at);
 std::uint32_t U32(const FileHead& head, std::size_t at);
 
-// True for a picture of at least one pixel and at most SourcePicture::kMaxPixels.
+// True for a picture of at least one pixel and at most PixelLimit() pixels (convert/PixelLimit.h).
 bool WithinPixelLimit(std::int64_t width, std::int64_t height);

@@ -11,6 +11,7 @@ FileStamp StampOf(const std::string& name)
         return stamp;
     }
     stamp.known = true;
+    stamp.stream = S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode);
     stamp.device = static_cast<std::uint64_t>(st.st_dev);
     stamp.inode = static_cast<std::uint64_t>(st.st_ino);
     stamp.size = static_cast<std::int64_t>(st.st_size);

@@ -22,10 +22,19 @@ struct FileStamp {
     bool recent = false;
     static constexpr std::int64_t kSettleSeconds = 2;
 
+    // The name is a stream (a named FIFO, a character device: convert/PictureStream.h). Its
+    // bytes are gone once read, and reading it again would wait for a new writer, so the
+    // picture read from it stands for it as long as the name leads to the same stream.
+    bool stream = false;
+
     // True when `now`, a stamp taken later of the same name, shows the file unchanged since
-    // this one: both known, this one not recent, and alike.
+    // this one: both known, this one not recent, and alike; for a stream, both of the same
+    // stream.
     bool Matches(const FileStamp& now) const
     {
+        if (stream || now.stream) {
+            return known && now.known && stream && now.stream && device == now.device && inode == now.inode;
+        }
         return known && !recent && now.known && device == now.device && inode == now.inode && size == now.size &&
                modifiedSeconds == now.modifiedSeconds && modifiedNanoseconds == now.modifiedNanoseconds;
     }

@@ -1,6 +1,7 @@
 #include "convert/JpegDecoder.h"
 
 #include "convert/LargeMemory.h"
+#include "convert/PixelLimit.h"
 #include "convert/SourcePicture.h"
 #include "platform/Files.h"
 #include "platform/JpegErrors.h"
@@ -159,8 +160,8 @@ int StartWithLibjpeg(JpegReader::State* s)
     cinfo->src = &s->source->pub;
     jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(cinfo, TRUE);
-    if (static_cast<std::int64_t>(cinfo->image_width) * static_cast<std::int64_t>(cinfo->image_height) >
-        SourcePicture::kMaxPixels) {
+    // Over the pixel limit: the constructor raises the size's message (RefuseOverPixelLimit).
+    if (static_cast<std::int64_t>(cinfo->image_width) * static_cast<std::int64_t>(cinfo->image_height) > PixelLimit()) {
         return JERR_IMAGE_TOO_BIG;
     }
     s->cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
@@ -250,6 +251,12 @@ JpegReader::JpegReader(const std::string& fileName) : m_state(std::make_unique<S
     source.endInserted = false;
 
     const int errorCode = StartWithLibjpeg(&s);
+    if (errorCode == JERR_IMAGE_TOO_BIG) {
+        // The frame header's size is known by then, also when libjpeg itself refused a side
+        // over 65500: a picture over the pixel limit says its size and the limit, as every
+        // reader does; one only too wide or too high for libjpeg keeps libjpeg's reason.
+        RefuseOverPixelLimit(s.cinfo.image_width, s.cinfo.image_height);
+    }
     if (errorCode != 0) {
         throw EPlatformError(JpegErrorMessage(errorCode));
     }

@@ -24,9 +24,10 @@
 //   end-of-image marker decodes whole, as nothing of it is missing; a progressive picture
 //   (many scans) cut at the end of a scan cannot be told from a complete one, so there the
 //   end of the file stays an error;
-// - a picture of more than SourcePicture::kMaxPixels pixels: "JPEG エラー #%d" with the code
-//   of libjpeg's "image too big" message, raised after the header and before the pixels are
-//   allocated.
+// - a picture of more than PixelLimit() pixels (convert/PixelLimit.h): "画像の大きさ W x H は
+//   大きすぎます (上限 N 画素)", raised after the header and before the pixels are allocated;
+//   a side over libjpeg's own 65500 in a picture within the limit: "JPEG エラー #41: 画像が
+//   大きすぎます".
 // Other corrupt data that libjpeg recovers from (stray bytes before a marker, a bad restart
 // marker) only warns; the picture is decoded as libjpeg recovers it, as other viewers show
 // it.

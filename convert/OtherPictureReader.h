@@ -10,18 +10,27 @@
 // (QImage::Format_RGB888); a transparent or translucent pixel is composed over white
 // (each channel c with opacity a of 255 becomes (c x a + 255 x (255 - a) + 127) div 255).
 //
+// With autoOrient, a TIFF whose orientation tag, or a WebP whose EXIF chunk's Orientation,
+// is 2 to 8 comes out as it is meant to be shown, turned and mirrored as a JPEG is
+// (OrientedImage); without the tag, with 1, or without autoOrient, as stored. Other formats
+// are always as stored.
+//
 // Failures raise the platform error:
 //   a file that cannot be opened                   "ファイル %s は開けません"
+//   more than PixelLimit() pixels (checked from
+//   the header, before the pixels)                  "画像の大きさ W x H は大きすぎます (上限 N 画素)"
 //   a damaged picture, or one the readers cannot
-//   decode, or of no pixels, or of more than
-//   SourcePicture::kMaxPixels pixels (checked
-//   from the header, before the pixels)             "画像イメージが不正です"
+//   decode, or of no pixels                         "画像イメージが不正です"
 
 // True for the extensions above, given without the dot and in lower case: "png", "gif",
 // "webp", "tif", "tiff", "pbm", "pgm", "ppm", "pnm".
 bool IsOtherPictureExtension(const std::string& lowerExtension);
 
 // Decodes the picture file at `path`; the format is found from its contents.
-QImage ReadOtherPicture(const std::string& path);
+QImage ReadOtherPicture(const std::string& path, bool autoOrient = true);
+
+// The orientation (1 to 8) ReadOtherPicture turns the file by with autoOrient; 1 for a file
+// that cannot be read.
+int OtherPictureOrientation(const std::string& path);
 
 inline constexpr const char* kInvalidPictureMessage = "画像イメージが不正です";

@@ -4,6 +4,8 @@
 #include "convert/FileHead.h"
 #include "convert/JpegDecoder.h"
 #include "convert/OtherPictureReader.h"
+#include "convert/PictureStream.h"
+#include "convert/PixelLimit.h"
 #include "platform/FileNames.h"
 #include "platform/JpegErrors.h"
 #include "platform/PlatformError.h"
@@ -30,13 +32,21 @@ std::string LastExtension(const std::string& name)
 QImage ReadIcon(const std::string& path)
 {
     ReadHead(path);  // "ファイル %s は開けません" before anything else
+    PrepareImageReaders();
     QImageReader reader(QString::fromStdString(path), "ico");
     const QSize size = reader.size();
+    if (size.isValid()) {
+        RefuseOverPixelLimit(size.width(), size.height());
+    }
     if (size.isValid() && !WithinPixelLimit(size.width(), size.height())) {
         throw EPlatformError(kInvalidIconMessage);
     }
     QImage image;
-    if (!reader.read(&image) || image.isNull() || !WithinPixelLimit(image.width(), image.height())) {
+    if (!reader.read(&image) || image.isNull()) {
+        throw EPlatformError(kInvalidIconMessage);
+    }
+    RefuseOverPixelLimit(image.width(), image.height());
+    if (!WithinPixelLimit(image.width(), image.height())) {
         throw EPlatformError(kInvalidIconMessage);
     }
     return image;
@@ -77,6 +87,7 @@ QImage ReadMetafile(const std::string& path)
     } else {
         return fail();
     }
+    RefuseOverPixelLimit(width, height);
     if (!WithinPixelLimit(width, height)) {
         return fail();
     }
@@ -180,6 +191,15 @@ SourcePicture LoadSourceImage(const std::string& fileName)
     return LoadSourceImage(fileName, fileName);
 }
 
+SourcePicture LoadPictureOrStream(const std::string& name, bool autoOrient, const StreamWaiting& waiting)
+{
+    if (!IsPictureStream(name)) {
+        return LoadSourceImage(name, name, autoOrient);
+    }
+    const StreamCopy copy(name, waiting);
+    return LoadSourceImage(copy.Path(), name, autoOrient);
+}
+
 SourcePicture LoadSourceImage(const std::string& path, const std::string& ruleName, bool autoOrient)
 {
     switch (ChooseReader(path, ruleName)) {
@@ -192,7 +212,7 @@ SourcePicture LoadSourceImage(const std::string& path, const std::string& ruleNa
     case PictureReader::Metafile:
         return SourcePicture(ReadMetafile(path), PictureKind::Metafile);
     case PictureReader::Other:
-        return SourcePicture(ReadOtherPicture(path), PictureKind::Bitmap);
+        return SourcePicture(ReadOtherPicture(path, autoOrient), PictureKind::Bitmap);
     case PictureReader::Unknown:
         break;
     }

@@ -30,11 +30,13 @@
 //   a damaged JPEG                        "JPEG エラー #%d: REASON" (platform/JpegErrors.h)
 //   a damaged icon / metafile             "アイコンイメージが不正です" / "メタファイルが不正です"
 //   another damaged picture               "画像イメージが不正です"
-// A picture of no pixels, or of more than SourcePicture::kMaxPixels pixels, or whose header
-// claims more pixel data than the file holds, counts as damaged and is refused before its
-// pixels are allocated.
+//   a picture over PixelLimit() pixels    "画像の大きさ W x H は大きすぎます (上限 N 画素)"
+//                                         (convert/PixelLimit.h), from any reader
+// A picture of no pixels, or whose header claims more pixel data than the file holds, counts
+// as damaged; these and a picture over the limit are refused before the pixels are allocated.
 //
 // A JPEG is turned and mirrored as its EXIF orientation says (DecodeJpegFile's autoOrient),
+// and so are a TIFF by its orientation tag and a WebP by its EXIF chunk (ReadOtherPicture),
 // unless autoOrient is false.
 SourcePicture LoadSourceImage(const std::string& fileName);
 
@@ -42,6 +44,13 @@ SourcePicture LoadSourceImage(const std::string& fileName);
 // `ruleName` while the file read is `path`. The command line opens pictures by path and
 // decides by the file's own name, as the window does for a picture chosen in its own folder.
 SourcePicture LoadSourceImage(const std::string& path, const std::string& ruleName, bool autoOrient = true);
+
+// As LoadSourceImage(name, name, autoOrient), and a stream (a named FIFO, /dev/stdin, a
+// process substitution: convert/PictureStream.h) is read whole first, waiting for it as
+// `waiting` says, then read as a file of that name would be: by its first bytes, else by the
+// name's extension. Raises StreamCopy's messages too.
+struct StreamWaiting;
+SourcePicture LoadPictureOrStream(const std::string& name, bool autoOrient, const StreamWaiting& waiting);
 
 // True when the name takes the JPEG decoder (the text after its first "." or after its last
 // ".", lower-cased, is "jpg" or "jpeg").

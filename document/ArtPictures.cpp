@@ -1,5 +1,6 @@
 #include "document/ArtPictures.h"
 
+#include "convert/PixelLimit.h"
 #include "convert/SourcePicture.h"
 #include "document/JpegExport.h"
 #include "document/PainterArtCanvas.h"
@@ -61,8 +62,8 @@ std::string EncodePng(const QImage& image)
 
 std::string ArtPictureTooLargeMessage(long long width, long long height)
 {
-    return "画像の大きさ " + std::to_string(width) + " x " + std::to_string(height) + " は大きすぎます (上限 " +
-           std::to_string(SourcePicture::kMaxPixels) + " 画素)";
+    // A drawn picture's limit stays the full one; --max-pixels bounds the pictures read.
+    return PictureTooLargeMessage(width, height, SourcePicture::kMaxPixels);
 }
 
 std::string ArtPictureFile(const Document& doc, const ArtPictureOptions& options, const std::string& gridFontName,

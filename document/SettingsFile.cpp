@@ -1,5 +1,6 @@
 #include "document/SettingsFile.h"
 
+#include "convert/SourcePicture.h"
 #include "platform/IntText.h"
 
 #include <algorithm>
@@ -18,6 +19,11 @@ Document SettingsFileLines(const SettingsValues& values)
     lines.Append(IntToStr(values.adjustingChoice));
     lines.Append(values.accessCodeLine);
     lines.Append(values.pickingChoice == 1 ? kFinePickingLine : "");
+    // ---- Pictures
+    if (!values.autoOrientLine.empty() || !values.maxPixelsLine.empty()) {
+        lines.Append(values.autoOrientLine);
+        lines.Append(values.maxPixelsLine);
+    }
     return lines;
 }
 
@@ -29,4 +35,22 @@ int SettingsChoice(const Document& settings, int line)
 int SettingsPickingChoice(const Document& settings)
 {
     return settings.Line(kSettingsPickingLine) == kFinePickingLine ? 1 : 0;
+}
+
+// ---- Pictures
+
+bool SettingsAutoOrient(const Document& settings)
+{
+    return settings.Line(kSettingsAutoOrientLine) != "0";
+}
+
+std::int64_t SettingsPixelLimit(const Document& settings)
+{
+    constexpr std::int64_t kFullLimit = SourcePicture::kMaxPixels;
+    const std::string line = settings.Line(kSettingsMaxPixelsLine);
+    if (line.empty() || line.size() > 9 || line.find_first_not_of("0123456789") != std::string::npos) {
+        return kFullLimit;
+    }
+    const std::int64_t pixels = std::stoll(line);
+    return pixels >= 1 && pixels <= kFullLimit ? pixels : kFullLimit;
 }

@@ -2,6 +2,7 @@
 
 #include "document/Document.h"
 
+#include <cstdint>
 #include <string>
 
 // The settings file beside the executable, as the window reads and writes it: line 0 the set
@@ -16,6 +17,12 @@ struct SettingsValues {
     std::string accessCodeLine;
     int pickingChoice = 0;  // 1 the fine rule; any other value is written as the standard rule
 
+    // ---- Pictures (lines 5 and 6). No control shows them; they are kept as read and written
+    // back as they were. Both empty (the default) writes neither line, so a settings file
+    // without them keeps its bytes.
+    std::string autoOrientLine;  // "0": pictures converted as their rows are stored
+    std::string maxPixelsLine;   // a whole number 1 .. 268435456: the pixel limit
+
     bool operator==(const SettingsValues&) const = default;
 };
 
@@ -24,6 +31,9 @@ inline constexpr int kSettingsSavingLine = 1;
 inline constexpr int kSettingsAdjustingLine = 2;
 inline constexpr int kSettingsAccessCodeLine = 3;
 inline constexpr int kSettingsPickingLine = 4;
+// ---- Pictures
+inline constexpr int kSettingsAutoOrientLine = 5;
+inline constexpr int kSettingsMaxPixelsLine = 6;
 
 // The lines the window writes for these values.
 Document SettingsFileLines(const SettingsValues& values);
@@ -36,3 +46,15 @@ int SettingsChoice(const Document& settings, int line);
 // missing line, and any other text (older files kept this line empty and never read it), mean
 // the standard rule and raise nothing.
 int SettingsPickingChoice(const Document& settings);
+
+// ---- Pictures
+
+// Whether pictures are turned upright by their orientation (EXIF, TIFF tag) before they are
+// shown and converted: false only when line 5 is exactly "0". Empty, missing or any other
+// text means on and raises nothing.
+bool SettingsAutoOrient(const Document& settings);
+
+// The pixel limit line 6 sets (convert/PixelLimit.h): a whole decimal number from 1 to
+// 268435456 (2^28); empty, missing, or anything else means 2^28, the limit of earlier
+// versions, and raises nothing.
+std::int64_t SettingsPixelLimit(const Document& settings);

@@ -90,6 +90,10 @@ inline void FuzzPictureFile(const std::uint8_t* data, std::size_t size, const st
     // that reader's message is the one to expect.
     const PictureReader reader = ChooseReader(path, name);
     const auto expectedMessage = [&](const std::string& message) {
+        // Every reader refuses a picture over the pixel limit with its size.
+        if (message.rfind("画像の大きさ ", 0) == 0 && message.find(" は大きすぎます (上限 ") != std::string::npos) {
+            return true;
+        }
         switch (reader == ReaderFor(name) ? PictureReader::Unknown : reader) {
         case PictureReader::JpegDecoder: return message.rfind("JPEG エラー #", 0) == 0;
         case PictureReader::Bitmap: return message == kInvalidBitmapMessage;

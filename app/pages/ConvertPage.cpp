@@ -7,6 +7,7 @@
 #include "app/Unit1.h"
 #include "convert/BlockRange.h"
 #include "convert/Conversion.h"
+#include "convert/PictureStream.h"
 #include "convert/SourceImageLoader.h"
 #include "document/GridSize.h"
 #include "platform/FileNames.h"
@@ -32,6 +33,20 @@
 #include <memory>
 #include <utility>
 
+namespace {
+
+// A stream chosen as a picture (a named FIFO, /dev/stdin, <(...)) is read while the progress
+// and its キャンセル show; a FIFO that nobody writes to gives its message after this many
+// seconds without a byte rather than holding the window.
+constexpr int kStreamSilentSeconds = 5;
+
+StreamWaiting WaitingBeside(WorkProgress& progress)
+{
+    return {kStreamSilentSeconds, [&progress] { progress.Step(0); }};
+}
+
+}  // namespace
+
 bool TForm1::LoadSourceImage(const std::string& fileName)
 {
     // The new picture is decoded whole, off the window's thread, before the view is touched,
@@ -39,9 +54,10 @@ bool TForm1::LoadSourceImage(const std::string& fileName)
     // stamp is taken first: a file that changes while it is decoded then no longer matches it.
     const FileStamp stamp = StampOf(fileName);
     SourcePicture picture;
-    if (!RunInBackground(*this, nullptr, [&fileName, &picture](WorkProgress& progress) {
+    const bool autoOrient = AutoOrient;
+    if (!RunInBackground(*this, nullptr, [&fileName, &picture, autoOrient](WorkProgress& progress) {
             progress.Step(0);
-            picture = ::LoadSourceImage(fileName);
+            picture = LoadPictureOrStream(fileName, autoOrient, WaitingBeside(progress));
         })) {
         return false;
     }
@@ -187,11 +203,12 @@ void TForm1::Button2Click()
     // The art is saved beside the picture by the work too, once converted: from then on the
     // command is no longer cancelled (a file half-replaced is never left).
     const std::string besideName = RadioGroup1->ItemIndex() == 1 ? ChangeFileExt(name, ".txt") : std::string();
+    const bool autoOrient = AutoOrient;
     bool done = false;
     try {
-        done = RunInBackground(*this, nullptr, [work, &name, blockSize, &table, fine, &besideName](WorkProgress& progress) {
+        done = RunInBackground(*this, nullptr, [work, &name, blockSize, &table, fine, &besideName, autoOrient](WorkProgress& progress) {
             if (work->decode) {
-                work->picture = ::LoadSourceImage(name);
+                work->picture = LoadPictureOrStream(name, autoOrient, WaitingBeside(progress));
                 work->loaded = true;
             }
             const int rows = blockSize > 0 ? work->picture.Height() / blockSize : 0;

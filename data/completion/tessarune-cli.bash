@@ -40,7 +40,7 @@ _tessarune_cli()
             COMPREPLY=($(compgen -W "standard fine" -- "$cur"))
             return
             ;;
-        --block | --columns | --rows | --width | --seed | --size | --cell | -j | --jobs | --name)
+        --block | --columns | --rows | --width | --seed | --size | --cell | -j | --jobs | --name | --max-pixels)
             return
             ;;
     esac
@@ -48,7 +48,7 @@ _tessarune_cli()
     local options
     case $command in
         convert)
-            options="--set --block --columns --rows --width --fit --seed --pick --invert --no-auto-orient --encoding --crlf --lf --format --size --cell -o
+            options="--set --block --columns --rows --width --fit --seed --pick --invert --no-auto-orient --max-pixels --encoding --crlf --lf --format --size --cell -o
                      --outdir -f --force -r --recursive -j --jobs -q --quiet -v --verbose -h --help --version"
             ;;
         measure) options="--set -h --help --version" ;;

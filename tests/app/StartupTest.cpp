@@ -1,10 +1,14 @@
 #include "app/Unit1.h"
+#include "convert/PixelLimit.h"
+#include "convert/SourcePicture.h"
 #include "platform/Files.h"
 #include "platform/Version.h"
 #include "support/OrdinaryUser.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempFolder.h"
 
+#include <QImage>
+#include <QImageWriter>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -72,8 +76,39 @@ TEST_F(StartupTest, IndicesAreClampedAndWrittenBackByAnApply)
     EXPECT_EQ(form->RadioGroup2->ItemIndex(), -1);
     EXPECT_EQ(form->AccessCode(), "code");
     form->Button7Click();
-    EXPECT_EQ(Ini(), "MSG.dll\r\n1\r\n-1\r\ncode\r\n\r\n");
+    // Line 6 is the picture orientation's line, kept as read (anything but "0" means on);
+    // the pixel limit's line after it is written with it, empty.
+    EXPECT_EQ(Ini(), "MSG.dll\r\n1\r\n-1\r\ncode\r\n\r\nignored too\r\n\r\n");
     EXPECT_EQ(dialogs.Take(), std::vector<std::string> {"info: 設定を有効にしました。"});
+}
+
+TEST_F(StartupTest, PictureLinesAreKeptAndSetTheOrientationAndTheLimit)
+{
+    // A 30 x 20 TIFF whose orientation tag turns it a quarter.
+    QImageWriter writer("turned.tiff", "tiff");
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(qRgb(90, 90, 90));
+    ASSERT_TRUE(writer.write(picture));
+    WriteIni("MSG.dll\r\n0\r\n0\r\n\r\n\r\n0\r\n5000\r\n");
+    auto form = Start();
+    EXPECT_FALSE(form->AutoOrient);
+    EXPECT_EQ(PixelLimit(), 5000);
+    RunEvent([&]() { form->Edit2->SetText("turned.tiff"); });
+    EXPECT_EQ(form->Image1->Width(), 30);
+    form->Button7Click();
+    EXPECT_EQ(Ini(), "MSG.dll\r\n0\r\n0\r\n\r\n\r\n0\r\n5000\r\n");
+    // Without the lines: on, the full limit, and the file keeps its 19 bytes.
+    WriteIni("MSG.dll\r\n0\r\n0\r\n\r\n\r\n");
+    form = Start();
+    EXPECT_TRUE(form->AutoOrient);
+    EXPECT_EQ(PixelLimit(), SourcePicture::kMaxPixels);
+    dialogs.Take();
+    RunEvent([&]() { form->Edit2->SetText("turned.tiff"); });
+    EXPECT_EQ(form->Image1->Width(), 20);
+    EXPECT_EQ(dialogs.Take(), std::vector<std::string> {});
+    form->Button7Click();
+    EXPECT_EQ(Ini(), "MSG.dll\r\n0\r\n0\r\n\r\n\r\n");
 }
 
 TEST_F(StartupTest, PickingRuleIsLineFiveAndOnlyItsOwnValueMeansFine)

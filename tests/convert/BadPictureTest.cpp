@@ -49,6 +49,9 @@ TEST(BadPicture, ConvertCommandGivesTheMessageOrConverts)
     folder.Write("MSG.dll", "0,\x88\xea,,,,,,,,\r\n1,\x93\xf1,,,,,,,,\r\n2,\x90\x6c,,,,,,,,\r\n");
     const std::set<std::string> characters {"\x88\xea", "\x93\xf1", "\x90\x6c"};
     for (const BadInput& input : BadPictures()) {
+        if (input.kind == BadInput::Kind::Fifo) {
+            continue;  // the command line reads a FIFO, waiting for its writer (PictureStreams.*)
+        }
         SCOPED_TRACE(input.name + ": " + input.note);
         WriteInput(input);
         std::filesystem::remove("art.txt");

@@ -110,5 +110,6 @@ TEST(OtherPictureReader, DamagedAndMissingPictures)
     EXPECT_EQ(MessageOf([] { LoadSourceImage("missing.png"); }), "ファイル missing.png は開けません");
     // A PGM header claiming more than 2^28 pixels is refused before its pixels.
     folder.Write("huge.pgm", "P5\n20000 20000\n255\n" + std::string(100, '\0'));
-    EXPECT_EQ(MessageOf([] { LoadSourceImage("huge.pgm"); }), kInvalidPictureMessage);
+    EXPECT_EQ(MessageOf([] { LoadSourceImage("huge.pgm"); }),
+              "画像の大きさ 20000 x 20000 は大きすぎます (上限 268435456 画素)");
 }

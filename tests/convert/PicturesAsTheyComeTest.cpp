@@ -10,9 +10,13 @@
 
 #include "convert/CliFixtures.h"
 #include "convert/PictureFixtures.h"
+#include "support/BadInputs.h"
+#include "support/BmpBuilder.h"
 #include "support/ErrorMessage.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 #include <QTransform>
 
 #include <gtest/gtest.h>
@@ -20,6 +24,8 @@
 #include <jerror.h>
 
 #include <algorithm>
+#include <functional>
+#include <stdexcept>
 
 #include <string>
 #include <vector>
@@ -63,9 +69,9 @@ void Put32(std::string& out, unsigned value, bool bigEndian)
     }
 }
 
-// The JPEG with an APP1 EXIF segment right after its start marker whose first image
-// directory holds a date tag and then the orientation, in either byte order.
-std::string WithExifOrientation(const std::string& jpeg, int orientation, bool bigEndian)
+// EXIF's TIFF structure whose first image directory holds a date tag and then the
+// orientation, in either byte order.
+std::string ExifTiff(int orientation, bool bigEndian)
 {
     std::string tiff = bigEndian ? "MM" : "II";
     Put16(tiff, 42, bigEndian);
@@ -84,10 +90,103 @@ std::string WithExifOrientation(const std::string& jpeg, int orientation, bool b
     Put16(tiff, 0, bigEndian);
     Put32(tiff, 0, bigEndian);  // no next directory
     tiff += std::string("2024:05:01 12:00:00", 20);
-    const std::string data = std::string("Exif\0\0", 6) + tiff;
+    return tiff;
+}
+
+// The JPEG with an APP1 EXIF segment right after its start marker (ExifTiff).
+std::string WithExifOrientation(const std::string& jpeg, int orientation, bool bigEndian)
+{
+    const std::string data = std::string("Exif\0\0", 6) + ExifTiff(orientation, bigEndian);
     std::string segment = "\xFF\xE1";
     Put16(segment, static_cast<unsigned>(data.size() + 2), true);
     return jpeg.substr(0, 2) + segment + data + jpeg.substr(2);
+}
+
+// A simple WebP (one image chunk) made an extended one with an "EXIF" chunk after the image,
+// as cameras and phones write it; `prefixed` starts the chunk with "Exif" 0 0 as some do.
+std::string WebpWithExif(const std::string& webp, int width, int height, int orientation, bool prefixed)
+{
+    std::string chunks = "VP8X";
+    Put32(chunks, 10, false);
+    chunks += std::string("\x08\0\0\0", 4);  // the EXIF flag
+    for (const int side : {width - 1, height - 1}) {
+        chunks += static_cast<char>(side & 0xFF);
+        chunks += static_cast<char>((side >> 8) & 0xFF);
+        chunks += static_cast<char>((side >> 16) & 0xFF);
+    }
+    chunks += webp.substr(12);
+    std::string exif = (prefixed ? std::string("Exif\0\0", 6) : std::string()) + ExifTiff(orientation, orientation % 2 == 1);
+    chunks += "EXIF";
+    Put32(chunks, static_cast<unsigned>(exif.size()), false);
+    chunks += exif;
+    if (exif.size() % 2 == 1) {
+        chunks += '\0';
+    }
+    std::string riff = "RIFF";
+    Put32(riff, static_cast<unsigned>(chunks.size() + 4), false);
+    return riff + "WEBP" + chunks;
+}
+
+// A TIFF whose orientation tag shows the stored picture as the EXIF orientation does
+// (Qt's writer stores the tag for the transformation asked for).
+std::string TiffWithOrientation(const QImage& image, int orientation)
+{
+    static const QImageIOHandler::Transformations kFor[9] = {
+        QImageIOHandler::TransformationNone,           QImageIOHandler::TransformationNone,
+        QImageIOHandler::TransformationMirror,         QImageIOHandler::TransformationRotate180,
+        QImageIOHandler::TransformationFlip,           QImageIOHandler::TransformationMirrorAndRotate90,
+        QImageIOHandler::TransformationRotate90,       QImageIOHandler::TransformationFlipAndRotate90,
+        QImageIOHandler::TransformationRotate270};
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "tiff");
+    writer.setTransformation(kFor[orientation]);
+    if (!writer.write(image)) {
+        throw std::runtime_error("cannot write a TIFF");
+    }
+    return buffer.data().toStdString();
+}
+
+// A 32-bit bitmap with a version 5 header: the pixels 0xAARRGGBB, with bit fields (and the
+// alpha mask 0xFF000000) or without (the fourth byte then stands as alpha).
+std::string Bmp32V5(int width, int height, const std::function<std::uint32_t(int, int)>& argb, bool bitFields)
+{
+    BmpLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.bitCount = 32;
+    layout.infoHeaderSize = 124;
+    layout.pixels = PackRows(width, height, 32, argb);
+    std::string bytes = BuildBmp(layout);
+    if (bitFields) {
+        bytes[30] = 3;
+        std::string masks;
+        for (const unsigned mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u}) {
+            Put32(masks, mask, false);
+        }
+        bytes.replace(54, 16, masks);
+    }
+    return bytes;
+}
+
+// The PNG with the size in its header replaced (and the header's checksum made again).
+std::string PngClaiming(std::string png, unsigned width, unsigned height)
+{
+    std::string size;
+    Put32(size, width, true);
+    Put32(size, height, true);
+    png.replace(16, 8, size);
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 12; i < 29; ++i) {
+        crc ^= static_cast<unsigned char>(png[i]);
+        for (int k = 0; k < 8; ++k) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    std::string check;
+    Put32(check, ~crc, true);
+    png.replace(29, 4, check);
+    return png;
 }
 
 // The stored picture as an EXIF orientation shows it, made with Qt's own turns and mirrors.
@@ -168,6 +267,56 @@ TEST(PicturesAsTheyCome, EachFileConvertsAsShownOrSaysWhy)
     withAlpha.setPixel(3, 5, qRgb(250, 0, 0));
     folder.Write("real.png", EncodeQtPicture(withAlpha, "png"));
     cases.push_back({"png-named.jpg", EncodeQtPicture(withAlpha, "png"), "real.png", ""});
+    // TIFF by its orientation tag, WebP by its EXIF chunk (with and without "Exif" 0 0).
+    const QImage storedRgb = stored.convertToFormat(QImage::Format_RGB32);
+    folder.Write("plain.webp", EncodeQtPicture(storedRgb, "webp"));
+    const QImage storedWebp = LoadSourceImage("plain.webp").Image();
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        const std::string name = "orient" + std::to_string(orientation);
+        cases.push_back({name + ".tiff", TiffWithOrientation(storedRgb, orientation), name + "-shown.bmp", ""});
+        folder.Write(name + "-webp-shown.bmp", BmpOf(ShownAs(storedWebp, orientation)));
+        cases.push_back({name + ".webp", WebpWithExif(EncodeQtPicture(storedRgb, "webp"), kWidth, kHeight, orientation, orientation > 4),
+                         name + "-webp-shown.bmp", ""});
+    }
+
+    // A 32-bit bitmap whose header declares alpha is composed over white as the same
+    // picture in PNG is, unless its alpha is 0 everywhere or 255 everywhere: then, as every
+    // bitmap without declared alpha (a 40-byte header's fourth byte), its colours as stored.
+    const auto colour = [&stored](int x, int y) { return stored.pixel(x, y) & 0xFFFFFFu; };
+    const auto translucent = [&](int x, int y) { return colour(x, y) | static_cast<std::uint32_t>((x * 11 + y * 5) % 256) << 24; };
+    QImage withAlphaPng(kWidth, kHeight, QImage::Format_ARGB32);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            withAlphaPng.setPixel(x, y, translucent(x, y));
+        }
+    }
+    folder.Write("translucent.png", EncodeQtPicture(withAlphaPng, "png"));
+    folder.Write("colours.bmp", BmpOf(stored));
+    cases.push_back({"alpha-fields.bmp", Bmp32V5(kWidth, kHeight, translucent, true), "translucent.png", ""});
+    cases.push_back({"alpha-v5.bmp", Bmp32V5(kWidth, kHeight, translucent, false), "translucent.png", ""});
+    for (const bool fields : {true, false}) {
+        const std::string kind = fields ? "fields" : "v5";
+        cases.push_back({"opaque-" + kind + ".bmp", Bmp32V5(kWidth, kHeight, [&](int x, int y) { return colour(x, y) | 0xFF000000u; }, fields),
+                         "colours.bmp", ""});
+        cases.push_back({"clear-" + kind + ".bmp", Bmp32V5(kWidth, kHeight, colour, fields), "colours.bmp", ""});
+    }
+    BmpLayout fourthByte;
+    fourthByte.width = kWidth;
+    fourthByte.height = kHeight;
+    fourthByte.bitCount = 32;
+    fourthByte.pixels = PackRows(kWidth, kHeight, 32, translucent);
+    cases.push_back({"fourth-byte.bmp", BuildBmp(fourthByte), "colours.bmp", ""});
+
+    // Over the pixel limit, from every reader: the size and the limit, before the pixels.
+    const std::string tooLarge = "画像の大きさ 20000 x 20000 は大きすぎます (上限 268435456 画素)";
+    cases.push_back({"huge.png", PngClaiming(EncodeQtPicture(storedRgb, "png"), 20000, 20000), "", tooLarge});
+    cases.push_back({"huge.jpg", WithFrameSize(plain, 20000, 20000), "", tooLarge});
+    BmpLayout hugeBmp = fourthByte;
+    hugeBmp.width = 20000;
+    hugeBmp.height = 20000;
+    cases.push_back({"huge.bmp", BuildBmp(hugeBmp), "", tooLarge});
+    cases.push_back({"huge.pgm", "P5\n20000 20000\n255\n" + std::string(100, '\0'), "", tooLarge});
+
     cases.push_back({"photo", plain, "plain.jpg", ""});
     cases.push_back({"jpeg-named.bmp", plain, "plain.jpg", ""});
 
@@ -218,6 +367,9 @@ TEST(PicturesAsTheyCome, EachFileConvertsAsShownOrSaysWhy)
             }
         }
     }
+
+    // Composing over white matters for this picture: its colours alone give other art.
+    EXPECT_NE(RunCli("convert --seed 7 --block 4 translucent.png").out, RunCli("convert --seed 7 --block 4 colours.bmp").out);
 
     // The shape of the art: a quarter turn swaps columns and rows (48 x 32 at 4 pixels a
     // block: 12 x 8 stored, 8 x 12 shown).

@@ -141,7 +141,6 @@ TEST(LoadSourceImage, DamagedBitmapsAreRefused)
         {"header.bmp", good.substr(0, 40)},
         {"empty.bmp", ""},
         {"zero.bmp", zeroWidth},
-        {"huge.bmp", huge},
         {"claims.bmp", claimsMore},
         {"text.bmp", "BM this is not a bitmap at all, only text"},
     };
@@ -149,6 +148,10 @@ TEST(LoadSourceImage, DamagedBitmapsAreRefused)
         folder.Write(c.name, c.bytes);
         EXPECT_EQ(MessageOf([&] { LoadSourceImage(c.name); }), "ビットマップイメージが不正です") << c.name;
     }
+    // Over the pixel limit the size is what is wrong, and the message says so.
+    folder.Write("huge.bmp", huge);
+    EXPECT_EQ(MessageOf([&] { LoadSourceImage("huge.bmp"); }),
+              "画像の大きさ 60000 x 60000 は大きすぎます (上限 268435456 画素)");
 }
 
 TEST(LoadSourceImage, DamagedJpegsAreRefused)
@@ -163,7 +166,8 @@ TEST(LoadSourceImage, DamagedJpegsAreRefused)
 
     // Over the pixel limit: refused after the header, before anything is allocated.
     folder.Write("huge.jpg", WithFrameSize(good, 60000, 60000));
-    EXPECT_EQ(MessageOf([] { LoadSourceImage("huge.jpg"); }), JpegError(JpegTooBigCode(), "画像が大きすぎます"));
+    EXPECT_EQ(MessageOf([] { LoadSourceImage("huge.jpg"); }),
+              "画像の大きさ 60000 x 60000 は大きすぎます (上限 268435456 画素)");
     // Within the limit but with no data behind the size: the data ends long before the
     // picture does (libjpeg alone would make a 16000 x 16000 grey picture of it).
     folder.Write("claims.jpg", WithFrameSize(good, 16000, 16000));

@@ -142,6 +142,8 @@ std::string JpegError(int code, const std::string& reason)
 }
 
 const char* const kCut = "ファイルが途中で切れています";
+// Every reader's message for a picture over the 2^28-pixel limit.
+const char* const kTooLarge65535 = "画像の大きさ 65535 x 65535 は大きすぎます (上限 268435456 画素)";
 
 // A picture whose colours change from pixel to pixel, so every block of it has a tone.
 QImage Colourful(int width, int height)
@@ -253,7 +255,9 @@ std::vector<BadInput> BadPictures()
         Refused("flipped-precision.jpg", FlipBit(jpeg, FrameSizeOffset(jpeg) - 1, 0), JpegError(JERR_BAD_PRECISION, "8 ビット以外の精度 (12 ビットなど) の JPEG は処理できません"),
                 "a bit flipped in the sample precision"),
         Picture("flipped-scan.jpg", FlipBit(jpeg, jpeg.size() - 40, 3), "40 x 30"),
-        Refused("65535.jpg", WithFrameSize(jpeg, 65535, 65535), JpegError(JERR_IMAGE_TOO_BIG, "画像が大きすぎます"), "a header of 65535 x 65535"),
+        Refused("65535.jpg", WithFrameSize(jpeg, 65535, 65535), kTooLarge65535, "a header of 65535 x 65535"),
+        Refused("65535x1.jpg", WithFrameSize(jpeg, 65535, 1), JpegError(JERR_IMAGE_TOO_BIG, "画像が大きすぎます"),
+                "a side over libjpeg's 65500 in a picture within the pixel limit"),
         Refused("16000.jpg", WithFrameSize(jpeg, 16000, 16000), JpegError(JWRN_HIT_MARKER, "画像データが途中で終わっています"),
                 "a header of 16000 x 16000 over the data of 40 x 30: the data ends early"),
         Refused("zero-width.jpg", WithFrameSize(jpeg, 0, 30), JpegError(JERR_EMPTY_IMAGE, "画像が入っていません"), "no pixels"),
@@ -268,8 +272,8 @@ std::vector<BadInput> BadPictures()
         Refused("cut-half.bmp", bmp.substr(0, bmp.size() / 2), kInvalidBitmap, "cut in the middle"),
         Refused("flipped-width.bmp", FlipBit(bmp, 19, 0), kInvalidBitmap, "a bit flipped in the width: rows past the end"),
         Picture("flipped-pixel.bmp", FlipBit(bmp, bmp.size() - 100, 7), "40 x 30"),
-        Refused("65535.bmp", BuildBmp(claimed), kInvalidBitmap, "a header of 65535 x 65535 over 4 bytes of pixels"),
-        Refused("65535-rle.bmp", BuildBmp(Rle8(65535, 65535, endOfBitmap)), kInvalidBitmap,
+        Refused("65535.bmp", BuildBmp(claimed), kTooLarge65535, "a header of 65535 x 65535 over 4 bytes of pixels"),
+        Refused("65535-rle.bmp", BuildBmp(Rle8(65535, 65535, endOfBitmap)), kTooLarge65535,
                 "65535 x 65535 in a few bytes of run-length data"),
         Refused("zero-width.bmp", BuildBmp(Bmp24(0, 30)), kInvalidBitmap, "no columns"),
         Refused("zero-height.bmp", BuildBmp(Bmp24(40, 0)), kInvalidBitmap, "no rows"),

@@ -30,6 +30,16 @@ std::string FixtureSet()
     return set;
 }
 
+// A FIFO nobody writes to is read as a stream: the window waits a few seconds for its
+// bytes, then says so.
+std::string ExpectedMessage(const BadInput& input, const std::string& name)
+{
+    if (input.kind == BadInput::Kind::Fifo) {
+        return "ファイル " + name + " から 5 秒間データが届きません。書き込む側を動かしてから選び直してください";
+    }
+    return input.message;
+}
+
 std::vector<std::string> Errors(std::vector<std::string> boxes)
 {
     std::erase_if(boxes, [](const std::string& box) { return box.rfind("error: ", 0) != 0; });
@@ -116,7 +126,7 @@ TEST_F(BadPicturePage, ChoosingShowsThePictureOrGivesItsMessageAndChangesNothing
         const PageState before(*form);
         RunEvent([&]() { form->Edit2->SetText(input.name); });
         if (!input.message.empty()) {
-            EXPECT_EQ(dialogs.Take(), std::vector<std::string> {"error: " + input.message});
+            EXPECT_EQ(dialogs.Take(), std::vector<std::string> {"error: " + ExpectedMessage(input, input.name)});
             PageState(*form).ExpectSame(before);
         } else {
             EXPECT_EQ(Errors(dialogs.Take()), std::vector<std::string> {});
@@ -147,8 +157,7 @@ TEST_F(BadPicturePage, ConvertingAPictureWhoseFileWentBadKeepsEverything)
         const PageState before(*form);
         RunEvent([&]() { form->Button2Click(); });
         // A pipe's message names the file it stands in for.
-        const std::string message = input.kind == BadInput::Kind::Fifo ? "ファイル good.bmp は開けません" : input.message;
-        EXPECT_EQ(dialogs.Take(), std::vector<std::string> {"error: " + message});
+        EXPECT_EQ(dialogs.Take(), std::vector<std::string> {"error: " + ExpectedMessage(input, "good.bmp")});
         PageState(*form).ExpectSame(before);
         EXPECT_FALSE(std::filesystem::exists("good.txt")) << "a failed conversion saved art";
     }
