@@ -153,7 +153,14 @@ QImage ReadOtherPicture(const std::string& path, bool autoOrient)
 
 int OtherPictureOrientation(const std::string& path)
 {
-    QImageReader reader(ToQString(path));
+    // Opened by the name's bytes, as the picture itself is.
+    std::FILE* stream = OpenOrdinaryFile(path);
+    QFile file;
+    if (!file.open(stream, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        std::fclose(stream);
+        throw EPlatformError(PlatformMessages::CannotOpen(path));
+    }
+    QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     return Orientation(reader, path);
 }
