@@ -119,6 +119,10 @@ public:
     // at which the whole art is seen without scrolling.
     void ZoomText(int step);
     void FitTextClick();
+    // The text area shows a size chosen by the zoom or 全体, not the font button's: the button
+    // then goes on from its own size (without a zoom it goes on from the text area's size, and
+    // does nothing at a size it does not offer).
+    bool TextZoomed = false;
     QPushButton* FitTextButton = nullptr;  // 全体
     // The way back and forward: the documents before the last trims, conversions, openings
     // and typing, the ones an undo went back over, and where the document shown came from.

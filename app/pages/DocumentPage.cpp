@@ -110,6 +110,7 @@ void TForm1::ZoomText(int step)
         size = notSmaller != std::begin(kTextSizes) ? *(notSmaller - 1) : now;
     }
     Memo1->SetFontSize(size);
+    TextZoomed = size != ButtonFontSize(*Button14);
 }
 
 // From the largest size down: the first at which the whole art is seen. An art too large to be
@@ -129,6 +130,7 @@ void TForm1::FitTextClick()
         }
     }
     Memo1->SetFontSize(size);
+    TextZoomed = size != ButtonFontSize(*Button14);
 }
 
 void TForm1::ZoomShownPage(int step)
@@ -149,12 +151,11 @@ void TForm1::FitShownPage()
     }
 }
 
-// The font button goes on from its own size (the text area may show another, zoomed), so
-// after a zoom it goes on as it would have.
+// After a zoom the font button goes on from its own size, as it would have without the zoom.
 void TForm1::Button14Click()
 {
     int next = 0;
-    switch (ButtonFontSize(*Button14)) {
+    switch (TextZoomed ? ButtonFontSize(*Button14) : Memo1->FontSize()) {
     case 12: next = 1; break;
     case 1: next = 3; break;
     case 3: next = 6; break;
@@ -162,6 +163,7 @@ void TForm1::Button14Click()
     default: return;
     }
     Memo1->SetFontSize(next);
+    TextZoomed = false;
     Button14->setText(ToQString(IntToStr(Memo1->FontSize())));
 }
 
