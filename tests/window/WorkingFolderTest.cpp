@@ -151,6 +151,7 @@ protected:
         window.Folder().Write("other/pic_P.Jpg", "made by an export before");
         window.Folder().Write("other/lone_P.Jpg", "a photograph of the user's own");
         window.Folder().Write("other/art.txt", kArt);
+        window.Folder().Write("other/extra.dll", "0,\x81\x40,,,,,,,,\r\n40,\x88\xea,,,,,,,,\r\n");
         window.Start();
     }
 
@@ -191,6 +192,10 @@ TEST_F(WorkingFolderTest, TheChosenFolderIsListedFollowedAndWrittenTo)
     EXPECT_EQ(Form().Edit2->Text(), Root() + "/here.bmp");
     EXPECT_EQ(Form().Edit5->Text(), Root() + "/here.txt");
     EXPECT_EQ(Form().FileListBox2->ItemIndex(), -1);
+    // The settings page offers the new folder's set files first; the one chosen stays.
+    ASSERT_FALSE(Form().ComboBox1->Items().empty());
+    EXPECT_EQ(Form().ComboBox1->Items().front(), "extra.dll");
+    EXPECT_EQ(Form().ComboBox1->Text(), "MSG.dll");
 
     // 保存 (Ctrl+S) of the document opened before writes the file it came from.
     window.Click(Form().Memo1->Widget()->viewport());
