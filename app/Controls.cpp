@@ -246,9 +246,15 @@ TFileListBox::TFileListBox(QWidget* parent, const std::string& mask, TEdit* file
     }
 }
 
+std::vector<std::string> TFileListBox::Listed() const
+{
+    std::vector<std::string> names = ListFilesByMask(m_folder, m_mask);
+    return Sift ? Sift(m_folder, std::move(names)) : names;
+}
+
 void TFileListBox::Read()
 {
-    ShowItems(ListFilesByMask(m_folder, m_mask));
+    ShowItems(Listed());
 }
 
 void TFileListBox::ShowItems(std::vector<std::string> items)
@@ -338,7 +344,7 @@ void TFileListBox::Reread()
 {
     const int index = ItemIndex();
     const std::string chosen = index >= 0 ? m_items[static_cast<size_t>(index)] : std::string();
-    std::vector<std::string> items = ListFilesByMask(m_folder, m_mask);
+    std::vector<std::string> items = Listed();
     if (items == m_items) {
         return;
     }
@@ -350,10 +356,24 @@ void TFileListBox::Reread()
     m_widget->verticalScrollBar()->setValue(top);
 }
 
+void TFileListBox::ChangeFolder(const std::string& folder)
+{
+    if (m_watcher != nullptr) {
+        const QStringList watched = m_watcher->directories();
+        if (!watched.isEmpty()) {
+            m_watcher->removePaths(watched);
+        }
+        m_rereadSoon->stop();
+        m_watcher->addPath(ToQString(folder));
+    }
+    m_folder = folder;
+    Read();
+}
+
 void TFileListBox::Update()
 {
-    // Nothing in the program changes folders, but re-reading returns to the list's folder
-    // as the platform's list does.
+    // Re-reading returns to the list's folder as the platform's list does (the working folder
+    // is changed only through all the lists together).
     if (::chdir(m_folder.c_str()) != 0) {
         // The folder is gone: the list reads as empty below.
     }

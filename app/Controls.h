@@ -101,8 +101,9 @@ private:
     ControlChange m_change{OnChange};
 };
 
-// A file list over the folder that was current when it was created. Choosing an entry writes
-// its name into the linked name box; when no entry is chosen the box receives the mask.
+// A file list over the folder that was current when it was created (or the one it was moved
+// to). Choosing an entry writes its name into the linked name box; when no entry is chosen the
+// box receives the mask.
 class TFileListBox {
 public:
     // readNow: read the folder at once (a visible list) or when the items are first asked for.
@@ -123,8 +124,15 @@ public:
     void FollowFolder();
     // Reads the folder again keeping the chosen entry when it is still there.
     void Reread();
+    // Lists another folder (absolute), none chosen, followed as the one before when the list
+    // followed its folder; the name box is left as it is.
+    void ChangeFolder(const std::string& folder);
+    // Leaves names out of the list: given the names the mask matched in the folder, gives the
+    // ones to show (in their order). Empty: all of them.
+    std::function<std::vector<std::string>(const std::string& folder, std::vector<std::string> names)> Sift;
 
 private:
+    std::vector<std::string> Listed() const;
     void Read();
     // Lists these names, none chosen, with the widget's own change signals ignored.
     void ShowItems(std::vector<std::string> items);

@@ -43,6 +43,7 @@ void TForm1::ConnectHandlers()
     ConnectTableEditorPage();
     ConnectTableBuildingPage();
     ConnectFileCommands();
+    ConnectWorkingFolder();
     ConnectHelp();
 }
 
@@ -217,6 +218,7 @@ void TForm1::closeEvent(QCloseEvent* event)
     bool mayClose = false;
     RunEvent([this, &mayClose]() { mayClose = FormCloseQuery(); });
     if (mayClose) {
+        SaveWindowPlace();
         event->accept();
     } else {
         event->ignore();

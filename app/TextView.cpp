@@ -126,17 +126,38 @@ std::size_t TextView::WidestBytes() const
     return m_widestBytes;
 }
 
-void TextView::Measure()
+TextView::Grid TextView::GridOf(const QFont& font)
 {
-    const QFontMetricsF metrics(font());
+    const QFontMetricsF metrics(font);
     const qreal half = metrics.horizontalAdvance(QLatin1Char('a'));
     const qreal full = metrics.horizontalAdvance(QChar(0x4E00));  // 一
     const qreal mixed = metrics.horizontalAdvance(QStringLiteral("a\u4E00?\u30A2W\u4E8C"));  // a一?ア(W)二
-    m_gridExact = half > 0 && std::abs(full - 2 * half) < 0.01 && std::abs(mixed - 9 * half) < 0.05;
-    m_half = m_gridExact ? half : std::max<qreal>({half, full / 2, 0.5});
-    const QFontMetrics whole(font());
-    m_rowHeight = std::max(1, whole.lineSpacing());
-    m_ascent = whole.ascent();
+    Grid grid;
+    grid.exact = half > 0 && std::abs(full - 2 * half) < 0.01 && std::abs(mixed - 9 * half) < 0.05;
+    grid.half = grid.exact ? half : std::max<qreal>({half, full / 2, 0.5});
+    const QFontMetrics whole(font);
+    grid.rowHeight = std::max(1, whole.lineSpacing());
+    grid.ascent = whole.ascent();
+    return grid;
+}
+
+bool TextView::WholeTextFits(const QFont& font) const
+{
+    Sync();
+    const Grid grid = GridOf(font);
+    // As UpdateScrollBars measures the widest row.
+    const double width = std::ceil(static_cast<double>(WidestBytes()) * grid.half) + 2;
+    return width <= viewport()->width() &&
+           static_cast<long long>(m_document.RowCount()) * grid.rowHeight <= viewport()->height();
+}
+
+void TextView::Measure()
+{
+    const Grid grid = GridOf(font());
+    m_gridExact = grid.exact;
+    m_half = grid.half;
+    m_rowHeight = grid.rowHeight;
+    m_ascent = grid.ascent;
     if (font().family() != m_inkFamily) {
         m_ink.clear();
         m_inkFamily = font().family();

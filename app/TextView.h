@@ -73,6 +73,9 @@ public:
     qreal HalfWidth() const { return m_half; }
     int RowHeight() const { return m_rowHeight; }
     int FirstVisibleRow() const;
+    // Whether the whole document would be seen without scrolling in this font: every row, and
+    // the widest with the caret after its last character, inside the viewport as it is now.
+    bool WholeTextFits(const QFont& font) const;
 
 protected:
     bool event(QEvent* event) override;
@@ -118,6 +121,15 @@ private:
     Step Revert(Step step);
     void Sync() const;
     std::size_t WidestBytes() const;
+    // The grid of a font: half a full width, a row's height and ascent (pixels), and whether
+    // characters fall on the grid when drawn as a run.
+    struct Grid {
+        qreal half = 8;
+        int rowHeight = 16;
+        int ascent = 13;
+        bool exact = true;
+    };
+    static Grid GridOf(const QFont& font);
     void Measure();
     void UpdateScrollBars();
     const ShownRow& Decoded(int row) const;

@@ -111,13 +111,16 @@ TForm1::TForm1(const std::string& executablePath) : m_executablePath(executableP
     }
     setWindowTitle(QStringLiteral("Tessarune"));
     setFont(JapaneseFont(kMsPGothic, 16));
+    setMinimumSize(kMinimumWindowWidth, kMinimumWindowHeight);
     resize(kClientWidth, kClientHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
     CreateControls();
+    KeepNarrowPagesWhole();
     ConnectHandlers();
     RunEvent([this]() { FormCreate(); });
+    RestoreWindowPlace();
 }
 
 TForm1::~TForm1() = default;
@@ -143,11 +146,16 @@ void TForm1::CreateControls()
     bottomRow->setContentsMargins(0, 0, 0, 0);
     bottomRow->setSpacing(8);
     bottomRow->addWidget(TabSet1->Widget());
-    FileButton = MakeMenuButton(this, "ファイル", "画像や文字データをどのフォルダからでも開く、名前を付けて保存する");
+    FileButton = MakeMenuButton(this, "ファイル", "画像や文字データをどのフォルダからでも開く、作業するフォルダを選ぶ、名前を付けて保存する");
     OpenAction = FileButton->menu()->addAction(QStringLiteral("開く..."));
+    FolderOpenAction = FileButton->menu()->addAction(QStringLiteral("フォルダを開く..."));
+    RecentFoldersMenu = FileButton->menu()->addMenu(QStringLiteral("最近使ったフォルダ"));
     SaveAsAction = FileButton->menu()->addAction(QStringLiteral("名前を付けて保存..."));
     ExportAction = FileButton->menu()->addAction(QStringLiteral("書き出し..."));
     PrintPreviewAction = FileButton->menu()->addAction(QStringLiteral("印刷プレビュー..."));
+    FileButton->menu()->addSeparator();
+    ShowExportsAction = FileButton->menu()->addAction(QStringLiteral("書き出した画像も一覧に表示"));
+    ShowExportsAction->setCheckable(true);
     SaveAction = new QAction(QStringLiteral("保存"), this);
     bottomRow->addWidget(FileButton);
     HelpButton = MakeMenuButton(this, "ヘルプ", "使い方 (F1) とバージョン情報");
@@ -293,12 +301,16 @@ void TForm1::CreateDocumentPage(QWidget* page)
     Panel17->Widget()->setGeometry(8, 48, 153, 17);
     Panel17->Widget()->setFont(JapaneseFont(kMsPGothic, 13));
     Panel14 = std::make_unique<TPanel>(bottom, "");
-    Panel14->Widget()->setGeometry(8, 68, 89, 21);
+    Panel14->Widget()->setGeometry(8, 68, 62, 21);
     Panel14->Widget()->setFont(JapaneseFont(kMsPGothic, 13));
-    Label6 = MakeLabel(bottom, "Font", 104, 73);
+    Label6 = MakeLabel(bottom, "Font", 73, 73);
     Label6->setFont(JapaneseFont(kMsPGothic, 13));
-    Button14 = MakeButton(bottom, "12", 132, 68, 25, 21);
+    Label6->adjustSize();  // to its own font, so it ends before the button
+    Button14 = MakeButton(bottom, "12", 101, 68, 25, 21);
     Button14->setFocusPolicy(Qt::ClickFocus);
+    FitTextButton = MakeButton(bottom, "全体", 128, 68, 33, 21);
+    FitTextButton->setFont(JapaneseFont(kMsPGothic, 12));
+    FitTextButton->setFocusPolicy(Qt::ClickFocus);
     Button13 = MakeButton(bottom, "更新(&R)", 8, 92, 73, 23);
     Button9 = MakeButton(bottom, "戻る(&B)", 88, 92, 73, 23);
     Button10 = MakeButton(bottom, "保存(&S)", 8, 118, 73, 23);

@@ -123,6 +123,9 @@ public:
     QSpinBox* WidthBox = nullptr;
     void WidthBoxChange(int columns);
     void ShowArtWidth();
+    // The zoom keys act on the page shown: the picture on page 0, the text area on page 1.
+    void ZoomShownPage(int step);
+    void FitShownPage();
 
     // ---- Page 1: the document (app/pages/DocumentPage.cpp; the trims, the export
     // and printing in app/pages/ArtPage.cpp)
@@ -137,6 +140,16 @@ public:
     void R1Click();
     void Button10Click();
     void Button11Click();
+    // The text area's zoom: step +1 a size larger, -1 a size smaller, 0 back to the font
+    // button's size; the button keeps its size. FitTextClick ("全体") picks the largest size
+    // at which the whole art is seen without scrolling.
+    void ZoomText(int step);
+    void FitTextClick();
+    // The text area shows a size chosen by the zoom or 全体, not the font button's: the button
+    // then goes on from its own size (without a zoom it goes on from the text area's size, and
+    // does nothing at a size it does not offer).
+    bool TextZoomed = false;
+    QPushButton* FitTextButton = nullptr;  // 全体
     // The way back and forward: the documents before the last trims, conversions, openings
     // and typing, the ones an undo went back over, and where the document shown came from.
     DocumentHistory History;
@@ -208,6 +221,24 @@ public:
     void PrintPreview();
     QAction* ExportAction = nullptr;        // 書き出し... in the ファイル menu
     QAction* PrintPreviewAction = nullptr;  // 印刷プレビュー... in the ファイル menu
+    // ---- The working folder (app/WorkingFolder.cpp): フォルダを開く..., 最近使ったフォルダ
+    // Makes the folder the working folder, the process's current folder that every relative
+    // name means (the file lists, the art saved beside its picture, the export NAME_P.Jpg, set
+    // files), and lists it in every file list. Names of files of the folder left that the
+    // window still holds (the picture shown, the document's names, the set file in use) become
+    // full paths, so they still mean the same files. A folder that cannot be entered raises
+    // "フォルダ %s を開けません" and changes nothing.
+    void ChangeWorkingFolder(const std::string& folder);
+    void FolderOpenExecute();
+    // The folders chosen last, newest first (at most kRecentFolderCount), as kept in the
+    // window's own settings file.
+    std::vector<std::string> RecentFolders() const;
+    QAction* FolderOpenAction = nullptr;   // フォルダを開く... (Ctrl+Shift+O)
+    QMenu* RecentFoldersMenu = nullptr;    // 最近使ったフォルダ
+    QAction* ShowExportsAction = nullptr;  // 書き出した画像も一覧に表示 (off: NAME_P.Jpg left out)
+    // The window's own settings (size, place and page, recent folders, showing exports): a file
+    // beside the settings file, so the settings file keeps its bytes.
+    std::string WindowSettingsFile() const;
 
     // ---- Help (app/Help.cpp): tooltips, the help window (F1), the version information
     void HelpExecute();
@@ -324,6 +355,16 @@ private:
     void ConnectTableBuildingPage();
     void ConnectFileCommands();
     void ConnectHelp();
+    void ConnectWorkingFolder();
+    void ShowRecentFolders();
+    void RememberFolder(const std::string& folder);
+    // The window's size, place and page as last closed; the page only after a start-up that
+    // went to page 0.
+    void RestoreWindowPlace();
+    void SaveWindowPlace();
+    // Controls of the table editor and settings pages that would fall off a page narrower than
+    // the window's first width move in to stay whole.
+    void KeepNarrowPagesWhole();
     void AddToolTips();
     std::string m_statusText;
     PictureView m_pictureView = PictureView::Both;
@@ -354,3 +395,7 @@ inline constexpr const char* kVersionLine = "2010/01/10★Velkoria";
 inline constexpr const char* kDefaultAccessCode = "Quintbel";
 inline constexpr const char* kPictureMask = "*.bmp;*.jpg;*.jpeg";
 inline constexpr const char* kDocumentMask = "*.txt";
+inline constexpr int kRecentFolderCount = 8;
+// The smallest window, in pixels, at which every control of every page is inside it.
+inline constexpr int kMinimumWindowWidth = 480;
+inline constexpr int kMinimumWindowHeight = 360;

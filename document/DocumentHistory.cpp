@@ -144,6 +144,22 @@ bool DocumentHistory::HandWork(const Document& shown) const
     return !(m_shown.converted && Fingerprint(shown) == m_shown.madeFingerprint);
 }
 
+void DocumentHistory::RenameAll(const std::function<std::string(const std::string&)>& rename)
+{
+    const auto renameOrigin = [&rename](DocumentOrigin& origin) {
+        origin.caption = rename(origin.caption);
+        origin.nameBox = rename(origin.nameBox);
+        origin.file = rename(origin.file);
+    };
+    renameOrigin(m_shown);
+    for (Step& step : m_back) {
+        renameOrigin(step.origin);
+    }
+    for (Step& step : m_forward) {
+        renameOrigin(step.origin);
+    }
+}
+
 bool DocumentHistory::IsShownFile(const std::string& file) const
 {
     if (m_shown.file.empty()) {

@@ -5,6 +5,7 @@
 #include <any>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -82,6 +83,11 @@ public:
     // Whether the file is one that the document shown comes from (the same name, or the same
     // file under another name).
     bool IsShownFile(const std::string& file) const;
+
+    // Passes every name kept with the documents, shown and kept both ways (captions, name
+    // boxes, files), through `rename`: when the working folder changes, names relative to the
+    // folder left become its full paths, so a save or an undo still means the same file.
+    void RenameAll(const std::function<std::string(const std::string&)>& rename);
 
     // The memory a kept document costs: its bytes and each line's own string.
     static std::uint64_t Footprint(const Document& document);

@@ -437,24 +437,19 @@ void TForm1::ConnectMainPage()
 {
     ScrollBox1->viewport()->installEventFilter(new PictureViewFilter(ScrollBox1, this));
     PreviewBox->viewport()->installEventFilter(new PictureViewFilter(PreviewBox, this));
-    // The zoom keys act on the picture page only (the document page's text area has its own
-    // font button).
+    // The zoom keys act on the page shown: the picture here, the text area on the document page.
     const auto zoomKey = [this](const QKeySequence& keys, std::function<void()> zoom) {
         auto* action = new QAction(this);
         action->setShortcut(keys);
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
-        QObject::connect(action, &QAction::triggered, this, [this, zoom = std::move(zoom)]() {
-            if (Notebook1->currentIndex() == 0) {
-                zoom();
-            }
-        });
+        QObject::connect(action, &QAction::triggered, this, [zoom = std::move(zoom)]() { zoom(); });
     };
-    zoomKey(QKeySequence(Qt::CTRL | Qt::Key_Plus), [this]() { ZoomPicture(1); });
-    zoomKey(QKeySequence(Qt::CTRL | Qt::Key_Equal), [this]() { ZoomPicture(1); });
-    zoomKey(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this]() { ZoomPicture(-1); });
-    zoomKey(QKeySequence(Qt::CTRL | Qt::Key_0), [this]() { ZoomPicture(0); });
-    zoomKey(QKeySequence(Qt::CTRL | Qt::Key_9), [this]() { FitPicture(); });
+    zoomKey(QKeySequence(Qt::CTRL | Qt::Key_Plus), [this]() { ZoomShownPage(1); });
+    zoomKey(QKeySequence(Qt::CTRL | Qt::Key_Equal), [this]() { ZoomShownPage(1); });
+    zoomKey(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this]() { ZoomShownPage(-1); });
+    zoomKey(QKeySequence(Qt::CTRL | Qt::Key_0), [this]() { ZoomShownPage(0); });
+    zoomKey(QKeySequence(Qt::CTRL | Qt::Key_9), [this]() { FitShownPage(); });
     QObject::connect(ViewPictureButton, &QToolButton::clicked, this, [this]() { SetPictureView(PictureView::Picture); });
     QObject::connect(ViewArtButton, &QToolButton::clicked, this, [this]() { SetPictureView(PictureView::Art); });
     QObject::connect(ViewBothButton, &QToolButton::clicked, this, [this]() { SetPictureView(PictureView::Both); });

@@ -17,9 +17,13 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <any>
 #include <cstdint>
+#include <iterator>
 
 void TForm1::Edit5Change()
 {
@@ -77,10 +81,82 @@ void TForm1::Button9Click()
     TabSet1->SetTabIndex(0);
 }
 
+namespace {
+
+// The text area's sizes in points that the zoom keys go through.
+constexpr int kTextSizes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 32, 36, 48, 60, 72};
+
+// The size the font button shows (12 before its first press).
+int ButtonFontSize(const QPushButton& button)
+{
+    bool number = false;
+    const int size = button.text().toInt(&number);
+    return number ? size : 12;
+}
+
+}  // namespace
+
+void TForm1::ZoomText(int step)
+{
+    if (WorkRunning()) {
+        return;
+    }
+    const int now = Memo1->FontSize();
+    int size = ButtonFontSize(*Button14);
+    if (step > 0) {
+        const auto* larger = std::upper_bound(std::begin(kTextSizes), std::end(kTextSizes), now);
+        size = larger != std::end(kTextSizes) ? *larger : now;
+    } else if (step < 0) {
+        const auto* notSmaller = std::lower_bound(std::begin(kTextSizes), std::end(kTextSizes), now);
+        size = notSmaller != std::begin(kTextSizes) ? *(notSmaller - 1) : now;
+    }
+    Memo1->SetFontSize(size);
+    TextZoomed = size != ButtonFontSize(*Button14);
+}
+
+// From the largest size down: the first at which the whole art is seen. An art too large to be
+// seen whole even at 1 point is shown at 1 point.
+void TForm1::FitTextClick()
+{
+    if (WorkRunning()) {
+        return;
+    }
+    QFont font = Memo1->Widget()->font();
+    int size = kTextSizes[0];
+    for (int points = kTextSizes[std::size(kTextSizes) - 1]; points > kTextSizes[0]; --points) {
+        font.setPointSize(points);
+        if (Memo1->Widget()->WholeTextFits(font)) {
+            size = points;
+            break;
+        }
+    }
+    Memo1->SetFontSize(size);
+    TextZoomed = size != ButtonFontSize(*Button14);
+}
+
+void TForm1::ZoomShownPage(int step)
+{
+    if (Notebook1->currentIndex() == 0) {
+        ZoomPicture(step);
+    } else if (Notebook1->currentIndex() == 1) {
+        ZoomText(step);
+    }
+}
+
+void TForm1::FitShownPage()
+{
+    if (Notebook1->currentIndex() == 0) {
+        FitPicture();
+    } else if (Notebook1->currentIndex() == 1) {
+        FitTextClick();
+    }
+}
+
+// After a zoom the font button goes on from its own size, as it would have without the zoom.
 void TForm1::Button14Click()
 {
     int next = 0;
-    switch (Memo1->FontSize()) {
+    switch (TextZoomed ? ButtonFontSize(*Button14) : Memo1->FontSize()) {
     case 12: next = 1; break;
     case 1: next = 3; break;
     case 3: next = 6; break;
@@ -88,6 +164,7 @@ void TForm1::Button14Click()
     default: return;
     }
     Memo1->SetFontSize(next);
+    TextZoomed = false;
     Button14->setText(ToQString(IntToStr(Memo1->FontSize())));
 }
 
@@ -232,6 +309,30 @@ void TForm1::Y1Click()
 
 namespace {
 
+// Ctrl with the wheel zooms the text area.
+class TextWheelFilter : public QObject {
+public:
+    TextWheelFilter(QObject* parent, TForm1* form) : QObject(parent), m_form(form) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Wheel) {
+            const auto* wheel = static_cast<QWheelEvent*>(event);
+            if ((wheel->modifiers() & Qt::ControlModifier) != 0) {
+                if (wheel->angleDelta().y() != 0) {
+                    m_form->ZoomText(wheel->angleDelta().y() > 0 ? 1 : -1);
+                }
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TForm1* m_form;
+};
+
 // Ctrl+Z in the text area runs the window's undo instead of the text area's own, and Ctrl+Y or
 // Ctrl+Shift+Z its redo.
 class UndoKeyFilter : public QObject {
@@ -273,6 +374,8 @@ void TForm1::ConnectDocumentPage()
     OnClick(Button13, [this]() { Button13Click(); });
     OnClick(Button9, [this]() { Button9Click(); });
     OnClick(Button14, [this]() { Button14Click(); });
+    OnClick(FitTextButton, [this]() { FitTextClick(); });
+    Memo1->Widget()->viewport()->installEventFilter(new TextWheelFilter(Memo1->Widget(), this));
     QObject::connect(Save1, &QAction::triggered, Save1, [this]() { RunEvent([this]() { Save1Click(); }); });
     QObject::connect(A1, &QAction::triggered, A1, [this]() { RunEvent([this]() { A1Click(); }); });
     QObject::connect(F1, &QAction::triggered, F1, [this]() { RunEvent([this]() { F1Click(); }); });

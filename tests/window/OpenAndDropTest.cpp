@@ -188,7 +188,9 @@ TEST_F(OpenAndDropTest, CtrlOOpensPicturesAndArtOfAnyFolderAsTheirPagesWould)
     for (QAction* action : Form().FileButton->menu()->actions()) {
         offered << action->text();
     }
-    EXPECT_EQ(offered.join(QLatin1Char('|')).toStdString(), "開く...|名前を付けて保存...|書き出し...|印刷プレビュー...");
+    EXPECT_EQ(offered.join(QLatin1Char('|')).toStdString(),
+              "開く...|フォルダを開く...|最近使ったフォルダ|名前を付けて保存...|書き出し...|印刷プレビュー...||"
+              "書き出した画像も一覧に表示");
     EXPECT_EQ(Text(), kArtA);
     EXPECT_TRUE(window.Boxes().Take().empty());
 }

@@ -50,9 +50,19 @@ ShownWindow::~ShownWindow()
     }
 }
 
+void ShownWindow::Restart()
+{
+    if (!m_form->close()) {
+        throw std::runtime_error("the window did not close");
+    }
+    m_form.reset();
+    Settle();
+    Start();
+}
+
 void ShownWindow::Start()
 {
-    std::filesystem::create_directory("bin");
+    std::filesystem::create_directory(m_folder.Path() + "/bin");
     m_form = std::make_unique<TForm1>(m_folder.Path() + "/bin/tessarune");
     m_form->show();
     m_form->raise();

@@ -36,6 +36,9 @@ public:
     // Creates the window over the folder (its settings file goes into bin/), shows it and
     // waits until it is the active window. Throws when the window never becomes active.
     void Start();
+    // Closes the window as the user does (a question is answered by the recorder) and starts
+    // the program's next run over the same settings: a new window, shown and active.
+    void Restart();
 
     void Click(QWidget* widget, Qt::MouseButton button = Qt::LeftButton, QPoint at = QPoint(-1, -1));
     void ClickTab(int index);
