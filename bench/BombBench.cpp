@@ -93,8 +93,9 @@ int main(int argc, char** argv)
     const std::string maxPixels = argc > 2 ? argv[2] : "1000000";
     const std::string measureRun = (std::filesystem::absolute(argv[0]).parent_path() / "MeasureRun").string();
 
-    char pattern[] = "/tmp/bomb-bench-XXXXXX";
-    const char* made = mkdtemp(pattern);
+    // A scratch folder in the system's temporary folder ($TMPDIR when set).
+    std::string pattern = (std::filesystem::temp_directory_path() / "bomb-bench-XXXXXX").string();
+    const char* made = mkdtemp(pattern.data());
     if (made == nullptr) {
         std::perror("BombBench: mkdtemp");
         return 1;
