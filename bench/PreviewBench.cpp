@@ -132,6 +132,7 @@ int main(int argc, char** argv)
     // Every block from 1 up, as the range "しない" and a typed value allow.
     form.SetBlockRange(1, defaultBlock, 100, 0);
     ChangeBlock(form, defaultBlock + 1);  // the first drawing of the picture, unmeasured
+    const double peakBefore = StatusMiB("VmHWM:");
 
     std::printf("%s, %d x %d, preview %d x %d pixels, median of %d changes each\n", picture.c_str(),
                 form.Picture.Width(), form.Picture.Height(), form.Preview->width(), form.Preview->height(), runs);
@@ -162,8 +163,10 @@ int main(int argc, char** argv)
     const double artMiB = form.Preview->Art() != nullptr
                               ? static_cast<double>(form.Preview->Art()->ByteLength()) / (1024.0 * 1024.0)
                               : 0.0;
-    std::printf("memory with the block-1 preview: %.0f MiB now, %.0f MiB at peak; the picture %.0f MiB + 2 x the "
-                "art %.0f MiB + 25 %% = %.0f MiB\n",
-                StatusMiB("VmRSS:"), StatusMiB("VmHWM:"), pictureMiB, artMiB, (pictureMiB + 2 * artMiB) * 1.25);
+    std::printf("memory with the block-1 preview: %.0f MiB now, %.0f MiB at peak (%.0f MiB at peak already "
+                "before the changes measured: choosing and decoding the picture); the picture %.0f MiB + 2 x the art %.0f MiB + 25 %% = "
+                "%.0f MiB\n",
+                StatusMiB("VmRSS:"), StatusMiB("VmHWM:"), peakBefore, pictureMiB, artMiB,
+                (pictureMiB + 2 * artMiB) * 1.25);
     return 0;
 }
