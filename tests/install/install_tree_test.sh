@@ -94,13 +94,26 @@ if [ "$(id -u)" -eq 0 ]; then
     chown -R 65534:65534 "$work/user"
     as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 fi
+# A sanitizer build's options reach the user's program too, although its environment is
+# emptied: its suppression files are copied where the user can read them.
+sanitizer_env=()
+for name in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
+    value=${!name:-}
+    [ -n "$value" ] || continue
+    if [[ $value =~ suppressions=([^:]*) ]]; then
+        cp "${BASH_REMATCH[1]}" "$work/$name.supp"
+        chmod 644 "$work/$name.supp"
+        value=${value/suppressions=${BASH_REMATCH[1]}/suppressions=$work/$name.supp}
+    fi
+    sanitizer_env+=("$name=$value")
+done
 start_virtual_display "$work" || fail "no virtual X server"
 # run_window [NAME=VALUE...]: starts the installed window as the user in the empty folder with
 # these variables, waits for it and closes it with 終了(&X).
 run_window() {
     (cd "$work/user/home/empty" && exec "${as_user[@]}" env -i HOME="$work/user/home" PATH=/usr/bin:/bin \
-        LANG=C.UTF-8 XDG_RUNTIME_DIR="$work/user/runtime" DISPLAY="$display" QT_QPA_PLATFORM=xcb "$@" \
-        "$user_prefix/bin/tessarune") &
+        LANG=C.UTF-8 XDG_RUNTIME_DIR="$work/user/runtime" DISPLAY="$display" QT_QPA_PLATFORM=xcb \
+        "${sanitizer_env[@]}" "$@" "$user_prefix/bin/tessarune") &
     app_pid=$!
     wait_for_window "$app_pid" || fail "the window did not open (an error box at start-up keeps it back)"
     DISPLAY=$display xdotool windowfocus --sync "$window" key --clearmodifiers alt+x

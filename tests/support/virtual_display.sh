@@ -21,13 +21,14 @@ start_virtual_display() {
         || { echo "the virtual X server $display does not answer"; return 1; }
 }
 
-# Waits up to a minute for a window titled "Tessarune" of the program running as PID; sets
-# window. Fails when the program ends first or no window appears.
+# Waits up to a minute for a window titled "Tessarune" of the program running as PID to be
+# shown (mapped: focusing a window not yet mapped fails with BadMatch); sets window. Fails when
+# the program ends first or no window appears.
 wait_for_window() {
     local pid=$1
     window=""
     for _ in $(seq 600); do
-        window=$(DISPLAY=$display xdotool search --name '^Tessarune$' 2>/dev/null | head -n 1) || true
+        window=$(DISPLAY=$display xdotool search --onlyvisible --name '^Tessarune$' 2>/dev/null | head -n 1) || true
         [ -n "$window" ] && return 0
         kill -0 "$pid" 2>/dev/null || { echo "the program ended before its window appeared"; return 1; }
         sleep 0.1
