@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,13 +128,13 @@ std::optional<std::pair<int, int>> PictureSize(const PictureInput& picture, bool
         return std::nullopt;
     }
     // Opened by the name's bytes: a name that is not UTF-8 would not survive a QString.
-    std::FILE* stream = std::fopen(picture.path.c_str(), "rb");
+    // Qt reads it but does not close it: the descriptor is opened and closed here.
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(picture.path.c_str(), "rb"), std::fclose);
     if (stream == nullptr) {
         return std::nullopt;
     }
     QFile file;
-    if (!file.open(stream, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        std::fclose(stream);
+    if (!file.open(stream.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
         return std::nullopt;
     }
     QImageReader reader(&file);

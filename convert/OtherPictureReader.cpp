@@ -16,6 +16,11 @@
 
 namespace {
 
+// A picture file opened by its name's bytes and handed to Qt, which reads it but does not
+// close it: the closing stays with the code that opened it, so every open and close of the
+// descriptor is the program's own.
+using ClosedFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
 // An EXIF orientation (1 to 8) from the transformation Qt's reader gives for a file's
 // orientation tag.
 int OrientationOf(QImageIOHandler::Transformations transformation)
@@ -108,15 +113,15 @@ QImage ReadOtherPicture(const std::string& path, bool autoOrient)
     // The same refusals as every picture: a missing file, a folder, a pipe or a device. The
     // file is opened by its name's bytes and handed to Qt open, since a name that is not
     // UTF-8 ("caf\xe9.png") would not survive the way through a QString.
-    std::FILE* stream = OpenOrdinaryFile(path);
+    // The file is closed here, after Qt is done with it, by the code that opened it.
+    const ClosedFile stream(OpenOrdinaryFile(path), std::fclose);
 
     // The readers' allocation limit follows the program's pixel limit, which is checked
     // from the header below as well.
     PrepareImageReaders();
 
     QFile file;
-    if (!file.open(stream, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        std::fclose(stream);
+    if (!file.open(stream.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
         throw EPlatformError(PlatformMessages::CannotOpen(path));
     }
     QImageReader reader(&file);
@@ -154,10 +159,9 @@ QImage ReadOtherPicture(const std::string& path, bool autoOrient)
 int OtherPictureOrientation(const std::string& path)
 {
     // Opened by the name's bytes, as the picture itself is.
-    std::FILE* stream = OpenOrdinaryFile(path);
+    const ClosedFile stream(OpenOrdinaryFile(path), std::fclose);
     QFile file;
-    if (!file.open(stream, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        std::fclose(stream);
+    if (!file.open(stream.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
         throw EPlatformError(PlatformMessages::CannotOpen(path));
     }
     QImageReader reader(&file);
