@@ -12,6 +12,7 @@
 #include "app/ArtPreview.h"
 #include "app/Dialogs.h"
 #include "app/Unit1.h"
+#include "bench/ProcessMemory.h"
 #include "document/ArtRender.h"
 #include "platform/FileNames.h"
 
@@ -24,24 +25,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Peak or current resident memory of this process, in MiB.
-double StatusMiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) {
-            return std::stod(line.substr(std::string(field).size())) / 1024.0;
-        }
-    }
-    return 0;
-}
 
 struct PreviewTimes {
     double first = -1;     // ms to the first drawing shown

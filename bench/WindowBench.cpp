@@ -26,6 +26,7 @@
 #include "app/Dialogs.h"
 #include "app/TextView.h"
 #include "app/Unit1.h"
+#include "bench/ProcessMemory.h"
 #include "app/printing/Printing.h"
 #include "document/ArtRender.h"
 #include "glyph/TableBuilder.h"
@@ -43,24 +44,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 
 namespace {
-
-// Peak and current resident memory of this process, in MiB.
-double StatusMiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) {
-            return std::stod(line.substr(std::string(field).size())) / 1024.0;
-        }
-    }
-    return 0;
-}
 
 // Runs the command as its own event and returns the longest gap, in milliseconds, between
 // ticks of a 2 ms timer until 300 ms have passed after the command (the text area is given

@@ -1,6 +1,7 @@
 #include "document/ArtPictures.h"
 #include "document/JpegExport.h"
 #include "platform/FontSubstitution.h"
+#include "support/ArtGrid.h"
 #include "support/ErrorMessage.h"
 #include "support/GuiApplication.h"
 
@@ -10,19 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-Document Grid(int cols, int rows)
-{
-    Document doc;
-    std::string line;
-    for (int c = 0; c < cols; ++c) {
-        line += "\x96\xe2";  // 問
-    }
-    for (int r = 0; r < rows; ++r) {
-        doc.Append(line);
-    }
-    return doc;
-}
 
 QImage Decoded(const std::string& bytes)
 {
@@ -48,7 +36,7 @@ bool HasInk(const QImage& image, int from, int to)
 TEST(ArtPictures, TheExportsOwnChoiceGivesTheExportsBytes)
 {
     EnsureGuiApplication();
-    const Document art = Grid(8, 5);
+    const Document art = ArtGrid(8, 5);
     const std::string exported = EncodeJpeg(RenderArtPicture(art, kMsGothic, "cat.txt"));
     EXPECT_EQ(ArtPictureFile(art, ArtPictureOptions {}, kMsGothic, "cat.txt", "Tessarune"), exported);
 }
@@ -56,7 +44,7 @@ TEST(ArtPictures, TheExportsOwnChoiceGivesTheExportsBytes)
 TEST(ArtPictures, EachKindAtTheChosenSize)
 {
     EnsureGuiApplication();
-    const Document art = Grid(8, 5);
+    const Document art = ArtGrid(8, 5);
     const struct {
         ArtPictureKind kind;
         std::string magic;
@@ -86,7 +74,7 @@ TEST(ArtPictures, EachKindAtTheChosenSize)
 TEST(ArtPictures, TheCaptionCanBeLeftOut)
 {
     EnsureGuiApplication();
-    const Document art = Grid(8, 5);
+    const Document art = ArtGrid(8, 5);
     const int width = 640;
     const int height = 480;
     const ArtGridArea area = ComputeArtGridArea(8, 5, width, height);
@@ -107,7 +95,7 @@ TEST(ArtPictures, TheCaptionCanBeLeftOut)
 TEST(ArtPictures, SizesOutsideTheLimitAreRefusedWithTheirMessage)
 {
     EnsureGuiApplication();
-    const Document art = Grid(2, 2);
+    const Document art = ArtGrid(2, 2);
     const struct {
         int width;
         int height;

@@ -1,6 +1,7 @@
 #include "document/ArtRender.h"
 #include "platform/FontSubstitution.h"
 #include "platform/ShiftJis.h"
+#include "support/ArtGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -85,19 +86,6 @@ public:
     int greysWidth = 0;
 };
 
-Document Grid(int cols, int rows)
-{
-    Document doc;
-    std::string line;
-    for (int c = 0; c < cols; ++c) {
-        line += kMon;
-    }
-    for (int r = 0; r < rows; ++r) {
-        doc.Append(line);
-    }
-    return doc;
-}
-
 Document FromText(const std::string& text)
 {
     Document doc;
@@ -132,7 +120,7 @@ TEST(ArtRender, GeometryOfTheExport)
                   (ArtGeometry{c.margin, c.captionHeight, c.cell, c.left, c.top}));
 
         RecordingCanvas canvas;
-        RenderArt(canvas, c.width, c.height, false, Grid(c.cols, c.rows), kMsGothic, "art.txt");
+        RenderArt(canvas, c.width, c.height, false, ArtGrid(c.cols, c.rows), kMsGothic, "art.txt");
         ASSERT_EQ(canvas.fills.size(), 1u);
         EXPECT_EQ(canvas.fills[0], (RecordingCanvas::Fill{0, 0, c.width - 1, c.height - 1, kArtWhite}));
 
@@ -160,7 +148,7 @@ TEST(ArtRender, GeometryOfTheExport)
 TEST(ArtRender, PrinterPageIsNotPaintedAndItsWidthCanDecide)
 {
     RecordingCanvas canvas;
-    RenderArt(canvas, 4960, 7015, true, Grid(30, 40), kMsGothic, "art.txt");
+    RenderArt(canvas, 4960, 7015, true, ArtGrid(30, 40), kMsGothic, "art.txt");
     EXPECT_TRUE(canvas.fills.empty());
     // m = Round(4960 x 0.023809524) = 118; aw = 4724, ah = 6779; 4724/6779 < 30/40, so the
     // width decides: s = 4724 div 30 = 157.
@@ -222,7 +210,7 @@ TEST(ArtRender, DegenerateGrids)
     {
         // A caption wider than x0 + cols x s starts left of the surface.
         RecordingCanvas canvas;
-        RenderArt(canvas, 100, 100, false, Grid(1, 1), kMsGothic, "art.txt");
+        RenderArt(canvas, 100, 100, false, ArtGrid(1, 1), kMsGothic, "art.txt");
         const auto& caption = canvas.texts.back();
         EXPECT_EQ(caption.x, 2 + 96 - 5 * static_cast<int>(caption.text.size()));
         EXPECT_LT(caption.x, 0);
@@ -377,7 +365,7 @@ TEST(ArtRender, TheGridAloneFillsItsBox)
 
     // Characters from the top-left corner, no margin and no caption.
     RecordingCanvas drawn;
-    RenderArtGrid(drawn, 40, 20, Grid(4, 2), kMsGothic);
+    RenderArtGrid(drawn, 40, 20, ArtGrid(4, 2), kMsGothic);
     ASSERT_EQ(drawn.texts.size(), 8u);
     EXPECT_EQ(drawn.texts[0].x, 0);
     EXPECT_EQ(drawn.texts[0].y, 0);
@@ -388,7 +376,7 @@ TEST(ArtRender, TheGridAloneFillsItsBox)
     // Cells too small: the whole surface is the ink painting.
     RecordingCanvas painted;
     painted.inks = {{"問", 0.5}};
-    RenderArtGrid(painted, 6, 3, Grid(4, 2), kMsGothic);
+    RenderArtGrid(painted, 6, 3, ArtGrid(4, 2), kMsGothic);
     EXPECT_TRUE(painted.texts.empty());
     EXPECT_EQ(painted.greysLeft, 0);
     EXPECT_EQ(painted.greysTop, 0);

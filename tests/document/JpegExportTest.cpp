@@ -1,6 +1,7 @@
 #include "document/JpegExport.h"
 #include "platform/FontSubstitution.h"
 #include "platform/PlatformError.h"
+#include "support/ArtGrid.h"
 #include "support/GuiApplication.h"
 #include "support/TempFolder.h"
 
@@ -16,19 +17,6 @@
 #include <jpeglib.h>
 
 namespace {
-
-Document Grid(int cols, int rows)
-{
-    Document doc;
-    std::string line;
-    for (int c = 0; c < cols; ++c) {
-        line += "\x96\xe2";  // 問
-    }
-    for (int r = 0; r < rows; ++r) {
-        doc.Append(line);
-    }
-    return doc;
-}
 
 struct ErrorManager {
     jpeg_error_mgr base;
@@ -166,7 +154,7 @@ TEST(JpegExport, BaselineQuality90ColourJpegOfTheArt)
 {
     EnsureGuiApplication();
     TempFolder folder;
-    EXPECT_EQ(ExportArtJpeg(Grid(40, 30), kMsGothic, "Panel17", "art.txt"), "Panel17_P.Jpg");
+    EXPECT_EQ(ExportArtJpeg(ArtGrid(40, 30), kMsGothic, "Panel17", "art.txt"), "Panel17_P.Jpg");
     const std::string bytes = folder.Read("Panel17_P.Jpg");
     const Decoded jpeg = Decode(bytes);
     ASSERT_TRUE(jpeg.ok);
@@ -238,7 +226,7 @@ TEST(JpegExport, NamesSizesAndFailures)
         {"art01.txt", "art01_P.Jpg", 3, 3, 1280, 960},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ExportArtJpeg(Grid(c.cols, c.rows), kMsGothic, c.panel, "art.txt"), c.file);
+        EXPECT_EQ(ExportArtJpeg(ArtGrid(c.cols, c.rows), kMsGothic, c.panel, "art.txt"), c.file);
         const Decoded jpeg = Decode(folder.Read(c.file));
         ASSERT_TRUE(jpeg.ok) << c.file;
         EXPECT_EQ(jpeg.width, c.width) << c.file;
@@ -249,7 +237,7 @@ TEST(JpegExport, NamesSizesAndFailures)
     EXPECT_FALSE(std::ifstream("empty_P.Jpg").good());
 
     try {
-        ExportArtJpeg(Grid(2, 1), kMsGothic, "no-folder/cat.bmp", "art.txt");
+        ExportArtJpeg(ArtGrid(2, 1), kMsGothic, "no-folder/cat.bmp", "art.txt");
         FAIL() << "wrote into a missing folder";
     } catch (const EPlatformError& e) {
         EXPECT_STREQ(e.what(), "ファイル no-folder/cat_P.Jpg を作成できません");
