@@ -12,7 +12,7 @@
 #include "support/ErrorMessage.h"
 #include "support/TempFolder.h"
 
-#include "convert/CliFixtures.h"
+#include "cli/CliFixtures.h"
 #include "convert/PictureFixtures.h"
 
 #include <QImage>

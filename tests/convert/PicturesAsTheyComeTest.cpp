@@ -8,7 +8,7 @@
 #include "support/BoundedProcess.h"
 #include "support/TempFolder.h"
 
-#include "convert/CliFixtures.h"
+#include "cli/CliFixtures.h"
 #include "convert/PictureFixtures.h"
 #include "support/BadInputs.h"
 #include "support/BmpBuilder.h"

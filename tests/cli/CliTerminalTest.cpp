@@ -2,7 +2,7 @@
 // script(1), sized with stty, against the same run into a pipe; its options as typed; its
 // standard error; and file names that are not UTF-8.
 
-#include "convert/CliFixtures.h"
+#include "cli/CliFixtures.h"
 #include "convert/PictureFixtures.h"
 #include "platform/ShiftJis.h"
 #include "support/TempFolder.h"

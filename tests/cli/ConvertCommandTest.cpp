@@ -7,7 +7,7 @@
 #include "support/TempFolder.h"
 #include "table/CharacterTable.h"
 
-#include "convert/CliFixtures.h"
+#include "cli/CliFixtures.h"
 #include "convert/PictureFixtures.h"
 
 #include <gtest/gtest.h>

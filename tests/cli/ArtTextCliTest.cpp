@@ -2,7 +2,7 @@
 // Shift-JIS as the program saves it, UTF-8 as a terminal or an editor saves it, and files
 // that are no art at all.
 
-#include "convert/CliFixtures.h"
+#include "cli/CliFixtures.h"
 #include "convert/PictureFixtures.h"
 #include "platform/ShiftJis.h"
 #include "support/TempFolder.h"

@@ -1,7 +1,7 @@
 // tessarune-cli convert as scripts use it: outputs, standard input, sizes, formats, batches,
 // exit statuses and signals. Each case runs the real program through bash.
 
-#include "convert/CliFixtures.h"
+#include "cli/CliFixtures.h"
 #include "convert/PictureFixtures.h"
 #include "document/ArtRender.h"
 #include "platform/ShiftJis.h"

@@ -2,7 +2,7 @@
 // file a batch finds already there replaced without --force, no drawn picture sent to a
 // terminal. Each case runs the real program through bash in a folder of its own.
 
-#include "convert/CliFixtures.h"
+#include "cli/CliFixtures.h"
 #include "convert/PictureFixtures.h"
 #include "support/TempFolder.h"
 
