@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QTranslator>
 
 bool DialogService::ChoosePrinter(QPrinter& printer, QWidget* parent)
 {
@@ -113,4 +115,19 @@ std::string ErrorBoxText(const std::string& message)
 void ReportEventError(const std::string& message)
 {
     Dialogs().Error(message);
+}
+
+bool UseJapaneseQtTexts()
+{
+    // One translator for the whole run, installed once, however many windows are made.
+    static QTranslator* const installed = []() -> QTranslator* {
+        auto* translator = new QTranslator(QCoreApplication::instance());
+        if (!translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+            !QCoreApplication::installTranslator(translator)) {
+            delete translator;
+            return nullptr;
+        }
+        return translator;
+    }();
+    return installed != nullptr;
 }

@@ -63,3 +63,9 @@ void RunEvent(Handler&& handler)
         ReportEventError("不明なエラー");
     }
 }
+
+// Qt's own dialogs and menus (the file, folder and print dialogs, an edit box's context
+// menu) speak Japanese as the rest of the window does: installs Qt's Japanese translation
+// from Qt's translations folder (Debian's qt6-translations-l10n) whatever the locale. Without
+// that file they stay in English and nothing is said; returns whether it was installed.
+bool UseJapaneseQtTexts();

@@ -37,6 +37,7 @@ int main(int argc, char** argv)
         return 0;
     }
     QApplication app(argc, argv);
+    UseJapaneseQtTexts();
     const QStringList arguments = QApplication::arguments();
     std::string picture;
     if (arguments.size() > 1) {

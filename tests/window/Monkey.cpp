@@ -458,6 +458,7 @@ int main(int argc, char** argv)
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
+    UseJapaneseQtTexts();
 
     std::vector<Step> replay;
     double seconds = 60;

@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -50,6 +51,9 @@ public:
             m_poll.stop();
             m_seen = true;
             m_title = dialog->windowTitle().toStdString();
+            for (QAbstractButton* button : dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->buttons()) {
+                m_buttonTexts.push_back(button->text().toStdString());
+            }
             if (m_name.empty()) {
                 QTest::keyClick(dialog, Qt::Key_Escape);
                 return;
@@ -84,10 +88,13 @@ public:
         return m_seen || QTest::qWaitFor([this]() { return m_seen; }, 5000);
     }
     const std::string& Title() const { return m_title; }
+    // The texts of the dialog's buttons, as it showed them.
+    const std::vector<std::string>& ButtonTexts() const { return m_buttonTexts; }
 
 private:
     std::string m_name;
     int m_fileType;
+    std::vector<std::string> m_buttonTexts;
     QTimer m_poll;
     bool m_seen = false;
     std::string m_title;
@@ -152,6 +159,8 @@ TEST_F(OpenAndDropTest, CtrlOOpensPicturesAndArtOfAnyFolderAsTheirPagesWould)
         XKeys(window, "ctrl+o");
         ASSERT_TRUE(answer.Seen());
         EXPECT_EQ(answer.Title(), "開く");
+        // Qt's own dialog speaks the window's language.
+        EXPECT_EQ(answer.ButtonTexts(), (std::vector<std::string> {"開く(&O)", "キャンセル"}));
     }
     EXPECT_EQ(Form().Notebook1->currentIndex(), 0);
     EXPECT_EQ(Form().Edit2->Text(), Far("photo.bmp"));

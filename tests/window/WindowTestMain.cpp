@@ -1,3 +1,5 @@
+#include "app/Dialogs.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -14,5 +16,7 @@ int main(int argc, char** argv)
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
+    // As the program starts: Qt's own dialogs in Japanese.
+    UseJapaneseQtTexts();
     return RUN_ALL_TESTS();
 }
