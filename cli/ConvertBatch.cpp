@@ -4,10 +4,13 @@
 #include "convert/LargeMemory.h"
 #include "convert/PictureFileConversion.h"
 #include "convert/PictureStream.h"
+#include "document/Document.h"
 #include "document/JpegExport.h"
 #include "glyph/FinePickerCache.h"
 #include "platform/FileNames.h"
 #include "platform/PlatformError.h"
+#include "platform/Processors.h"
+#include "platform/RandomGenerator.h"
 
 #include <atomic>
 #include <chrono>
@@ -17,7 +20,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <sched.h>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
@@ -63,16 +65,6 @@ std::string BatchOutputName(const std::string& picture, ArtFormat format)
     case ArtFormat::Text: break;
     }
     return ChangeFileExt(picture, ".txt");
-}
-
-int ProcessorCount()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
-        return CPU_COUNT(&set);
-    }
-    return std::max(1U, std::thread::hardware_concurrency());
 }
 
 // Messages and the progress line share standard error; the line is cleared before a
@@ -189,18 +181,17 @@ ConvertedArt ConvertOnePicture(const ConvertSettings& settings, const CharacterT
     // appending holds (cells read from a set file never hold CR or LF, since the reader ends
     // lines at both). Nothing is written unless the whole conversion succeeds.
     std::string sjis;
+    DocumentTextWriter writer(sjis);
     ConvertedArt art;
     art.blockSize = ConvertPictureFile(
         picture.path, picture.ruleName, ChosenBlockSize(settings, picture), table, random,
-        [&sjis](const std::string& line) {
-            sjis += line;
-            sjis += "\r\n";
-        },
+        [&writer](const std::string& line) { writer.AddLine(line); },
         [&sjis](int columns, int rows) {
             sjis.reserve(static_cast<std::size_t>(rows) * (2 * static_cast<std::size_t>(columns) + 2));
             AdviseHugePages(sjis.data(), sjis.capacity());
         },
         fine, threads, settings.autoOrient, settings.invert);
+    writer.EndWithBreak();
     if (settings.format == ArtFormat::Text && !settings.style.utf8 && settings.style.crlf) {
         art.bytes = std::move(sjis);
     } else {
@@ -226,10 +217,8 @@ std::uint64_t BatchSeed(std::uint64_t base, const std::string& pictureName)
         hash ^= static_cast<unsigned char>(c);
         hash *= 0x100000001b3ULL;
     }
-    std::uint64_t z = (base ^ hash) + 0x9e3779b97f4a7c15ULL;  // SplitMix64's output step
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
+    std::uint64_t state = base ^ hash;
+    return SplitMix64Next(state);
 }
 
 int RunBatch(const ConvertSettings& settings, const std::vector<std::string>& pictures)
@@ -260,7 +249,7 @@ int RunBatch(const ConvertSettings& settings, const std::vector<std::string>& pi
     // Pictures run side by side on the processors, so each one reads and converts on its own
     // thread; a batch of one picture may still read on a second thread.
     const int pictureThreads =
-        std::min(settings.jobs > 0 ? settings.jobs : ProcessorCount(), std::max(total, 1)) > 1 ? 1 : 0;
+        std::min(settings.jobs > 0 ? settings.jobs : UsableProcessors(), std::max(total, 1)) > 1 ? 1 : 0;
     const auto work = [&]() {
         std::optional<FinePicker> threadFine;
         if (fine != nullptr) {
@@ -301,7 +290,7 @@ int RunBatch(const ConvertSettings& settings, const std::vector<std::string>& pi
         }
     };
 
-    const int workers = std::min(settings.jobs > 0 ? settings.jobs : ProcessorCount(), std::max(total, 1));
+    const int workers = std::min(settings.jobs > 0 ? settings.jobs : UsableProcessors(), std::max(total, 1));
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> threads;
     for (int w = 1; w < workers; ++w) {

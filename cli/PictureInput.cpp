@@ -22,13 +22,6 @@
 
 namespace {
 
-std::string LowerLastExtension(const std::string& name)
-{
-    const std::string file = ExtractFileName(name);
-    const auto dot = file.rfind('.');
-    return dot == std::string::npos ? std::string() : AsciiLower(file.substr(dot + 1));
-}
-
 // The name that sends the bytes to their decoder, from the first bytes; "" when unknown.
 std::string RuleNameForHead(const std::string& head)
 {
@@ -81,12 +74,6 @@ PictureInput NamedPicture(const std::string& name)
     return {name, ExtractFileName(name), name};
 }
 
-bool IsPictureExtension(const std::string& lowerExtension)
-{
-    return lowerExtension == "bmp" || lowerExtension == "jpg" || lowerExtension == "jpeg" ||
-           IsOtherPictureExtension(lowerExtension);
-}
-
 bool IsFolder(const std::string& name)
 {
     struct stat st {};
@@ -113,7 +100,7 @@ std::vector<std::string> PicturesInFolder(const std::string& folder)
             }
             continue;
         }
-        if (it->is_regular_file(error) && IsPictureExtension(LowerLastExtension(name))) {
+        if (it->is_regular_file(error) && IsPictureExtension(AsciiLower(LastExtension(name)))) {
             found.push_back(it->path().string());
         }
     }

@@ -25,12 +25,9 @@ PictureInput ReadStandardInputPicture();
 // whole when it is converted (ConvertOnePicture).
 PictureInput NamedPicture(const std::string& name);
 
-// The extensions (lower case, no dot) that a folder walk picks up.
-bool IsPictureExtension(const std::string& lowerExtension);
-
-// The pictures in a folder and its subfolders, by picture extension (ASCII case ignored),
-// sorted by path; hidden files and folders (names starting with ".") are left out. Raises
-// "フォルダ %s は開けません" when the folder cannot be read.
+// The pictures in a folder and its subfolders, by picture extension (IsPictureExtension,
+// ASCII case ignored), sorted by path; hidden files and folders (names starting with ".")
+// are left out. Raises "フォルダ %s は開けません" when the folder cannot be read.
 std::vector<std::string> PicturesInFolder(const std::string& folder);
 
 // True when the name is a folder.

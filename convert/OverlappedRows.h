@@ -3,10 +3,6 @@
 #include "convert/PictureSource.h"
 #include "convert/ToneRowConverter.h"
 
-// The processors this process may run on (its affinity mask, else the machine's count); at
-// least 1.
-int UsableProcessors();
-
 // ConvertToneRows' loop on two threads: a reading thread takes the source's bands of rows
 // while the calling thread feeds the band before to the converter. A source that reads pixel
 // bands (a JPEG or plain bitmap file) hands over its pixels, whose tones the calling thread

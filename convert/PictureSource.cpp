@@ -8,6 +8,7 @@
 #include "convert/SourceImageLoader.h"
 #include "convert/ToneRows.h"
 #include "platform/PlatformError.h"
+#include "platform/Processors.h"
 
 #include <algorithm>
 #include <cstddef>

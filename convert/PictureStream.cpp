@@ -1,6 +1,7 @@
 #include "convert/PictureStream.h"
 
 #include "convert/PixelLimit.h"
+#include "platform/Files.h"
 #include "platform/PlatformError.h"
 
 #include <cerrno>
@@ -129,15 +130,8 @@ void StreamCopy::CopyInto(int from, const Names& names, const StreamWaiting& wai
         if (m_head.size() < 16) {
             m_head.append(buffer.data(), std::min<std::size_t>(16 - m_head.size(), static_cast<std::size_t>(n)));
         }
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(m_fd, buffer.data() + done, static_cast<std::size_t>(n - done));
-            if (w < 0 && errno == EINTR) {
-                continue;
-            }
-            if (w <= 0) {
-                throw EPlatformError(names.cannotRead);
-            }
-            done += w;
+        if (!WriteAllTo(m_fd, buffer.data(), static_cast<std::size_t>(n))) {
+            throw EPlatformError(names.cannotRead);
         }
         m_size += static_cast<std::uint64_t>(n);
     }

@@ -9,7 +9,7 @@
 #include "platform/FileNames.h"
 #include "platform/JpegErrors.h"
 #include "platform/PlatformError.h"
-#include "table/CharacterTable.h"
+#include "platform/SplitText.h"
 
 #include <QImageReader>
 #include <QString>
@@ -20,14 +20,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-// The text after the last "." of the file's own name, "" when it has none.
-std::string LastExtension(const std::string& name)
-{
-    const std::string file = ExtractFileName(name);
-    const auto dot = file.rfind('.');
-    return dot == std::string::npos ? std::string() : file.substr(dot + 1);
-}
 
 QImage ReadIcon(const std::string& path)
 {
@@ -143,6 +135,12 @@ PictureReader ReaderFor(const std::string& fileName)
         return PictureReader::Other;
     }
     return PictureReader::Unknown;
+}
+
+bool IsPictureExtension(const std::string& lowerExtension)
+{
+    return lowerExtension == "bmp" || lowerExtension == "jpg" || lowerExtension == "jpeg" ||
+           IsOtherPictureExtension(lowerExtension);
 }
 
 PictureReader ReaderForContent(const std::string& path)

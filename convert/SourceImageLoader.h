@@ -60,6 +60,12 @@ bool TakesJpegDecoder(const std::string& fileName);
 enum class PictureReader { JpegDecoder, Bitmap, Other, Icon, Metafile, Unknown };
 PictureReader ReaderFor(const std::string& fileName);
 
+// The extensions (lower case, no dot) of the pictures that convert: those whose name goes to
+// the JPEG decoder, the bitmap reader or the platform's readers ("bmp", "jpg", "jpeg" and
+// OtherPictureReader's). Icons and metafiles are shown but not converted, so they are not
+// among them. A folder of pictures is walked by this list.
+bool IsPictureExtension(const std::string& lowerExtension);
+
 // The reader the first bytes of the file at `path` name (JPEG, bitmap or Other), Unknown when
 // they name none or the file is not an ordinary file that can be read. Reads only the head.
 PictureReader ReaderForContent(const std::string& path);

@@ -147,14 +147,12 @@ std::string Document::Text() const
 {
     std::string text;
     text.reserve(static_cast<size_t>(ByteLength()));
-    for (size_t k = 0; k < m_lines.size(); ++k) {
-        if (k > 0) {
-            text += "\r\n";
-        }
-        text += m_lines[k];
+    DocumentTextWriter writer(text);
+    for (const std::string& line : m_lines) {
+        writer.AddLine(line);
     }
     if (m_endsWithBreak) {
-        text += "\r\n";
+        writer.EndWithBreak();
     }
     return text;
 }

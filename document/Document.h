@@ -4,6 +4,34 @@
 #include <string>
 #include <vector>
 
+// Builds a document's text line by line into `text`, as Document::Text gives it: the lines
+// joined by CR LF, and one more CR LF after the last line when the text ends with a line end
+// (EndWithBreak). The conversion's art, written line by line, and a rebuilt document share
+// this one rule.
+class DocumentTextWriter {
+public:
+    explicit DocumentTextWriter(std::string& text) : m_text(text) {}
+    void AddLine(const std::string& line)
+    {
+        if (m_lines++ > 0) {
+            m_text += "\r\n";
+        }
+        m_text += line;
+    }
+    // The line end after the last line; nothing when no line was added.
+    void EndWithBreak()
+    {
+        if (m_lines > 0) {
+            m_text += "\r\n";
+        }
+    }
+    std::size_t Lines() const { return m_lines; }
+
+private:
+    std::string& m_text;
+    std::size_t m_lines = 0;
+};
+
 // A text of Shift-JIS bytes whose lines are separated by CR LF: the document of the text
 // area, and the line buffer through which settings and set files are read and written.
 // Positions and lengths count bytes. The text is held as its lines plus whether it ends
