@@ -1,10 +1,7 @@
 #include "cli/ConvertBatch.h"
 
+#include "cli/BatchProgress.h"
 #include "cli/Output.h"
-#include "convert/LargeMemory.h"
-#include "convert/PictureFileConversion.h"
-#include "convert/PictureStream.h"
-#include "document/Document.h"
 #include "document/JpegExport.h"
 #include "glyph/FinePickerCache.h"
 #include "platform/FileNames.h"
@@ -27,31 +24,6 @@
 
 namespace {
 
-// The smallest block size that keeps `length` pixels to at most `limit` characters.
-int BlockForLimit(int length, int limit)
-{
-    return length / (limit + 1) + 1;
-}
-
-std::optional<int> ChosenBlockSize(const ConvertSettings& settings, const PictureInput& picture)
-{
-    if (settings.blockSize || (settings.columns == 0 && settings.rows == 0)) {
-        return settings.blockSize;
-    }
-    const auto size = PictureSize(picture, settings.autoOrient);
-    if (!size) {
-        return std::nullopt;  // the conversion reports what is wrong with the picture
-    }
-    int block = 1;
-    if (settings.columns > 0) {
-        block = std::max(block, BlockForLimit(size->first, settings.columns));
-    }
-    if (settings.rows > 0) {
-        block = std::max(block, BlockForLimit(size->second, settings.rows));
-    }
-    return block;
-}
-
 // A batch picture's output name: the picture's name with its extension replaced. Drawn
 // pictures take the document page export's "_P" as well, so NAME.jpg's art is never
 // NAME.jpg itself.
@@ -67,43 +39,6 @@ std::string BatchOutputName(const std::string& picture, ArtFormat format)
     return ChangeFileExt(picture, ".txt");
 }
 
-// Messages and the progress line share standard error; the line is cleared before a
-// message and drawn again after it.
-class StandardError {
-public:
-    explicit StandardError(bool progress) : m_progress(progress) {}
-
-    void Message(const std::string& text)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const std::string line = (m_progress && !m_line.empty() ? "\r\033[K" : "") + text + "\n" + m_line;
-        std::fwrite(line.data(), 1, line.size(), stderr);
-        std::fflush(stderr);
-    }
-
-    void Progress(const std::string& text)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_line = text;
-        const std::string line = "\r\033[K" + text;
-        std::fwrite(line.data(), 1, line.size(), stderr);
-        std::fflush(stderr);
-    }
-
-    void EndProgress()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_line.empty()) {
-            std::fputs("\n", stderr);
-            m_line.clear();
-        }
-    }
-
-private:
-    std::mutex m_mutex;
-    bool m_progress;
-    std::string m_line;
-};
 
 struct BatchJob {
     PictureInput picture;
@@ -111,18 +46,6 @@ struct BatchJob {
     std::string error;  // set before the run when the job cannot be done
 };
 
-std::string ProgressText(int done, int total, double seconds)
-{
-    char text[160];
-    const double rate = seconds > 0 ? done / seconds : 0.0;
-    if (done > 0 && rate > 0) {
-        const int left = static_cast<int>((total - done) / rate + 0.5);
-        std::snprintf(text, sizeof text, "%d/%d  %.1f pictures/s  %d:%02d left", done, total, rate, left / 60, left % 60);
-    } else {
-        std::snprintf(text, sizeof text, "%d/%d", done, total);
-    }
-    return text;
-}
 
 std::vector<BatchJob> PlanJobs(const ConvertSettings& settings, const std::vector<std::string>& names)
 {
@@ -165,50 +88,29 @@ std::vector<BatchJob> PlanJobs(const ConvertSettings& settings, const std::vecto
     return jobs;
 }
 
+// Converts one picture of the batch with its own seed and writes its file (its folder made
+// first); raises the job's planned error, the conversion's or the output's.
+void RunJob(const BatchJob& job, const ConvertSettings& settings, const CharacterTable& table, std::uint64_t seed,
+            FinePicker* fine, int threads, StandardError& standardError)
+{
+    if (!job.error.empty()) {
+        throw EPlatformError(job.error);
+    }
+    RandomGenerator random;
+    random.Seed(seed);
+    const ConvertedArt art = ConvertOnePicture(settings, table, job.picture, random, fine, threads);
+    if (settings.verbose) {
+        standardError.Message(PictureReport(job.picture, art, seed));
+    }
+    const auto parent = std::filesystem::path(job.out).parent_path();
+    std::error_code ignored;
+    if (!parent.empty()) {
+        std::filesystem::create_directories(parent, ignored);
+    }
+    WriteOutput(job.out, art.bytes, settings.force ? ExistingOutput::Replace : ExistingOutput::Keep);
+}
+
 }  // namespace
-
-ConvertedArt ConvertOnePicture(const ConvertSettings& settings, const CharacterTable& table, const PictureInput& named,
-                               RandomGenerator& random, const FinePicker* fine, int threads)
-{
-    // A stream (a named FIFO, /dev/stdin, <(...)) is read whole first, waiting for its writer
-    // as cat does; the readers then read the copy as the file of that name.
-    std::optional<StreamCopy> stream;
-    if (IsPictureStream(named.path)) {
-        stream.emplace(named.path, StreamWaiting {});
-    }
-    const PictureInput picture = stream ? PictureInput {stream->Path(), named.ruleName, named.shownName} : named;
-    // The document's text: each line followed by CR LF, which is what a document filled by
-    // appending holds (cells read from a set file never hold CR or LF, since the reader ends
-    // lines at both). Nothing is written unless the whole conversion succeeds.
-    std::string sjis;
-    DocumentTextWriter writer(sjis);
-    ConvertedArt art;
-    art.blockSize = ConvertPictureFile(
-        picture.path, picture.ruleName, ChosenBlockSize(settings, picture), table, random,
-        [&writer](const std::string& line) { writer.AddLine(line); },
-        [&sjis](int columns, int rows) {
-            sjis.reserve(static_cast<std::size_t>(rows) * (2 * static_cast<std::size_t>(columns) + 2));
-            AdviseHugePages(sjis.data(), sjis.capacity());
-        },
-        fine, threads, settings.autoOrient, settings.invert);
-    writer.EndWithBreak();
-    if (settings.format == ArtFormat::Text && !settings.style.utf8 && settings.style.crlf) {
-        art.bytes = std::move(sjis);
-    } else {
-        const std::string caption = picture.shownName == "-" ? "stdin" : ExtractFileName(picture.shownName);
-        art.bytes = ArtInFormat(sjis, settings.format, settings.style, settings.size, caption);
-    }
-    return art;
-}
-
-std::string PictureReport(const PictureInput& picture, const ConvertedArt& art, std::optional<std::uint64_t> seed)
-{
-    std::string text = "tessarune-cli convert: " + picture.shownName + ": block size " + std::to_string(art.blockSize);
-    if (seed) {
-        text += ", seed " + std::to_string(*seed);
-    }
-    return text;
-}
 
 std::uint64_t BatchSeed(std::uint64_t base, const std::string& pictureName)
 {
@@ -227,7 +129,7 @@ int RunBatch(const ConvertSettings& settings, const std::vector<std::string>& pi
     LoadSetFile(table, settings.setFile);
     // Measured once for the batch; each thread works on its own copy of the picker.
     FinePickerCache fineCache;
-    const FinePicker* fine = settings.fine ? &fineCache.For(table) : nullptr;
+    FinePicker* fine = fineCache.PickerFor(settings.picking, table);
     std::vector<BatchJob> jobs = PlanJobs(settings, pictures);
     if (settings.format != ArtFormat::Text && settings.format != ArtFormat::Html) {
         PrepareArtDrawing();
@@ -258,24 +160,8 @@ int RunBatch(const ConvertSettings& settings, const std::vector<std::string>& pi
         for (int i = next++; i < total; i = next++) {
             BatchJob& job = jobs[static_cast<std::size_t>(i)];
             try {
-                if (!job.error.empty()) {
-                    throw EPlatformError(job.error);
-                }
-                const std::uint64_t seed = BatchSeed(base, job.picture.path);
-                RandomGenerator random;
-                random.Seed(seed);
-                const ConvertedArt art =
-                    ConvertOnePicture(settings, table, job.picture, random, threadFine ? &*threadFine : nullptr,
-                                      pictureThreads);
-                if (settings.verbose) {
-                    standardError.Message(PictureReport(job.picture, art, seed));
-                }
-                const auto parent = std::filesystem::path(job.out).parent_path();
-                std::error_code ignored;
-                if (!parent.empty()) {
-                    std::filesystem::create_directories(parent, ignored);
-                }
-                WriteOutput(job.out, art.bytes, settings.force ? ExistingOutput::Replace : ExistingOutput::Keep);
+                RunJob(job, settings, table, BatchSeed(base, job.picture.path), threadFine ? &*threadFine : nullptr,
+                       pictureThreads, standardError);
             } catch (const std::exception& error) {
                 const bool isBrokenPipe = dynamic_cast<const BrokenPipe*>(&error) != nullptr;
                 ++failed;
@@ -299,15 +185,7 @@ int RunBatch(const ConvertSettings& settings, const std::vector<std::string>& pi
     if (showProgress) {
         // The main thread draws the progress line; the workers convert.
         threads.emplace_back(work);
-        std::unique_lock<std::mutex> lock(finishedMutex);
-        while (done < total) {
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            standardError.Progress(ProgressText(done, total, seconds));
-            finished.wait_for(lock, std::chrono::milliseconds(200));
-        }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        standardError.Progress(ProgressText(done, total, seconds));
-        standardError.EndProgress();
+        ShowProgressUntilDone(standardError, finishedMutex, finished, done, total, start);
     } else {
         work();
     }

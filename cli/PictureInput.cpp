@@ -1,22 +1,15 @@
 #include "cli/PictureInput.h"
 
-#include "convert/JpegDecoder.h"
-#include "convert/OtherPictureReader.h"
-#include "convert/PictureStream.h"
-#include "convert/SourceImageLoader.h"
+#include "picture/PictureStream.h"
+#include "picture/SourceImageLoader.h"
 #include "platform/FileNames.h"
 #include "platform/PlatformError.h"
-
-#include <QFile>
-#include <QImageReader>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <memory>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,45 +99,4 @@ std::vector<std::string> PicturesInFolder(const std::string& folder)
     }
     std::sort(found.begin(), found.end());
     return found;
-}
-
-std::optional<std::pair<int, int>> PictureSize(const PictureInput& picture, bool autoOrient)
-{
-    struct stat st {};
-    if (::stat(picture.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        return std::nullopt;
-    }
-    // Opened by the name's bytes: a name that is not UTF-8 would not survive a QString.
-    // Qt reads it but does not close it: the descriptor is opened and closed here.
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(picture.path.c_str(), "rb"), std::fclose);
-    if (stream == nullptr) {
-        return std::nullopt;
-    }
-    QFile file;
-    if (!file.open(stream.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-        return std::nullopt;
-    }
-    QImageReader reader(&file);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() <= 0 || size.height() == 0) {
-        return std::nullopt;
-    }
-    // A top-down bitmap's height comes negative, as its header holds it.
-    const int width = size.width();
-    const int height = std::abs(size.height());
-    const PictureReader kind = autoOrient ? ChooseReader(picture.path, picture.ruleName) : PictureReader::Unknown;
-    if (kind == PictureReader::JpegDecoder) {
-        try {
-            if (JpegReader(picture.path).Orientation() >= 5) {
-                return std::make_pair(height, width);
-            }
-        } catch (const EPlatformError&) {
-            return std::nullopt;
-        }
-    }
-    if (kind == PictureReader::Other && OtherPictureOrientation(picture.path) >= 5) {
-        return std::make_pair(height, width);
-    }
-    return std::make_pair(width, height);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,11 +31,6 @@ std::vector<std::string> PicturesInFolder(const std::string& folder);
 
 // True when the name is a folder.
 bool IsFolder(const std::string& name);
-
-// The picture's width and height as its header gives them, when it can be read; the
-// conversion itself reports a picture that cannot. With autoOrient, a JPEG, TIFF or WebP whose
-// orientation turns it a quarter (5 to 8) gives its height and width, as it is converted.
-std::optional<std::pair<int, int>> PictureSize(const PictureInput& picture, bool autoOrient = true);
 
 inline constexpr const char* kUnknownStdinPictureMessage = "標準入力の画像形式は処理できません";
 inline constexpr const char* kCannotReadFolderMessage = "フォルダ %s は開けません";

@@ -1,6 +1,6 @@
 #include "convert/OverlappedRows.h"
 
-#include "convert/AlignedBuffer.h"
+#include "picture/AlignedBuffer.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "table/CharacterTable.h"
 
-#include "document/Document.h"
+#include "platform/Document.h"
 #include "platform/Files.h"
 #include "platform/IntText.h"
 #include "platform/PlatformError.h"
