@@ -7,8 +7,8 @@
 // as they are; a new request cancels the one under way (the latest wins).
 
 #include "convert/FinePicker.h"
-#include "convert/SourcePicture.h"
-#include "document/Document.h"
+#include "picture/SourcePicture.h"
+#include "platform/Document.h"
 #include "platform/RandomGenerator.h"
 #include "table/CharacterTable.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/Dialogs.h"
 #include "app/Unit1.h"
-#include "convert/PixelLimit.h"
+#include "picture/PixelLimit.h"
 #include "document/SettingsFile.h"
 #include "platform/Files.h"
 #include "platform/PlatformError.h"
@@ -102,9 +102,10 @@ void TForm1::FormCreate()
     Edit4->SetText(Utf8ToSjis("漢字を入力する場所"));
 }
 
-const FinePicker* TForm1::PickingRule()
+FinePicker* TForm1::PickingRule()
 {
-    return RadioGroup3->ItemIndex() == 1 ? &FineCache.For(Table) : nullptr;
+    return FineCache.PickerFor(RadioGroup3->ItemIndex() == 1 ? CharacterPicking::Fine : CharacterPicking::Standard,
+                               Table);
 }
 
 void TForm1::Action5Execute()

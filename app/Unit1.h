@@ -7,8 +7,8 @@
 
 #include "app/Controls.h"
 #include "app/Memo.h"
-#include "convert/FileStamp.h"
-#include "convert/SourcePicture.h"
+#include "picture/FileStamp.h"
+#include "picture/SourcePicture.h"
 #include "document/DocumentHistory.h"
 #include "document/SettingsFile.h"
 #include "glyph/FinePickerCache.h"
@@ -63,7 +63,7 @@ public:
     std::string AccessCode() const;
     // The settings file's picture lines as read (document/SettingsFile.h): whether pictures
     // are turned upright by their orientation, and the pixel limit, which FormCreate sets
-    // for the process (convert/PixelLimit.h).
+    // for the process (picture/PixelLimit.h).
     std::string AutoOrientLine;
     std::string MaxPixelsLine;
     bool AutoOrient = true;  // from AutoOrientLine
@@ -71,7 +71,7 @@ public:
     FinePickerCache FineCache;
     // The conversion's picking rule: the fine picker when RadioGroup3 selects "精密", else
     // nullptr (the standard rule).
-    const FinePicker* PickingRule();
+    FinePicker* PickingRule();
 
     // ---- Application shell
     void FormCreate();

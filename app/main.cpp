@@ -9,7 +9,7 @@
 
 #include "app/Dialogs.h"
 #include "app/Unit1.h"
-#include "convert/PictureStream.h"
+#include "picture/PictureStream.h"
 #include "platform/Version.h"
 
 #include <QApplication>

@@ -20,9 +20,9 @@
 #include "convert/BlockRange.h"
 #include "convert/Conversion.h"
 #include "convert/FinePicker.h"
-#include "convert/SourceImageLoader.h"
-#include "convert/Tone.h"
-#include "document/Document.h"
+#include "picture/SourceImageLoader.h"
+#include "picture/Tone.h"
+#include "platform/Document.h"
 #include "glyph/FinePickerCache.h"
 #include "glyph/MeasuringCell.h"
 #include "platform/FileNames.h"
@@ -302,7 +302,7 @@ int main(int argc, char** argv)
     LoadSetFile(oldTable, args[0]);
     LoadSetFile(newTable, args[1]);
     FinePickerCache cache;
-    const FinePicker& fine = cache.For(newTable);
+    FinePicker& fine = cache.For(newTable);
     GlyphTiles tiles;
     const char* names[3] = {"standard, old table", "standard, new table", "fine, new table"};
     Scores total[3];

@@ -11,12 +11,12 @@
 // usage: ConvertBench SETFILE PICTURE... [--runs N] [--block N]...   (--block 0: the
 // picture's default block size; default blocks 1, 2, 8 and the default)
 
-#include "convert/BitmapFile.h"
 #include "convert/BlockRange.h"
 #include "convert/Conversion.h"
-#include "convert/JpegDecoder.h"
 #include "convert/PictureFileConversion.h"
-#include "convert/SourceImageLoader.h"
+#include "picture/BitmapFile.h"
+#include "picture/JpegDecoder.h"
+#include "picture/SourceImageLoader.h"
 #include "platform/FileNames.h"
 #include "platform/PlatformError.h"
 #include "platform/RandomGenerator.h"

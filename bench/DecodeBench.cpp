@@ -13,14 +13,14 @@
 //                                     decoding the file again and converting, against looking
 //                                     at the file's stamp and converting the picture shown
 
-#include "convert/BitmapFile.h"
 #include "convert/BlockRange.h"
 #include "convert/Conversion.h"
-#include "convert/FileStamp.h"
-#include "convert/JpegDecoder.h"
-#include "convert/PictureSource.h"
-#include "convert/SourceImageLoader.h"
-#include "document/Document.h"
+#include "picture/BitmapFile.h"
+#include "picture/FileStamp.h"
+#include "picture/JpegDecoder.h"
+#include "picture/PictureSource.h"
+#include "picture/SourceImageLoader.h"
+#include "platform/Document.h"
 #include "platform/FileNames.h"
 #include "platform/PlatformError.h"
 #include "platform/RandomGenerator.h"

@@ -14,11 +14,11 @@
 // usage: ExportBench SETFILE PICTURE [--runs N] [--save FOLDER]
 
 #include "convert/PictureFileConversion.h"
-#include "convert/SourceImageLoader.h"
 #include "document/ArtRender.h"
-#include "document/Document.h"
 #include "document/JpegExport.h"
 #include "document/PainterArtCanvas.h"
+#include "picture/SourceImageLoader.h"
+#include "platform/Document.h"
 #include "platform/FileNames.h"
 #include "platform/FontSubstitution.h"
 #include "platform/PlatformError.h"

@@ -2,11 +2,11 @@
 
 #include "cli/Output.h"
 
-#include "convert/SourcePicture.h"
 #include "document/ArtPictures.h"
 #include "document/ArtRender.h"
-#include "document/Document.h"
 #include "document/JpegExport.h"
+#include "picture/SourcePicture.h"
+#include "platform/Document.h"
 #include "platform/FontSubstitution.h"
 #include "platform/PlatformError.h"
 #include "platform/ShiftJis.h"

@@ -1,6 +1,6 @@
 #include "cli/ArtText.h"
 
-#include "document/Document.h"
+#include "platform/Document.h"
 #include "platform/Files.h"
 #include "platform/PlatformError.h"
 #include "platform/ShiftJis.h"

@@ -1,13 +1,13 @@
 #include "cli/ConvertBatch.h"
 
+#include "cli/BatchProgress.h"
 #include "cli/Output.h"
-#include "convert/LargeMemory.h"
-#include "convert/PictureFileConversion.h"
-#include "convert/PictureStream.h"
 #include "document/JpegExport.h"
 #include "glyph/FinePickerCache.h"
 #include "platform/FileNames.h"
 #include "platform/PlatformError.h"
+#include "platform/Processors.h"
+#include "platform/RandomGenerator.h"
 
 #include <atomic>
 #include <chrono>
@@ -17,38 +17,12 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <sched.h>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
-
-// The smallest block size that keeps `length` pixels to at most `limit` characters.
-int BlockForLimit(int length, int limit)
-{
-    return length / (limit + 1) + 1;
-}
-
-std::optional<int> ChosenBlockSize(const ConvertSettings& settings, const PictureInput& picture)
-{
-    if (settings.blockSize || (settings.columns == 0 && settings.rows == 0)) {
-        return settings.blockSize;
-    }
-    const auto size = PictureSize(picture, settings.autoOrient);
-    if (!size) {
-        return std::nullopt;  // the conversion reports what is wrong with the picture
-    }
-    int block = 1;
-    if (settings.columns > 0) {
-        block = std::max(block, BlockForLimit(size->first, settings.columns));
-    }
-    if (settings.rows > 0) {
-        block = std::max(block, BlockForLimit(size->second, settings.rows));
-    }
-    return block;
-}
 
 // A batch picture's output name: the picture's name with its extension replaced. Drawn
 // pictures take the document page export's "_P" as well, so NAME.jpg's art is never
@@ -65,53 +39,6 @@ std::string BatchOutputName(const std::string& picture, ArtFormat format)
     return ChangeFileExt(picture, ".txt");
 }
 
-int ProcessorCount()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
-        return CPU_COUNT(&set);
-    }
-    return std::max(1U, std::thread::hardware_concurrency());
-}
-
-// Messages and the progress line share standard error; the line is cleared before a
-// message and drawn again after it.
-class StandardError {
-public:
-    explicit StandardError(bool progress) : m_progress(progress) {}
-
-    void Message(const std::string& text)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const std::string line = (m_progress && !m_line.empty() ? "\r\033[K" : "") + text + "\n" + m_line;
-        std::fwrite(line.data(), 1, line.size(), stderr);
-        std::fflush(stderr);
-    }
-
-    void Progress(const std::string& text)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_line = text;
-        const std::string line = "\r\033[K" + text;
-        std::fwrite(line.data(), 1, line.size(), stderr);
-        std::fflush(stderr);
-    }
-
-    void EndProgress()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_line.empty()) {
-            std::fputs("\n", stderr);
-            m_line.clear();
-        }
-    }
-
-private:
-    std::mutex m_mutex;
-    bool m_progress;
-    std::string m_line;
-};
 
 struct BatchJob {
     PictureInput picture;
@@ -119,18 +46,6 @@ struct BatchJob {
     std::string error;  // set before the run when the job cannot be done
 };
 
-std::string ProgressText(int done, int total, double seconds)
-{
-    char text[160];
-    const double rate = seconds > 0 ? done / seconds : 0.0;
-    if (done > 0 && rate > 0) {
-        const int left = static_cast<int>((total - done) / rate + 0.5);
-        std::snprintf(text, sizeof text, "%d/%d  %.1f pictures/s  %d:%02d left", done, total, rate, left / 60, left % 60);
-    } else {
-        std::snprintf(text, sizeof text, "%d/%d", done, total);
-    }
-    return text;
-}
 
 std::vector<BatchJob> PlanJobs(const ConvertSettings& settings, const std::vector<std::string>& names)
 {
@@ -173,51 +88,29 @@ std::vector<BatchJob> PlanJobs(const ConvertSettings& settings, const std::vecto
     return jobs;
 }
 
+// Converts one picture of the batch with its own seed and writes its file (its folder made
+// first); raises the job's planned error, the conversion's or the output's.
+void RunJob(const BatchJob& job, const ConvertSettings& settings, const CharacterTable& table, std::uint64_t seed,
+            FinePicker* fine, int threads, StandardError& standardError)
+{
+    if (!job.error.empty()) {
+        throw EPlatformError(job.error);
+    }
+    RandomGenerator random;
+    random.Seed(seed);
+    const ConvertedArt art = ConvertOnePicture(settings, table, job.picture, random, fine, threads);
+    if (settings.verbose) {
+        standardError.Message(PictureReport(job.picture, art, seed));
+    }
+    const auto parent = std::filesystem::path(job.out).parent_path();
+    std::error_code ignored;
+    if (!parent.empty()) {
+        std::filesystem::create_directories(parent, ignored);
+    }
+    WriteOutput(job.out, art.bytes, settings.force ? ExistingOutput::Replace : ExistingOutput::Keep);
+}
+
 }  // namespace
-
-ConvertedArt ConvertOnePicture(const ConvertSettings& settings, const CharacterTable& table, const PictureInput& named,
-                               RandomGenerator& random, const FinePicker* fine, int threads)
-{
-    // A stream (a named FIFO, /dev/stdin, <(...)) is read whole first, waiting for its writer
-    // as cat does; the readers then read the copy as the file of that name.
-    std::optional<StreamCopy> stream;
-    if (IsPictureStream(named.path)) {
-        stream.emplace(named.path, StreamWaiting {});
-    }
-    const PictureInput picture = stream ? PictureInput {stream->Path(), named.ruleName, named.shownName} : named;
-    // The document's text: each line followed by CR LF, which is what a document filled by
-    // appending holds (cells read from a set file never hold CR or LF, since the reader ends
-    // lines at both). Nothing is written unless the whole conversion succeeds.
-    std::string sjis;
-    ConvertedArt art;
-    art.blockSize = ConvertPictureFile(
-        picture.path, picture.ruleName, ChosenBlockSize(settings, picture), table, random,
-        [&sjis](const std::string& line) {
-            sjis += line;
-            sjis += "\r\n";
-        },
-        [&sjis](int columns, int rows) {
-            sjis.reserve(static_cast<std::size_t>(rows) * (2 * static_cast<std::size_t>(columns) + 2));
-            AdviseHugePages(sjis.data(), sjis.capacity());
-        },
-        fine, threads, settings.autoOrient, settings.invert);
-    if (settings.format == ArtFormat::Text && !settings.style.utf8 && settings.style.crlf) {
-        art.bytes = std::move(sjis);
-    } else {
-        const std::string caption = picture.shownName == "-" ? "stdin" : ExtractFileName(picture.shownName);
-        art.bytes = ArtInFormat(sjis, settings.format, settings.style, settings.size, caption);
-    }
-    return art;
-}
-
-std::string PictureReport(const PictureInput& picture, const ConvertedArt& art, std::optional<std::uint64_t> seed)
-{
-    std::string text = "tessarune-cli convert: " + picture.shownName + ": block size " + std::to_string(art.blockSize);
-    if (seed) {
-        text += ", seed " + std::to_string(*seed);
-    }
-    return text;
-}
 
 std::uint64_t BatchSeed(std::uint64_t base, const std::string& pictureName)
 {
@@ -226,10 +119,8 @@ std::uint64_t BatchSeed(std::uint64_t base, const std::string& pictureName)
         hash ^= static_cast<unsigned char>(c);
         hash *= 0x100000001b3ULL;
     }
-    std::uint64_t z = (base ^ hash) + 0x9e3779b97f4a7c15ULL;  // SplitMix64's output step
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
+    std::uint64_t state = base ^ hash;
+    return SplitMix64Next(state);
 }
 
 int RunBatch(const ConvertSettings& settings, const std::vector<std::string>& pictures)
@@ -238,7 +129,7 @@ int RunBatch(const ConvertSettings& settings, const std::vector<std::string>& pi
     LoadSetFile(table, settings.setFile);
     // Measured once for the batch; each thread works on its own copy of the picker.
     FinePickerCache fineCache;
-    const FinePicker* fine = settings.fine ? &fineCache.For(table) : nullptr;
+    FinePicker* fine = fineCache.PickerFor(settings.picking, table);
     std::vector<BatchJob> jobs = PlanJobs(settings, pictures);
     if (settings.format != ArtFormat::Text && settings.format != ArtFormat::Html) {
         PrepareArtDrawing();
@@ -260,7 +151,7 @@ int RunBatch(const ConvertSettings& settings, const std::vector<std::string>& pi
     // Pictures run side by side on the processors, so each one reads and converts on its own
     // thread; a batch of one picture may still read on a second thread.
     const int pictureThreads =
-        std::min(settings.jobs > 0 ? settings.jobs : ProcessorCount(), std::max(total, 1)) > 1 ? 1 : 0;
+        std::min(settings.jobs > 0 ? settings.jobs : UsableProcessors(), std::max(total, 1)) > 1 ? 1 : 0;
     const auto work = [&]() {
         std::optional<FinePicker> threadFine;
         if (fine != nullptr) {
@@ -269,24 +160,8 @@ int RunBatch(const ConvertSettings& settings, const std::vector<std::string>& pi
         for (int i = next++; i < total; i = next++) {
             BatchJob& job = jobs[static_cast<std::size_t>(i)];
             try {
-                if (!job.error.empty()) {
-                    throw EPlatformError(job.error);
-                }
-                const std::uint64_t seed = BatchSeed(base, job.picture.path);
-                RandomGenerator random;
-                random.Seed(seed);
-                const ConvertedArt art =
-                    ConvertOnePicture(settings, table, job.picture, random, threadFine ? &*threadFine : nullptr,
-                                      pictureThreads);
-                if (settings.verbose) {
-                    standardError.Message(PictureReport(job.picture, art, seed));
-                }
-                const auto parent = std::filesystem::path(job.out).parent_path();
-                std::error_code ignored;
-                if (!parent.empty()) {
-                    std::filesystem::create_directories(parent, ignored);
-                }
-                WriteOutput(job.out, art.bytes, settings.force ? ExistingOutput::Replace : ExistingOutput::Keep);
+                RunJob(job, settings, table, BatchSeed(base, job.picture.path), threadFine ? &*threadFine : nullptr,
+                       pictureThreads, standardError);
             } catch (const std::exception& error) {
                 const bool isBrokenPipe = dynamic_cast<const BrokenPipe*>(&error) != nullptr;
                 ++failed;
@@ -301,7 +176,7 @@ int RunBatch(const ConvertSettings& settings, const std::vector<std::string>& pi
         }
     };
 
-    const int workers = std::min(settings.jobs > 0 ? settings.jobs : ProcessorCount(), std::max(total, 1));
+    const int workers = std::min(settings.jobs > 0 ? settings.jobs : UsableProcessors(), std::max(total, 1));
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> threads;
     for (int w = 1; w < workers; ++w) {
@@ -310,15 +185,7 @@ int RunBatch(const ConvertSettings& settings, const std::vector<std::string>& pi
     if (showProgress) {
         // The main thread draws the progress line; the workers convert.
         threads.emplace_back(work);
-        std::unique_lock<std::mutex> lock(finishedMutex);
-        while (done < total) {
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            standardError.Progress(ProgressText(done, total, seconds));
-            finished.wait_for(lock, std::chrono::milliseconds(200));
-        }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        standardError.Progress(ProgressText(done, total, seconds));
-        standardError.EndProgress();
+        ShowProgressUntilDone(standardError, finishedMutex, finished, done, total, start);
     } else {
         work();
     }

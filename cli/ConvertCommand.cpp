@@ -7,11 +7,11 @@
 #include "cli/Options.h"
 #include "cli/Output.h"
 #include "cli/PictureInput.h"
-#include "convert/LargeMemory.h"
 #include "convert/PictureFileConversion.h"
-#include "convert/PixelLimit.h"
-#include "convert/SourcePicture.h"
 #include "glyph/FinePickerCache.h"
+#include "picture/LargeMemory.h"
+#include "picture/PixelLimit.h"
+#include "picture/SourcePicture.h"
 #include "platform/FileNames.h"
 #include "platform/IntText.h"
 #include "platform/PlatformError.h"
@@ -162,7 +162,9 @@ ConvertSettings ReadSettings(const ParsedArguments& args)
     if (args.Has("--max-pixels")) {
         s.maxPixels = IntValue("--max-pixels", args.Value("--max-pixels"), 1, static_cast<int>(SourcePicture::kMaxPixels));
     }
-    s.fine = ChoiceValue("--pick", args.Value("--pick", "standard"), {"standard", "fine"}) == "fine";
+    s.picking = ChoiceValue("--pick", args.Value("--pick", "standard"), {"standard", "fine"}) == "fine"
+                    ? CharacterPicking::Fine
+                    : CharacterPicking::Standard;
     if (args.Has("--block")) {
         int n = 0;
         if (!TryStrToInt(args.Value("--block"), n)) {
@@ -327,7 +329,7 @@ int RunSingle(const ConvertSettings& settings, const std::string& name)
         random.SeedFromClock();
     }
     FinePickerCache fineCache;
-    const FinePicker* fine = settings.fine ? &fineCache.For(table) : nullptr;
+    FinePicker* fine = fineCache.PickerFor(settings.picking, table);
     const ConvertedArt art = ConvertOnePicture(settings, table, picture, random, fine);
     if (settings.verbose) {
         const std::string report = PictureReport(picture, art, settings.seed) + "\n";

@@ -27,26 +27,6 @@ sigset_t InterruptSignals()
     return set;
 }
 
-// Writes everything to fd; false with errno set on failure.
-bool WriteAllTo(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            if (n == 0) {
-                errno = EIO;
-            }
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 std::mutex g_exitFolderMutex;
 std::string g_exitFolder;
 

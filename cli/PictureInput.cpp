@@ -1,33 +1,19 @@
 #include "cli/PictureInput.h"
 
-#include "convert/JpegDecoder.h"
-#include "convert/OtherPictureReader.h"
-#include "convert/PictureStream.h"
-#include "convert/SourceImageLoader.h"
+#include "picture/PictureStream.h"
+#include "picture/SourceImageLoader.h"
 #include "platform/FileNames.h"
 #include "platform/PlatformError.h"
-
-#include <QFile>
-#include <QImageReader>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <memory>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-std::string LowerLastExtension(const std::string& name)
-{
-    const std::string file = ExtractFileName(name);
-    const auto dot = file.rfind('.');
-    return dot == std::string::npos ? std::string() : AsciiLower(file.substr(dot + 1));
-}
 
 // The name that sends the bytes to their decoder, from the first bytes; "" when unknown.
 std::string RuleNameForHead(const std::string& head)
@@ -81,12 +67,6 @@ PictureInput NamedPicture(const std::string& name)
     return {name, ExtractFileName(name), name};
 }
 
-bool IsPictureExtension(const std::string& lowerExtension)
-{
-    return lowerExtension == "bmp" || lowerExtension == "jpg" || lowerExtension == "jpeg" ||
-           IsOtherPictureExtension(lowerExtension);
-}
-
 bool IsFolder(const std::string& name)
 {
     struct stat st {};
@@ -113,51 +93,10 @@ std::vector<std::string> PicturesInFolder(const std::string& folder)
             }
             continue;
         }
-        if (it->is_regular_file(error) && IsPictureExtension(LowerLastExtension(name))) {
+        if (it->is_regular_file(error) && IsPictureExtension(AsciiLower(LastExtension(name)))) {
             found.push_back(it->path().string());
         }
     }
     std::sort(found.begin(), found.end());
     return found;
-}
-
-std::optional<std::pair<int, int>> PictureSize(const PictureInput& picture, bool autoOrient)
-{
-    struct stat st {};
-    if (::stat(picture.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        return std::nullopt;
-    }
-    // Opened by the name's bytes: a name that is not UTF-8 would not survive a QString.
-    // Qt reads it but does not close it: the descriptor is opened and closed here.
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(picture.path.c_str(), "rb"), std::fclose);
-    if (stream == nullptr) {
-        return std::nullopt;
-    }
-    QFile file;
-    if (!file.open(stream.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-        return std::nullopt;
-    }
-    QImageReader reader(&file);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() <= 0 || size.height() == 0) {
-        return std::nullopt;
-    }
-    // A top-down bitmap's height comes negative, as its header holds it.
-    const int width = size.width();
-    const int height = std::abs(size.height());
-    const PictureReader kind = autoOrient ? ChooseReader(picture.path, picture.ruleName) : PictureReader::Unknown;
-    if (kind == PictureReader::JpegDecoder) {
-        try {
-            if (JpegReader(picture.path).Orientation() >= 5) {
-                return std::make_pair(height, width);
-            }
-        } catch (const EPlatformError&) {
-            return std::nullopt;
-        }
-    }
-    if (kind == PictureReader::Other && OtherPictureOrientation(picture.path) >= 5) {
-        return std::make_pair(height, width);
-    }
-    return std::make_pair(width, height);
 }

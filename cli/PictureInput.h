@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,21 +24,13 @@ PictureInput ReadStandardInputPicture();
 // whole when it is converted (ConvertOnePicture).
 PictureInput NamedPicture(const std::string& name);
 
-// The extensions (lower case, no dot) that a folder walk picks up.
-bool IsPictureExtension(const std::string& lowerExtension);
-
-// The pictures in a folder and its subfolders, by picture extension (ASCII case ignored),
-// sorted by path; hidden files and folders (names starting with ".") are left out. Raises
-// "フォルダ %s は開けません" when the folder cannot be read.
+// The pictures in a folder and its subfolders, by picture extension (IsPictureExtension,
+// ASCII case ignored), sorted by path; hidden files and folders (names starting with ".")
+// are left out. Raises "フォルダ %s は開けません" when the folder cannot be read.
 std::vector<std::string> PicturesInFolder(const std::string& folder);
 
 // True when the name is a folder.
 bool IsFolder(const std::string& name);
-
-// The picture's width and height as its header gives them, when it can be read; the
-// conversion itself reports a picture that cannot. With autoOrient, a JPEG, TIFF or WebP whose
-// orientation turns it a quarter (5 to 8) gives its height and width, as it is converted.
-std::optional<std::pair<int, int>> PictureSize(const PictureInput& picture, bool autoOrient = true);
 
 inline constexpr const char* kUnknownStdinPictureMessage = "標準入力の画像形式は処理できません";
 inline constexpr const char* kCannotReadFolderMessage = "フォルダ %s は開けません";

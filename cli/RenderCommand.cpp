@@ -3,11 +3,11 @@
 #include "cli/CliCommands.h"
 #include "cli/Options.h"
 #include "cli/Output.h"
-#include "document/Document.h"
 #include "document/JpegExport.h"
+#include "platform/Document.h"
 #include "platform/FileNames.h"
-#include "platform/PlatformError.h"
 #include "platform/FontSubstitution.h"
+#include "platform/PlatformError.h"
 
 #include <cstdio>
 #include <sys/stat.h>

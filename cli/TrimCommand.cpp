@@ -2,8 +2,8 @@
 #include "cli/CliCommands.h"
 #include "cli/Options.h"
 #include "cli/Output.h"
-#include "document/Document.h"
 #include "document/TrimCommands.h"
+#include "platform/Document.h"
 
 namespace {
 

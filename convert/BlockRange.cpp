@@ -32,3 +32,37 @@ int InitialBlockSize(const BlockRange& range)
 {
     return std::min(range.minimum, 100);
 }
+
+Grid GridOf(int width, int height, int blockSize)
+{
+    if (blockSize <= 0) {
+        return {};
+    }
+    return {width / blockSize, height / blockSize};
+}
+
+int SmallestBlockWithin(int length, int characters)
+{
+    return length / (characters + 1) + 1;
+}
+
+int BlockSizing::Resolve(int width, int height) const
+{
+    switch (m_rule) {
+    case Rule::Given:
+        return m_blockSize;
+    case Rule::Within: {
+        int block = 1;
+        if (m_columns > 0) {
+            block = std::max(block, SmallestBlockWithin(width, m_columns));
+        }
+        if (m_rows > 0) {
+            block = std::max(block, SmallestBlockWithin(height, m_rows));
+        }
+        return block;
+    }
+    case Rule::WindowFirst:
+        break;
+    }
+    return InitialBlockSize(ComputeBlockRange(width, height, kAutoUpperDivisor, kAutoLowerDivisor));
+}

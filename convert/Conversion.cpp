@@ -1,25 +1,26 @@
 #include "convert/Conversion.h"
 
-#include "convert/PictureSource.h"
-#include "convert/Tone.h"
+#include "convert/BlockRange.h"
+#include "convert/ToneRowLoop.h"
+#include "picture/PictureSource.h"
+#include "picture/Tone.h"
 #include "table/Direction.h"
 
 #include <cstdint>
 
 void ConvertPicture(const SourcePicture& picture, int blockSize, const CharacterTable& table, RandomGenerator& random,
-                    const LineSink& appendLine, const FinePicker* fine)
+                    const LineSink& appendLine, FinePicker* fine)
 {
     if (blockSize <= 0) {
         return;
     }
-    const int columns = picture.Width() / blockSize;
-    const int rows = picture.Height() / blockSize;
-    if (rows <= 0) {
+    const Grid grid = GridOf(picture.Width(), picture.Height(), blockSize);
+    if (grid.rows <= 0) {
         return;
     }
-    if (columns == 0) {
+    if (grid.columns == 0) {
         // No cell, so no pixel is read: one empty line per grid row.
-        for (int r = 0; r < rows; ++r) {
+        for (int r = 0; r < grid.rows; ++r) {
             appendLine(std::string());
         }
         return;
@@ -31,26 +32,26 @@ void ConvertPicture(const SourcePicture& picture, int blockSize, const Character
 }
 
 void ConvertPicture(const SourcePicture& picture, int blockSize, const CharacterTable& table, RandomGenerator& random,
-                    Document& document, const FinePicker* fine)
+                    Document& document, FinePicker* fine)
 {
     ConvertPicture(
         picture, blockSize, table, random, [&document](const std::string& line) { document.Append(line); }, fine);
 }
 
 void ConvertPixelByPixel(const SourcePicture& picture, const CharacterTable& table, RandomGenerator& random,
-                         Document& document, const FinePicker* fine)
+                         Document& document, FinePicker* fine)
 {
     ConvertPicture(picture, 1, table, random, document, fine);
 }
 
 void ConvertPixelSquares(const SourcePicture& picture, const CharacterTable& table, RandomGenerator& random,
-                         Document& document, const FinePicker* fine)
+                         Document& document, FinePicker* fine)
 {
     ConvertPicture(picture, 2, table, random, document, fine);
 }
 
 void ConvertBlocks(const SourcePicture& picture, int blockSize, const CharacterTable& table, RandomGenerator& random,
-                   Document& document, const FinePicker* fine)
+                   Document& document, FinePicker* fine)
 {
     if (blockSize >= 2) {
         ConvertPicture(picture, blockSize, table, random, document, fine);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "convert/SourcePicture.h"
 #include "convert/ToneRowConverter.h"
-#include "document/Document.h"
+#include "picture/SourcePicture.h"
+#include "platform/Document.h"
 #include "platform/RandomGenerator.h"
 #include "table/CharacterTable.h"
 
@@ -24,26 +24,26 @@
 // conversion below takes an optional fine picker: given, the fine rule picks the characters
 // (ToneRowConverter), and nothing is drawn from `random`.
 void ConvertPicture(const SourcePicture& picture, int blockSize, const CharacterTable& table, RandomGenerator& random,
-                    Document& document, const FinePicker* fine = nullptr);
+                    Document& document, FinePicker* fine = nullptr);
 
 // The same conversion, handing each line to `appendLine` instead of appending it to a
 // document.
 void ConvertPicture(const SourcePicture& picture, int blockSize, const CharacterTable& table, RandomGenerator& random,
-                    const LineSink& appendLine, const FinePicker* fine = nullptr);
+                    const LineSink& appendLine, FinePicker* fine = nullptr);
 
 // One pixel per character, direction class 0; row = MaxRow - Round(t x MaxRow / 256).
 void ConvertPixelByPixel(const SourcePicture& picture, const CharacterTable& table, RandomGenerator& random,
-                         Document& document, const FinePicker* fine = nullptr);
+                         Document& document, FinePicker* fine = nullptr);
 
 // 2 x 2 pixels per character: each quadrant is one pixel; the same characters as BlockChar
 // with N = 2.
 void ConvertPixelSquares(const SourcePicture& picture, const CharacterTable& table, RandomGenerator& random,
-                         Document& document, const FinePicker* fine = nullptr);
+                         Document& document, FinePicker* fine = nullptr);
 
 // N x N pixels per character for N >= 3, each cell as BlockChar gives it (N = 2 gives the
 // squares of two pixels; a smaller N appends nothing).
 void ConvertBlocks(const SourcePicture& picture, int blockSize, const CharacterTable& table, RandomGenerator& random,
-                   Document& document, const FinePicker* fine = nullptr);
+                   Document& document, FinePicker* fine = nullptr);
 
 // The character for the block of side n whose top-left pixel is (x, y): its quadrant tones
 // TL, TR, BL, BR (RegionTone each, quadrant sides n div 2 and n - n div 2), the direction

@@ -74,7 +74,7 @@ FinePicker::FinePicker(std::vector<GlyphInk> glyphs, int maxRow)
     }
 }
 
-const FinePicker::Level& FinePicker::LevelOf(int grid) const
+FinePicker::Level& FinePicker::LevelOf(int grid)
 {
     Level& level = m_levels[static_cast<std::size_t>(std::clamp(grid, 1, kFineGrid) - 1)];
     if (level.grid == 0) {
@@ -246,12 +246,12 @@ void FinePicker::Transform(const Level& level, const float* in, float* out) cons
     }
 }
 
-int FinePicker::Nearest(int grid, const float* wanted, int hint) const
+int FinePicker::Nearest(int grid, const float* wanted, int hint)
 {
     if (m_glyphs.empty()) {
         throw EPlatformError(kEmptyTableMessage);
     }
-    const Level& level = LevelOf(grid);
+    Level& level = LevelOf(grid);
     std::uint32_t key = 0;
     float target[kFineGrid * kFineGrid];
     for (int d = 0; d < level.dims; ++d) {
@@ -399,7 +399,7 @@ int FinePicker::Search(const Level& level, const float* target, int hint) const
     return bestIndex;
 }
 
-FineRowPicker::FineRowPicker(const FinePicker& picker, int columns, int grid)
+FineRowPicker::FineRowPicker(FinePicker& picker, int columns, int grid)
     : m_picker(picker),
       m_columns(std::max(columns, 0)),
       m_grid(std::clamp(grid, 1, kFineGrid)),

@@ -35,9 +35,10 @@ struct GlyphInk {
     static GlyphInk Flat(std::string bytes, float percent);
 };
 
-// The characters of one table and the search among them; made once per table, shared by
-// every conversion with that table (a copy per thread: it makes its search tables when first
-// asked and remembers answers).
+// The characters of one table and the search among them; made once per table. Picking is not
+// const: the picker makes its search tables when first asked and remembers answers, so one
+// picker serves one thread at a time, and conversions running side by side each pick with a
+// copy of their own (copied before the first pick, a copy costs the characters' inks only).
 class FinePicker {
 public:
     // `glyphs` in the table's order (a character kept once); `maxRow` scales tone to ink.
@@ -57,15 +58,15 @@ public:
     // up to 2 x 2 the answer for each rounded target is remembered, so equal targets cost one
     // search. `hint`, a character likely near (the previous block's), only speeds the search
     // up. Raises "漢字セットに文字がありません" when the table holds no character.
-    int Nearest(int grid, const float* wanted, int hint = -1) const;
+    int Nearest(int grid, const float* wanted, int hint = -1);
 
     const GlyphInk& Glyph(int index) const { return m_glyphs[static_cast<std::size_t>(index)]; }
     float MeanInk(int index) const { return m_mean[static_cast<std::size_t>(index)]; }
     std::size_t Size() const { return m_glyphs.size(); }
 
 private:
-    // The characters as seen on one grid, sorted by their mean for the search. A picker is
-    // used by one thread at a time: the levels are made, and answers remembered, on demand.
+    // The characters as seen on one grid, sorted by their mean for the search: made, and
+    // answers remembered, on demand by Nearest.
     struct Level {
         int grid = 0;
         int dims = 0;
@@ -81,11 +82,11 @@ private:
         std::array<float, kGroups> groupSize {};
         std::vector<int> byMean;         // glyph indices in mean order (ties by index)
         std::vector<int> positionOf;     // and each glyph's place in that order
-        mutable std::unordered_map<std::uint32_t, int> memo;  // grids of up to 2 x 2: answer per target
+        std::unordered_map<std::uint32_t, int> memo;  // grids of up to 2 x 2: answer per target
     };
 
     // The level of a grid, made the first time it is asked for.
-    const Level& LevelOf(int grid) const;
+    Level& LevelOf(int grid);
     void BuildLevel(Level& level, int grid) const;
     void Transform(const Level& level, const float* in, float* out) const;
     template <int Dims>
@@ -94,14 +95,14 @@ private:
     std::vector<GlyphInk> m_glyphs;
     std::vector<float> m_mean;  // mean ink of each glyph
     float m_scale = 0;
-    mutable std::array<Level, kFineGrid> m_levels;
+    std::array<Level, kFineGrid> m_levels;
 };
 
 // The fine rule over one conversion's grid: takes a grid row of sub-cell tones at a time and
 // writes its line, carrying the tone error to the next blocks and the next row.
 class FineRowPicker {
 public:
-    FineRowPicker(const FinePicker& picker, int columns, int grid);
+    FineRowPicker(FinePicker& picker, int columns, int grid);
 
     int Grid() const { return m_grid; }
 
@@ -111,7 +112,7 @@ public:
     void PickRow(const float* tones, std::string& line);
 
 private:
-    const FinePicker& m_picker;
+    FinePicker& m_picker;
     int m_columns;
     int m_grid;
     int m_row = 0;

@@ -1,8 +1,6 @@
 #include "convert/OverlappedRows.h"
 
-#include "convert/AlignedBuffer.h"
-
-#include <sched.h>
+#include "picture/AlignedBuffer.h"
 
 #include <algorithm>
 #include <array>
@@ -13,16 +11,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-
-int UsableProcessors()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
-        return std::max(1, CPU_COUNT(&set));
-    }
-    return std::max(1u, std::thread::hardware_concurrency());
-}
 
 namespace {
 

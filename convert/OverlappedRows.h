@@ -1,11 +1,7 @@
 #pragma once
 
-#include "convert/PictureSource.h"
 #include "convert/ToneRowConverter.h"
-
-// The processors this process may run on (its affinity mask, else the machine's count); at
-// least 1.
-int UsableProcessors();
+#include "picture/PictureSource.h"
 
 // ConvertToneRows' loop on two threads: a reading thread takes the source's bands of rows
 // while the calling thread feeds the band before to the converter. A source that reads pixel

@@ -1,21 +1,21 @@
 #include "convert/PictureFileConversion.h"
 
-#include "convert/BlockRange.h"
-#include "convert/PictureSource.h"
+#include "convert/ToneRowLoop.h"
+#include "picture/PictureSource.h"
 
-int ConvertPictureFile(const std::string& path, const std::string& ruleName, std::optional<int> blockSize,
+int ConvertPictureFile(const std::string& path, const std::string& ruleName, BlockSizing sizing,
                        const CharacterTable& table, RandomGenerator& random, const LineSink& appendLine,
-                       const GridSink& onGrid, const FinePicker* fine, int threads, bool autoOrient,
+                       const GridSink& onGrid, FinePicker* fine, int threads, bool autoOrient,
                        bool invertTones)
 {
     const std::unique_ptr<PictureSource> source = OpenPictureSource(path, ruleName, autoOrient);
     source->Start();
     const int width = source->Width();
     const int height = source->Height();
-    const int used = blockSize ? *blockSize
-                               : InitialBlockSize(ComputeBlockRange(width, height, kAutoUpperDivisor, kAutoLowerDivisor));
+    const int used = sizing.Resolve(width, height);
     if (onGrid && used > 0) {
-        onGrid(width / used, height / used);
+        const Grid grid = GridOf(width, height, used);
+        onGrid(grid.columns, grid.rows);
     }
     if (used <= 0) {
         source->Finish();

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "convert/BlockRange.h"
 #include "convert/ToneRowConverter.h"
 #include "platform/RandomGenerator.h"
 #include "table/CharacterTable.h"
 
 #include <functional>
-#include <optional>
 #include <string>
 
 // Converts a picture file as choosing it in the window and pressing Convert does
@@ -16,16 +16,17 @@
 // pixels are never held whole; other files are loaded whole first. `path` is the file read
 // and `ruleName` the name that chooses the decoder.
 //
-// With no block size given, the size the block-size box starts with for this picture under
-// "自動調整" is used (InitialBlockSize of the range for upper divisor 45, lower divisor 180).
+// The block size is `sizing` resolved with the picture's width and height once its header is
+// read (BlockSizing, BlockRange.h); with no block size given, the size the block-size box
+// starts with for this picture under "自動調整".
 // `onGrid`, when given, learns the grid's columns and rows before the first line comes (a
 // caller gathering the art can make room for it at once). `fine`, when given, picks the
 // characters by the fine rule (ToneRowConverter). `threads` is ConvertToneRows'
-// (PictureSource.h): 0 for as many as help, 1 for the calling thread alone. `autoOrient`
+// (ToneRowLoop.h): 0 for as many as help, 1 for the calling thread alone. `autoOrient`
 // false converts a JPEG as stored, ignoring its EXIF orientation. `invertTones` picks from
 // inverted tones (ToneRowConverter), for a dark background. Returns the block size used.
 using GridSink = std::function<void(int columns, int rows)>;
-int ConvertPictureFile(const std::string& path, const std::string& ruleName, std::optional<int> blockSize,
+int ConvertPictureFile(const std::string& path, const std::string& ruleName, BlockSizing sizing,
                        const CharacterTable& table, RandomGenerator& random, const LineSink& appendLine,
-                       const GridSink& onGrid = {}, const FinePicker* fine = nullptr, int threads = 0,
+                       const GridSink& onGrid = {}, FinePicker* fine = nullptr, int threads = 0,
                        bool autoOrient = true, bool invertTones = false);

@@ -1,6 +1,7 @@
 #include "convert/ToneRowConverter.h"
 
-#include "convert/ToneRows.h"
+#include "convert/BlockRange.h"
+#include "picture/ToneRows.h"
 #include "platform/Numbers.h"
 #include "platform/PlatformError.h"
 
@@ -18,13 +19,13 @@ int BlockRow(int toneSum, int maxRow)
 }
 
 ToneRowConverter::ToneRowConverter(int width, int height, int blockSize, const CharacterTable& table,
-                                   RandomGenerator& random, LineSink appendLine, const FinePicker* fine,
+                                   RandomGenerator& random, LineSink appendLine, FinePicker* fine,
                                    bool invertTones)
     : m_table(table),
       m_appendLine(std::move(appendLine)),
       m_blockSize(blockSize),
-      m_columns(blockSize > 0 ? width / blockSize : 0),
-      m_rows(blockSize > 0 ? height / blockSize : 0),
+      m_columns(GridOf(width, height, blockSize).columns),
+      m_rows(GridOf(width, height, blockSize).rows),
       m_usedWidth(m_columns * (blockSize > 0 ? blockSize : 0)),
       m_picker(table, random),
       m_cells(static_cast<std::size_t>(std::max(m_columns, 0))),

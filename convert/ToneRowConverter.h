@@ -1,9 +1,9 @@
 #pragma once
 
-#include "convert/AlignedBuffer.h"
 #include "convert/BlockClassifier.h"
 #include "convert/CellPicker.h"
 #include "convert/FinePicker.h"
+#include "picture/AlignedBuffer.h"
 #include "platform/RandomGenerator.h"
 #include "table/CharacterTable.h"
 
@@ -49,7 +49,7 @@ using LineSink = std::function<void(const std::string& line)>;
 class ToneRowConverter {
 public:
     ToneRowConverter(int width, int height, int blockSize, const CharacterTable& table, RandomGenerator& random,
-                     LineSink appendLine, const FinePicker* fine = nullptr, bool invertTones = false);
+                     LineSink appendLine, FinePicker* fine = nullptr, bool invertTones = false);
 
     // Tones wanted from each row: the columns x N pixels the grid covers.
     int UsedWidth() const { return m_usedWidth; }

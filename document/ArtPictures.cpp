@@ -1,9 +1,9 @@
 #include "document/ArtPictures.h"
 
-#include "convert/PixelLimit.h"
-#include "convert/SourcePicture.h"
 #include "document/JpegExport.h"
 #include "document/PainterArtCanvas.h"
+#include "picture/PixelLimit.h"
+#include "picture/SourcePicture.h"
 #include "platform/FileNames.h"
 #include "platform/PlatformError.h"
 #include "platform/QtText.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/ArtCanvas.h"
-#include "document/Document.h"
+#include "platform/Document.h"
 
 #include <QSize>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/ArtRender.h"
-#include "document/Document.h"
+#include "platform/Document.h"
 
 #include <QImage>
 #include <QSize>

@@ -1,6 +1,6 @@
 #include "document/SettingsFile.h"
 
-#include "convert/SourcePicture.h"
+#include "picture/SourcePicture.h"
 #include "platform/IntText.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/Document.h"
+#include "platform/Document.h"
 
 #include <cstdint>
 #include <string>
@@ -54,7 +54,7 @@ int SettingsPickingChoice(const Document& settings);
 // text means on and raises nothing.
 bool SettingsAutoOrient(const Document& settings);
 
-// The pixel limit line 6 sets (convert/PixelLimit.h): a whole decimal number from 1 to
+// The pixel limit line 6 sets (picture/PixelLimit.h): a whole decimal number from 1 to
 // 268435456 (2^28); empty, missing, or anything else means 2^28, the limit of earlier
 // versions, and raises nothing.
 std::int64_t SettingsPixelLimit(const Document& settings);

@@ -107,19 +107,14 @@ void RemoveBlankLines(Document& doc)
     const bool endsWithBreak = doc.ByteLength() == bytes || Length(doc, n - 1) == 0;
     std::string text;
     text.reserve(static_cast<std::size_t>(bytes));
-    bool first = true;
+    DocumentTextWriter writer(text);
     for (int i = 0; i < n; ++i) {
-        if (Length(doc, i) == 0) {
-            continue;
+        if (Length(doc, i) != 0) {
+            writer.AddLine(doc.FullLine(i));
         }
-        if (!first) {
-            text += "\r\n";
-        }
-        text += doc.FullLine(i);
-        first = false;
     }
-    if (!first && endsWithBreak) {
-        text += "\r\n";
+    if (endsWithBreak) {
+        writer.EndWithBreak();
     }
     doc.SetText(text);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/Document.h"
+#include "platform/Document.h"
 
 #include <functional>
 

@@ -4,9 +4,9 @@
 // that the block-by-block rule (PixelTone, BlockChar, PickChar) gives, draw for draw.
 
 #include "convert/Conversion.h"
-#include "convert/Tone.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzTargets.h"
+#include "picture/Tone.h"
 #include "platform/PlatformError.h"
 
 #include <QImage>

@@ -3,9 +3,9 @@
 // step the document must still be the text it shows: its Text() loaded again gives the same
 // lines, and each operation changes the text exactly as its rule says in terms of bytes.
 
-#include "document/Document.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzTargets.h"
+#include "platform/Document.h"
 
 #include <string>
 

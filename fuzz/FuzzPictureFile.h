@@ -8,9 +8,9 @@
 
 #include "convert/Conversion.h"
 #include "convert/PictureFileConversion.h"
-#include "convert/OtherPictureReader.h"
-#include "convert/SourceImageLoader.h"
 #include "fuzz/FuzzTargets.h"
+#include "picture/OtherPictureReader.h"
+#include "picture/SourceImageLoader.h"
 #include "platform/PlatformError.h"
 
 #include <unistd.h>

@@ -2,8 +2,8 @@
 // gives the picture or says "JPEG エラー #%d"; converting the file agrees with the loaded
 // picture.
 
-#include "convert/JpegDecoder.h"
 #include "fuzz/FuzzPictureFile.h"
+#include "picture/JpegDecoder.h"
 
 void FuzzJpeg(const std::uint8_t* data, std::size_t size)
 {

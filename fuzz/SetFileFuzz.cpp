@@ -1,8 +1,8 @@
 // Set files as users pass them around: any bytes loaded into a table that already holds rows
 // of an earlier load.
 
-#include "document/Document.h"
 #include "fuzz/FuzzTargets.h"
+#include "platform/Document.h"
 #include "platform/IntText.h"
 #include "platform/PlatformError.h"
 #include "table/CharacterTable.h"

@@ -2,9 +2,9 @@
 // the set file, lines 1 and 2 the two choice groups' indices (strict integers), line 3 the
 // access code; then written back as applying the settings writes it and read again.
 
-#include "document/Document.h"
 #include "document/SettingsFile.h"
 #include "fuzz/FuzzTargets.h"
+#include "platform/Document.h"
 #include "platform/PlatformError.h"
 #include "platform/ShiftJis.h"
 

@@ -174,7 +174,7 @@ void FinePickerCache::SaveDiskFile() const
     }
 }
 
-const FinePicker& FinePickerCache::For(const CharacterTable& table)
+FinePicker& FinePickerCache::For(const CharacterTable& table)
 {
     const std::vector<std::string> pieces = TableCharacters(table);
     std::string key = std::to_string(table.MaxRow) + ':';

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "convert/CharacterPicking.h"
 #include "convert/FinePicker.h"
 #include "glyph/MeasuringCell.h"
 #include "table/CharacterTable.h"
@@ -30,7 +31,14 @@ public:
 
     // The picker for the characters of rows 0..MaxRow (every row when those hold none).
     // Raises the measuring cell's font errors ("フォント %s が見つかりません").
-    const FinePicker& For(const CharacterTable& table);
+    FinePicker& For(const CharacterTable& table);
+
+    // The picker a conversion by `rule` picks with: For(table) for the fine rule, nullptr for
+    // the standard rule. Not to be shared between threads (FinePicker): each picks with a copy.
+    FinePicker* PickerFor(CharacterPicking rule, const CharacterTable& table)
+    {
+        return rule == CharacterPicking::Fine ? &For(table) : nullptr;
+    }
 
     // $XDG_CACHE_HOME/tessarune, else $HOME/.cache/tessarune; "" (no disk file) without
     // either.

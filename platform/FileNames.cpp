@@ -37,3 +37,10 @@ std::string AsciiLower(std::string text)
     }
     return text;
 }
+
+std::string LastExtension(const std::string& name)
+{
+    const std::string file = ExtractFileName(name);
+    const auto dot = file.rfind('.');
+    return dot == std::string::npos ? std::string() : file.substr(dot + 1);
+}

@@ -83,27 +83,15 @@ bool IsReadOnly(const struct stat& st)
 
 bool WriteAll(int fd, const std::string& bytes)
 {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        size_t chunk = std::min<size_t>(bytes.size() - done, size_t{1} << 20);
-        if (g_saveFailureAfterBytes >= 0) {
-            const auto allowed = static_cast<size_t>(g_saveFailureAfterBytes);
-            if (done >= allowed) {
-                errno = ENOSPC;
-                return false;
-            }
-            chunk = std::min(chunk, allowed - done);
-        }
-        ssize_t n = ::write(fd, bytes.data() + done, chunk);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
+    if (g_saveFailureAfterBytes >= 0 && static_cast<std::uint64_t>(g_saveFailureAfterBytes) < bytes.size()) {
+        // The injected full disk: the bytes before the failure are written, then ENOSPC.
+        if (!WriteAllTo(fd, bytes.data(), static_cast<size_t>(g_saveFailureAfterBytes))) {
             return false;
         }
-        done += static_cast<size_t>(n);
+        errno = ENOSPC;
+        return false;
     }
-    return true;
+    return WriteAllTo(fd, bytes.data(), bytes.size());
 }
 
 // The path the save really replaces: a symbolic link is followed to the file it names, so
@@ -134,6 +122,25 @@ std::string ResolveTarget(const std::string& name)
 }
 
 }  // namespace
+
+bool WriteAllTo(int fd, const char* data, std::size_t size)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (n == 0) {
+                errno = EIO;
+            }
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
 
 void SetSaveFailureAfterBytes(std::int64_t bytes)
 {

@@ -50,6 +50,12 @@ bool SaveNewFile(const std::string& name, const std::string& bytes);
 // save begins after that, so no temporary file is left.
 std::shared_mutex& SaveLock();
 
+// Writes all `size` bytes to the descriptor, writing on after a signal interrupts a write
+// (EINTR). False with errno set when a write fails; a write that takes no byte counts as
+// failed with EIO, so a descriptor that stops taking bytes cannot hold the caller forever.
+bool WriteAllTo(int fd, const char* data, std::size_t size);
+inline bool WriteAllTo(int fd, const std::string& bytes) { return WriteAllTo(fd, bytes.data(), bytes.size()); }
+
 // Test hook: when set, the save's writing step fails after this many bytes as a full disk
 // would (ENOSPC). Negative means no injected failure.
 void SetSaveFailureAfterBytes(std::int64_t bytes);

@@ -2,9 +2,7 @@
 
 #include <chrono>
 
-namespace {
-
-std::uint64_t SplitMix64(std::uint64_t& x)
+std::uint64_t SplitMix64Next(std::uint64_t& x)
 {
     std::uint64_t z = (x += 0x9E3779B97F4A7C15ULL);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
@@ -12,13 +10,11 @@ std::uint64_t SplitMix64(std::uint64_t& x)
     return z ^ (z >> 31);
 }
 
-}  // namespace
-
 void RandomGenerator::Seed(std::uint64_t seed)
 {
     std::uint64_t x = seed;
     for (auto& word : m_state) {
-        word = SplitMix64(x);
+        word = SplitMix64Next(x);
     }
 }
 

@@ -7,6 +7,10 @@
 // from the clock at every start-up; tests and the command line seed it with a fixed value,
 // so the same seed gives the same sequence on every machine (xoshiro256** seeded through
 // splitmix64; unbiased bounded draws by rejection).
+// One step of the SplitMix64 generator: advances `state` by 0x9E3779B97F4A7C15 and returns
+// the new state mixed. It seeds the generator below and makes the command line's batch seeds.
+std::uint64_t SplitMix64Next(std::uint64_t& state);
+
 class RandomGenerator {
 public:
     RandomGenerator() { Seed(0); }

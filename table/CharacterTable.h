@@ -27,10 +27,6 @@ struct CharacterTable {
     bool operator==(const CharacterTable&) const = default;
 };
 
-// The part of `text` before (mode '-') or after (mode '+') the first occurrence of `sep`.
-// When sep does not occur, '-' gives "" and '+' the whole text.
-std::string SplitAtFirst(const std::string& text, const std::string& sep, char mode);
-
 // Loads the set file into rows 0 .. n-1 and sets MaxRow = n - 1 (n: its line count).
 // Raises "ファイル %s は開けません"; a file of more than 101 lines is refused as a whole;
 // a line whose level is not an integer raises "'%s' は整数ではありません". After any error

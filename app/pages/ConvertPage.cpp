@@ -7,8 +7,8 @@
 #include "app/Unit1.h"
 #include "convert/BlockRange.h"
 #include "convert/Conversion.h"
-#include "convert/PictureStream.h"
-#include "convert/SourceImageLoader.h"
+#include "picture/PictureStream.h"
+#include "picture/SourceImageLoader.h"
 #include "document/GridSize.h"
 #include "platform/FileNames.h"
 #include "platform/Files.h"
@@ -199,7 +199,7 @@ void TForm1::Button2Click()
     const int blockSize = SpinEdit2->Value();
     const CharacterTable& table = Table;
     // The picking rule is made ready here, on the window's thread; the work only reads it.
-    const FinePicker* fine = PickingRule();
+    FinePicker* fine = PickingRule();
     // The art is saved beside the picture by the work too, once converted: from then on the
     // command is no longer cancelled (a file half-replaced is never left).
     const std::string besideName = RadioGroup1->ItemIndex() == 1 ? ChangeFileExt(name, ".txt") : std::string();
@@ -359,7 +359,7 @@ void TForm1::RefreshPreview()
     inputs->blockSize = SpinEdit2->LimitedValue();
     inputs->table = Table;
     inputs->random = Random;
-    if (const FinePicker* fine = PickingRule()) {
+    if (FinePicker* fine = PickingRule()) {
         if (!m_previewFine || !(m_previewFineTable == Table)) {
             m_previewFine = std::make_shared<FinePicker>(*fine);
             m_previewFineTable = Table;

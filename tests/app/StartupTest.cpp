@@ -1,6 +1,6 @@
 #include "app/Unit1.h"
-#include "convert/PixelLimit.h"
-#include "convert/SourcePicture.h"
+#include "picture/PixelLimit.h"
+#include "picture/SourcePicture.h"
 #include "platform/Files.h"
 #include "platform/Version.h"
 #include "support/OrdinaryUser.h"

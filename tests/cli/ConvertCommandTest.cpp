@@ -1,6 +1,6 @@
 #include "convert/Conversion.h"
-#include "convert/SourceImageLoader.h"
-#include "document/Document.h"
+#include "picture/SourceImageLoader.h"
+#include "platform/Document.h"
 #include "glyph/FinePickerCache.h"
 #include "platform/ShiftJis.h"
 #include "support/BoundedProcess.h"

@@ -3,7 +3,7 @@
 // bounded time and memory.
 
 #include "convert/Conversion.h"
-#include "convert/SourceImageLoader.h"
+#include "picture/SourceImageLoader.h"
 #include "platform/PlatformError.h"
 #include "support/BadInputs.h"
 #include "support/BoundedProcess.h"

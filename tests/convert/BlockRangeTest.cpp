@@ -45,3 +45,54 @@ TEST(ComputeBlockRange, ShortReferenceLengthsAndTheStartingValue)
 
     EXPECT_THROW(ComputeBlockRange(640, 480, 0, 180), EPlatformError);
 }
+
+TEST(BlockSizing, EachRuleResolvedWithThePictureSize)
+{
+    // 640 x 480: the window's first block under "自動調整" is 3 (above).
+    const struct {
+        BlockSizing sizing;
+        int width, height;
+        int block;
+    } cases[] = {
+        {BlockSizing::Given(5), 640, 480, 5},
+        {BlockSizing::Given(0), 640, 480, 0},
+        {std::nullopt, 640, 480, 3},
+        {std::optional<int> {7}, 640, 480, 7},
+        {BlockSizing::WindowFirst(), 18180, 9090, 100},
+        // 640 div 80 = 8 columns at most: 640 div 8 = 80, so 8 is the smallest block.
+        {BlockSizing::Within(80, 0), 640, 480, 8},
+        {BlockSizing::Within(79, 0), 640, 480, 9},
+        {BlockSizing::Within(0, 40), 640, 480, 12},
+        {BlockSizing::Within(80, 40), 640, 480, 12},
+        {BlockSizing::Within(1000, 1000), 640, 480, 1},
+        {BlockSizing::Within(1, 0), 640, 480, 321},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.sizing.Resolve(c.width, c.height), c.block) << c.width << "x" << c.height << " -> " << c.block;
+    }
+}
+
+TEST(BlockSizing, WithinGivesTheSmallestBlockThatKeepsTheLimits)
+{
+    for (const int width : {1, 7, 100, 641, 4000}) {
+        for (const int columns : {1, 2, 3, 10, 99, 700}) {
+            const int block = BlockSizing::Within(columns, 0).Resolve(width, 50);
+            EXPECT_LE(GridOf(width, 50, block).columns, columns) << width << " " << columns;
+            if (block > 1) {
+                EXPECT_GT(GridOf(width, 50, block - 1).columns, columns) << width << " " << columns;
+            }
+        }
+    }
+}
+
+TEST(GridOf, ColumnsAndRowsLeaveTheRestOut)
+{
+    EXPECT_EQ(GridOf(641, 480, 3).columns, 213);
+    EXPECT_EQ(GridOf(641, 480, 3).rows, 160);
+    EXPECT_EQ(GridOf(2, 5, 3).columns, 0);
+    EXPECT_EQ(GridOf(2, 5, 3).rows, 1);
+    for (const int none : {0, -4}) {
+        EXPECT_EQ(GridOf(640, 480, none).columns, 0);
+        EXPECT_EQ(GridOf(640, 480, none).rows, 0);
+    }
+}

@@ -1,5 +1,5 @@
 #include "convert/Conversion.h"
-#include "convert/Tone.h"
+#include "picture/Tone.h"
 #include "table/Direction.h"
 #include "platform/PlatformError.h"
 

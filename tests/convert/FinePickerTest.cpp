@@ -75,7 +75,7 @@ SourcePicture Drawing(int side, Inside inside, int dark = 0, int light = 255)
     return Grey(side, side, tones);
 }
 
-std::string Convert(const SourcePicture& picture, int blockSize, const FinePicker& picker, std::uint64_t seed = 1)
+std::string Convert(const SourcePicture& picture, int blockSize, FinePicker& picker, std::uint64_t seed = 1)
 {
     CharacterTable table;  // the fine rule picks from the picker's characters alone
     RandomGenerator random;
@@ -85,8 +85,14 @@ std::string Convert(const SourcePicture& picture, int blockSize, const FinePicke
     return document.Text();
 }
 
+// With a picker made for this conversion alone.
+std::string Convert(const SourcePicture& picture, int blockSize, FinePicker&& picker, std::uint64_t seed = 1)
+{
+    return Convert(picture, blockSize, picker, seed);
+}
+
 // The mean ink of the characters of an art text (lines end with CR LF), by their marks.
-double MeanInk(const std::string& art, const FinePicker& picker)
+double MeanInk(const std::string& art, FinePicker& picker)
 {
     std::map<std::string, float> inkOf;
     for (std::size_t i = 0; i < picker.Size(); ++i) {
@@ -120,7 +126,7 @@ double LeftLean(const GlyphInk& glyph)
 
 TEST(FineRule, FlatAreasKeepTheirMeanTone)
 {
-    const FinePicker picker(MarkedGlyphs(), 50);
+    FinePicker picker(MarkedGlyphs(), 50);
     for (const int tone : {0, 37, 100, 128, 201, 250, 255}) {
         // Blocks smaller than the finest grid (1 to 3), of it, and not divisible by it.
         for (const int blockSize : {1, 2, 3, 4, 5, 8}) {
@@ -136,7 +142,7 @@ TEST(FineRule, FlatAreasKeepTheirMeanTone)
 
 TEST(FineRule, ABlockTakesTheCharacterWhoseInkLeansItsWay)
 {
-    const FinePicker picker(MarkedGlyphs(), 50);
+    FinePicker picker(MarkedGlyphs(), 50);
     struct Case {
         const char* mark;
         bool (*dark)(int x, int y, int side);
@@ -155,7 +161,7 @@ TEST(FineRule, ABlockTakesTheCharacterWhoseInkLeansItsWay)
         crowd.push_back(GlyphInk::Flat({static_cast<char>(0xE0 + i / 100), static_cast<char>(0x40 + i % 100)},
                                        static_cast<float>(i) / 12.0F));
     }
-    const FinePicker crowded(crowd, 50);
+    FinePicker crowded(crowd, 50);
     for (const Case& c : cases) {
         // Block 2 compares the 4 pixels; 7 and 8 compare 4 x 4 sub-cells, 7 of uneven sizes.
         for (const int side : {2, 7, 8}) {
@@ -181,7 +187,7 @@ TEST(FineRule, ABlockTakesTheCharacterWhoseInkLeansItsWay)
     table.KanjiTable[21][2] = Utf8ToSjis("コ");
     table.KanjiTable[22][0] = Utf8ToSjis("川");
     FinePickerCache cache;
-    const FinePicker& measured = cache.For(table);
+    FinePicker& measured = cache.For(table);
     ASSERT_EQ(measured.Size(), 4U);
     for (const int side : {2, 4, 16}) {
         const std::string art = Convert(Drawing(side, [&](int x, int) { return 8 * x < 3 * side; }), side, measured);
@@ -203,7 +209,7 @@ TEST(FineRule, ABlockTakesTheCharacterWhoseInkLeansItsWay)
 TEST(FineRule, BlocksOfFourOrMorePixelsTellDetailFinerThanQuadrants)
 {
     // MaxRow 100: black stands for 100 % ink, tone 171 for 33 %.
-    const FinePicker picker(MiddleAndRim(), 100);
+    FinePicker picker(MiddleAndRim(), 100);
     ASSERT_NEAR(picker.MeanInk(0), 25, 1e-4);
     ASSERT_NEAR(picker.MeanInk(1), 25, 1e-4);
     // A block black in the middle quarter of its area, or grey at the rim around it.
@@ -220,7 +226,7 @@ TEST(FineRule, BlocksOfFourOrMorePixelsTellDetailFinerThanQuadrants)
 
 TEST(FineRule, IsDeterministicAndDrawsNoRandomNumber)
 {
-    const FinePicker picker(MarkedGlyphs(), 50);
+    FinePicker picker(MarkedGlyphs(), 50);
     std::mt19937 noise(5);
     std::vector<int> tones(60 * 45);
     for (int& t : tones) {
@@ -243,7 +249,7 @@ TEST(FineRule, IsDeterministicAndDrawsNoRandomNumber)
 
 TEST(FineRule, AnEmptyTableIsRefusedAtTheFirstBlock)
 {
-    const FinePicker empty({}, 50);
+    FinePicker empty({}, 50);
     CharacterTable table;
     RandomGenerator random;
     Document document;
@@ -268,7 +274,7 @@ TEST(FineRule, MeasuredInksAreKeptOnDiskAndADamagedFileIsMeasuredAgain)
     table.KanjiTable[21][1] = Utf8ToSjis("匚");
     table.KanjiTable[30][0] = Utf8ToSjis("川");
     using Inks = std::vector<std::array<float, kInkSquares>>;
-    const auto inksOf = [&](const FinePicker& picker) {
+    const auto inksOf = [&](FinePicker& picker) {
         Inks inks;
         for (std::size_t i = 0; i < picker.Size(); ++i) {
             inks.push_back(picker.Glyph(static_cast<int>(i)).ink);

@@ -2,7 +2,8 @@
 // gives: the same lines, the same generator state after, the same error after the same lines.
 
 #include "convert/PictureFileConversion.h"
-#include "convert/PictureSource.h"
+#include "convert/ToneRowLoop.h"
+#include "picture/PictureSource.h"
 #include "platform/PlatformError.h"
 #include "platform/RandomGenerator.h"
 #include "support/TempFolder.h"

@@ -2,10 +2,10 @@
 // pixel limit that --max-pixels lowers, through the real tessarune-cli as a shell user runs
 // it, and the stream reading the window uses, which must never hang.
 
-#include "convert/PictureStream.h"
-#include "convert/PixelLimit.h"
-#include "convert/SourceImageLoader.h"
-#include "convert/SourcePicture.h"
+#include "picture/PictureStream.h"
+#include "picture/PixelLimit.h"
+#include "picture/SourceImageLoader.h"
+#include "picture/SourcePicture.h"
 #include "document/SettingsFile.h"
 #include "platform/PlatformError.h"
 #include "support/BoundedProcess.h"

@@ -3,8 +3,8 @@
 // and JPEG kinds the decoder refuses. Each file goes through the command line (the real
 // binary, converting while it decodes) and through the window's loading (LoadSourceImage).
 
-#include "convert/JpegDecoder.h"
-#include "convert/SourceImageLoader.h"
+#include "picture/JpegDecoder.h"
+#include "picture/SourceImageLoader.h"
 #include "support/BoundedProcess.h"
 #include "support/TempFolder.h"
 

@@ -1,8 +1,8 @@
 #include "convert/BlockClassifier.h"
-#include "convert/FastTone.h"
-#include "convert/SourcePicture.h"
-#include "convert/Tone.h"
-#include "convert/ToneRows.h"
+#include "picture/FastTone.h"
+#include "picture/SourcePicture.h"
+#include "picture/Tone.h"
+#include "picture/ToneRows.h"
 #include "table/Direction.h"
 #include "platform/PlatformError.h"
 

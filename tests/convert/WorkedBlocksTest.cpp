@@ -5,9 +5,9 @@
 
 #include "convert/BlockClassifier.h"
 #include "convert/Conversion.h"
-#include "convert/FastTone.h"
-#include "convert/Tone.h"
-#include "convert/ToneRows.h"
+#include "picture/FastTone.h"
+#include "picture/Tone.h"
+#include "picture/ToneRows.h"
 #include "table/Direction.h"
 
 #include "convert/PictureFixtures.h"

@@ -2,7 +2,7 @@
 // command-line tool's trim, render and build-table give their message or do their work, in
 // bounded time and memory, and a refused file leaves the document as it was.
 
-#include "document/Document.h"
+#include "platform/Document.h"
 #include "platform/PlatformError.h"
 #include "support/BadInputs.h"
 #include "support/BoundedProcess.h"

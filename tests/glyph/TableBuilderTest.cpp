@@ -1,4 +1,4 @@
-#include "document/Document.h"
+#include "platform/Document.h"
 #include "glyph/GlyphMeasure.h"
 #include "glyph/TableBuilder.h"
 #include "platform/Files.h"

@@ -131,3 +131,12 @@ TEST(RandomGenerator, DrawsWhatThePublishedAlgorithmDraws)
         EXPECT_EQ(prepared.Next(INT_MAX), plain.Next(INT_MAX));
     }
 }
+
+TEST(RandomGenerator, SharedSplitMixStepGivesThePublishedOutputs)
+{
+    // The one step the generator's seeding and the command line's batch seeds share.
+    std::uint64_t state = 1234567;
+    for (const std::uint64_t expected : {6457827717110365317ULL, 3203168211198807973ULL, 9817491932198370423ULL}) {
+        EXPECT_EQ(SplitMix64Next(state), expected);
+    }
+}

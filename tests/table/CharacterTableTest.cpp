@@ -1,6 +1,7 @@
 #include "platform/PlatformError.h"
 #include "support/TempFolder.h"
 #include "table/CharacterTable.h"
+#include "platform/SplitText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "GlyphPageFixture.h"
-#include "document/Document.h"
+#include "platform/Document.h"
 #include "platform/Files.h"
 
 #include <QClipboard>

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "cli/ArtFormats.h"
+#include "cli/PictureInput.h"
+#include "convert/BlockRange.h"
+#include "convert/CharacterPicking.h"
+#include "convert/FinePicker.h"
+#include "platform/RandomGenerator.h"
+#include "table/CharacterTable.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// tessarune-cli convert's one picture: its settings, its conversion into the art's bytes, and
+// the -v report. The batch (ConvertBatch.h) runs this for each of its pictures.
+
+// What tessarune-cli convert was asked for.
+struct ConvertSettings {
+    std::string setFile = "MSG.dll";
+    std::optional<int> blockSize;
+    int columns = 0;  // 0: not limited
+    int rows = 0;
+    std::optional<std::uint64_t> seed;
+    CharacterPicking picking = CharacterPicking::Standard;  // --pick
+    bool autoOrient = true;  // false: --no-auto-orient
+    bool invert = false;     // --invert: the tones inverted before the characters are picked
+    std::int64_t maxPixels = 0;  // --max-pixels; 0: the full limit (SourcePicture::kMaxPixels)
+    TextStyle style;
+    ArtFormat format = ArtFormat::Text;
+    DrawSize size;
+    std::string out;     // one picture: "" or "-" is standard output
+    std::string outdir;  // a batch: "" writes beside each picture
+    bool recursive = false;
+    bool force = false;  // a batch replaces files that were there before it
+    int jobs = 0;  // 0: the number of processors
+    bool quiet = false;
+    bool verbose = false;
+};
+
+struct ConvertedArt {
+    std::string bytes;  // in the chosen format
+    int blockSize = 0;
+};
+
+// Converts one picture with the random generator as it stands; nothing is written. A
+// picture that is a stream (picture/PictureStream.h) is read whole first, waiting for its
+// writer. The block size is --block's, or the one --columns / --rows give, or the window's
+// default (SizingOf), decided by the conversion once it has read the picture's header.
+// fine: the fine rule's picker (nullptr: the standard rule); picking changes it, so each
+// thread needs its own (FinePicker). threads: as ConvertPictureFile takes it (0: a second
+// reading thread when the process may use two processors, 1: this thread alone).
+ConvertedArt ConvertOnePicture(const ConvertSettings& settings, const CharacterTable& table, const PictureInput& picture,
+                               RandomGenerator& random, FinePicker* fine = nullptr, int threads = 0);
+
+// The block sizing the settings ask for: --block N as given; --columns / --rows the smallest
+// block that keeps the art within them; else the block the window starts with.
+BlockSizing SizingOf(const ConvertSettings& settings);
+
+// "tessarune-cli convert: NAME: block size N, seed S", for -v.
+std::string PictureReport(const PictureInput& picture, const ConvertedArt& art, std::optional<std::uint64_t> seed);
