@@ -326,7 +326,7 @@ int RunSingle(const ConvertSettings& settings, const std::string& name)
     } else {
         random.SeedFromClock();
     }
-    FinePickerCache fineCache;
+    FinePickerCache fineCache(FinePickerCache::DefaultInkFolder(), PrepareArtDrawing);
     const FinePicker* fine = settings.fine ? &fineCache.For(table) : nullptr;
     const ConvertedArt art = ConvertOnePicture(settings, table, picture, random, fine);
     if (settings.verbose) {
