@@ -12,15 +12,15 @@
 // The fine rule's picker for a character table, with every character's ink on kInkGrid x
 // kInkGrid squares measured as the art is seen: each character drawn by the program's own
 // renderer (the export's and the preview's, antialiased, in the grid font fitted to the cell)
-// in cells of 12 and 16 pixels, the text area's size, and the two averaged. The 1-bit glyph
+// in cells of 12 and 16 pixels (16: the text area's size), the two averaged. The 1-bit glyph
 // on the 133-pixel measuring cell, which the table's densities come from, inks thin strokes
 // differently from a drawing of a few pixels, and art picked by its ink looked right only at
 // that size. Characters are measured once, the first time a table holds them; the picker is
 // made again only when the table's characters or MaxRow change, so converting many pictures
 // with one table measures nothing after the first.
 //
-// Measuring all of a default table's characters takes a few tenths of a second, longer than
-// converting a large photograph, so the inks are also kept on disk, in the file
+// Measuring all of a default table's characters takes about 0.7 s of processor time, longer
+// than converting a large photograph, so the inks are also kept on disk, in the file
 // "glyph-ink" of `diskFolder`, named by the font file they were measured with (its path,
 // size and modification time) and the measuring cell's size. A file that is missing, damaged,
 // or of another font or an older program is measured anew and replaced; failing to read or
