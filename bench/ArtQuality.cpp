@@ -4,30 +4,45 @@
 // usage: ArtQuality [--montage PICTURE OUT.png] OLD.dll NEW.dll PICTURE...
 //
 // Each picture (bigger ones first scaled to 1600 pixels on the longer side) is converted at
-// the block size N the window starts with for it. The art is drawn back in the measuring
-// font: each character's glyph on the measuring cell, its 133 x 133 square averaged down to
-// N x N pixels, so a cell inking 40 % becomes tone 255 x 0.6. Picture and drawing are both
-// blurred (Gaussian, sigma one cell and half a cell), the drawing's tones fitted to the
-// picture's by one least-squares line per picture and rule (no character inks 100 %), and
-// compared by SSIM (11 x 11 Gaussian window, sigma 1.5), mean absolute tone error, and the
-// agreement of edge directions: mean cos 2(angle difference) of the Sobel gradients at the
-// picture's strongest 5 % of edges (after the half-cell blur), 1 when every edge runs the
-// same way in the art, 0 for no relation.
+// the block size N the window starts with for it. The art is then drawn back in two ways,
+// each brought to N x N pixels a character so that it lies over the picture's own pixels:
 //
-// --montage also writes part of one picture's art side by side, each character drawn in a
-// 10-pixel cell so the characters can be told apart: old table, new table, fine rule.
+//   133 px   each character's glyph on the measuring cell, 1 bit a pixel, its 133 x 133
+//            square averaged down to N x N (a cell inking 40 % becomes tone 255 x 0.6): the
+//            ink the table and the fine rule measure;
+//   8, 12, 16 px, export
+//            the art as a screen and the export show it: drawn by the program's own renderer
+//            (RenderArtGrid, antialiased IPAGothic fitted to the cell as the export fits it)
+//            at that many pixels a character, "export" at the cell the 1280 x 960 export
+//            (960 x 1280 for art of fewer columns than rows) gives this art, then each pixel
+//            of the N x N cells the area-weighted mean of the drawing's pixels it covers.
+//
+// Picture and drawing are both blurred (Gaussian, sigma one cell and half a cell), the
+// drawing's tones fitted to the picture's by one least-squares line per picture, rule and
+// drawing (no character inks 100 %), and compared by SSIM (11 x 11 Gaussian window, sigma
+// 1.5), mean absolute tone error, and the agreement of edge directions: mean cos 2(angle
+// difference) of the Sobel gradients at the picture's strongest 5 % of edges (after the
+// half-cell blur), 1 when every edge runs the same way in the art, 0 for no relation.
+//
+// --montage also writes part of one picture's art side by side as the program draws it at 12
+// pixels a character: old table, new table, fine rule.
 
 #include "convert/BlockRange.h"
 #include "convert/Conversion.h"
 #include "convert/FinePicker.h"
+#include "document/ArtRender.h"
+#include "document/JpegExport.h"
+#include "document/PainterArtCanvas.h"
 #include "picture/SourceImageLoader.h"
 #include "picture/Tone.h"
 #include "platform/Document.h"
 #include "glyph/FinePickerCache.h"
 #include "glyph/MeasuringCell.h"
 #include "platform/FileNames.h"
+#include "platform/FontSubstitution.h"
 #include "table/CharacterTable.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -131,28 +146,6 @@ double MeanAbsoluteError(const Plane& a, const Plane& b)
     return s / static_cast<double>(a.v.size());
 }
 
-double Ssim(const Plane& x, const Plane& y)
-{
-    Plane xx = MakePlane(x.width, x.height);
-    Plane yy = xx;
-    Plane xy = xx;
-    for (std::size_t i = 0; i < x.v.size(); ++i) {
-        xx.v[i] = x.v[i] * x.v[i];
-        yy.v[i] = y.v[i] * y.v[i];
-        xy.v[i] = x.v[i] * y.v[i];
-    }
-    const Plane mx = Blur(x, 1.5), my = Blur(y, 1.5), mxx = Blur(xx, 1.5), myy = Blur(yy, 1.5), mxy = Blur(xy, 1.5);
-    const double c1 = (0.01 * 255) * (0.01 * 255);
-    const double c2 = (0.03 * 255) * (0.03 * 255);
-    double sum = 0;
-    for (std::size_t i = 0; i < x.v.size(); ++i) {
-        const double ux = mx.v[i], uy = my.v[i];
-        const double vx = mxx.v[i] - ux * ux, vy = myy.v[i] - uy * uy, cxy = mxy.v[i] - ux * uy;
-        sum += ((2 * ux * uy + c1) * (2 * cxy + c2)) / ((ux * ux + uy * uy + c1) * (vx + vy + c2));
-    }
-    return sum / static_cast<double>(x.v.size());
-}
-
 void Sobel(const Plane& p, int x, int y, double& gx, double& gy)
 {
     const auto v = [&](int dx, int dy) { return static_cast<double>(p.at(x + dx, y + dy)); };
@@ -160,31 +153,77 @@ void Sobel(const Plane& p, int x, int y, double& gx, double& gy)
     gy = (v(-1, 1) + 2 * v(0, 1) + v(1, 1)) - (v(-1, -1) + 2 * v(0, -1) + v(1, -1));
 }
 
-double EdgeAgreement(const Plane& picture, const Plane& art)
-{
-    std::vector<std::pair<double, std::size_t>> strength;
-    for (int y = 1; y + 1 < picture.height; ++y) {
-        for (int x = 1; x + 1 < picture.width; ++x) {
-            double gx = 0, gy = 0;
-            Sobel(picture, x, y, gx, gy);
-            strength.emplace_back(gx * gx + gy * gy, static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) + static_cast<std::size_t>(x));
+// The picture's side of the comparisons at one blur, the same for every rule and drawing.
+struct Reference {
+    Plane blurred;
+    Plane mean, meanSquares;          // SSIM's window over `blurred`
+    std::vector<std::size_t> edges;   // the strongest 5 % of edges (after the half-cell blur)
+    std::vector<double> edgeAngles;
+
+    Reference(const Plane& picture, double sigma, bool withEdges)
+    {
+        blurred = Blur(picture, sigma);
+        Plane squares = blurred;
+        for (float& v : squares.v) {
+            v *= v;
+        }
+        mean = Blur(blurred, 1.5);
+        meanSquares = Blur(squares, 1.5);
+        if (!withEdges) {
+            return;
+        }
+        std::vector<std::pair<double, std::size_t>> strength;
+        for (int y = 1; y + 1 < blurred.height; ++y) {
+            for (int x = 1; x + 1 < blurred.width; ++x) {
+                double gx = 0, gy = 0;
+                Sobel(blurred, x, y, gx, gy);
+                strength.emplace_back(gx * gx + gy * gy, static_cast<std::size_t>(y) * static_cast<std::size_t>(blurred.width) + static_cast<std::size_t>(x));
+            }
+        }
+        const std::size_t keep = std::max<std::size_t>(1, strength.size() / 20);
+        std::nth_element(strength.begin(), strength.begin() + static_cast<std::ptrdiff_t>(keep), strength.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (std::size_t i = 0; i < keep && i < strength.size(); ++i) {
+            const std::size_t at = strength[i].second;
+            double px = 0, py = 0;
+            Sobel(blurred, static_cast<int>(at % static_cast<std::size_t>(blurred.width)),
+                  static_cast<int>(at / static_cast<std::size_t>(blurred.width)), px, py);
+            edges.push_back(at);
+            edgeAngles.push_back(std::atan2(py, px));
         }
     }
-    const std::size_t keep = std::max<std::size_t>(1, strength.size() / 20);
-    std::nth_element(strength.begin(), strength.begin() + static_cast<std::ptrdiff_t>(keep), strength.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
-    double sum = 0;
-    for (std::size_t i = 0; i < keep; ++i) {
-        const int x = static_cast<int>(strength[i].second % static_cast<std::size_t>(picture.width));
-        const int y = static_cast<int>(strength[i].second / static_cast<std::size_t>(picture.width));
-        double px = 0, py = 0, ax = 0, ay = 0;
-        Sobel(picture, x, y, px, py);
-        Sobel(art, x, y, ax, ay);
-        const double pa = std::atan2(py, px);
-        const double aa = std::atan2(ay, ax);
-        sum += (ax == 0 && ay == 0) ? 0.0 : std::cos(2 * (pa - aa));
+};
+
+double Ssim(const Reference& x, const Plane& y)
+{
+    Plane yy = MakePlane(y.width, y.height);
+    Plane xy = yy;
+    for (std::size_t i = 0; i < y.v.size(); ++i) {
+        yy.v[i] = y.v[i] * y.v[i];
+        xy.v[i] = x.blurred.v[i] * y.v[i];
     }
-    return sum / static_cast<double>(keep);
+    const Plane my = Blur(y, 1.5), myy = Blur(yy, 1.5), mxy = Blur(xy, 1.5);
+    const double c1 = (0.01 * 255) * (0.01 * 255);
+    const double c2 = (0.03 * 255) * (0.03 * 255);
+    double sum = 0;
+    for (std::size_t i = 0; i < y.v.size(); ++i) {
+        const double ux = x.mean.v[i], uy = my.v[i];
+        const double vx = x.meanSquares.v[i] - ux * ux, vy = myy.v[i] - uy * uy, cxy = mxy.v[i] - ux * uy;
+        sum += ((2 * ux * uy + c1) * (2 * cxy + c2)) / ((ux * ux + uy * uy + c1) * (vx + vy + c2));
+    }
+    return sum / static_cast<double>(y.v.size());
+}
+
+double EdgeAgreement(const Reference& picture, const Plane& art)
+{
+    double sum = 0;
+    for (std::size_t i = 0; i < picture.edges.size(); ++i) {
+        const std::size_t at = picture.edges[i];
+        double ax = 0, ay = 0;
+        Sobel(art, static_cast<int>(at % static_cast<std::size_t>(art.width)), static_cast<int>(at / static_cast<std::size_t>(art.width)), ax, ay);
+        sum += (ax == 0 && ay == 0) ? 0.0 : std::cos(2 * (picture.edgeAngles[i] - std::atan2(ay, ax)));
+    }
+    return picture.edges.empty() ? 0.0 : sum / static_cast<double>(picture.edges.size());
 }
 
 // Glyphs of the measuring font averaged down to n x n tones, per character.
@@ -235,22 +274,99 @@ Plane DrawArt(const Document& art, int n, int columns, int rows, GlyphTiles& til
     return p;
 }
 
-struct Scores {
-    double ssimCell = 0, ssimHalf = 0, errorCell = 0, errorHalf = 0, edges = 0;
+// The art as the program draws it at `cell` pixels a character (RenderArtGrid on a white
+// bitmap, as the export draws its grid), grey.
+QImage RenderArtAt(const Document& art, int cell, int columns, int rows)
+{
+    QImage image(columns * cell, rows * cell, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        PainterArtCanvas canvas(painter, 96);  // the export's bitmap: 96 dots an inch
+        RenderArtGrid(canvas, image.width(), image.height(), art, kMsGothic);
+    }
+    return image.convertToFormat(QImage::Format_Grayscale8);
+}
+
+// Along one axis, the source pixels each of `to` pixels covers when `from` pixels are spread
+// over them, with the share of each (the shares of a pixel add up to 1).
+struct Spans {
+    std::vector<std::size_t> first;  // into pixel/weight, one more entry at the end
+    std::vector<int> pixel;
+    std::vector<float> weight;
 };
 
-Scores Score(const Plane& picture, const Plane& drawn, int n)
+Spans AreaSpans(int from, int to)
+{
+    Spans s;
+    const double scale = static_cast<double>(from) / to;
+    for (int j = 0; j < to; ++j) {
+        s.first.push_back(s.pixel.size());
+        const double lo = j * scale, hi = (j + 1) * scale;
+        for (int p = static_cast<int>(std::floor(lo)); p < hi && p < from; ++p) {
+            const double overlap = std::min(hi, p + 1.0) - std::max(lo, static_cast<double>(p));
+            if (overlap > 0) {
+                s.pixel.push_back(p);
+                s.weight.push_back(static_cast<float>(overlap / scale));
+            }
+        }
+    }
+    s.first.push_back(s.pixel.size());
+    return s;
+}
+
+// A grey picture brought to width x height, each pixel the area-weighted mean of those it covers.
+Plane Resample(const QImage& grey, int width, int height)
+{
+    const Spans across = AreaSpans(grey.width(), width);
+    const Spans down = AreaSpans(grey.height(), height);
+    Plane rows = MakePlane(width, grey.height());
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* line = grey.constScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            float s = 0;
+            for (std::size_t k = across.first[static_cast<std::size_t>(x)]; k < across.first[static_cast<std::size_t>(x) + 1]; ++k) {
+                s += across.weight[k] * static_cast<float>(line[across.pixel[k]]);
+            }
+            rows.at(x, y) = s;
+        }
+    }
+    Plane out = MakePlane(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (std::size_t k = down.first[static_cast<std::size_t>(y)]; k < down.first[static_cast<std::size_t>(y) + 1]; ++k) {
+            const float w = down.weight[k];
+            for (int x = 0; x < width; ++x) {
+                out.at(x, y) += w * rows.at(x, down.pixel[k]);
+            }
+        }
+    }
+    return out;
+}
+
+struct Scores {
+    double ssimCell = 0, ssimHalf = 0, errorCell = 0, errorHalf = 0, edges = 0;
+
+    void Add(const Scores& s)
+    {
+        ssimCell += s.ssimCell;
+        ssimHalf += s.ssimHalf;
+        errorCell += s.errorCell;
+        errorHalf += s.errorHalf;
+        edges += s.edges;
+    }
+};
+
+Scores Score(const Reference& cell, const Reference& half, const Plane& drawn, int n)
 {
     Scores s;
-    for (const bool half : {false, true}) {
-        const double sigma = half ? n / 2.0 : n;
-        const Plane p = Blur(picture, sigma);
-        Plane a = Blur(drawn, sigma);
-        FitTones(a, p);
-        (half ? s.ssimHalf : s.ssimCell) = Ssim(p, a);
-        (half ? s.errorHalf : s.errorCell) = MeanAbsoluteError(p, a);
-        if (half) {
-            s.edges = EdgeAgreement(p, a);
+    for (const bool isHalf : {false, true}) {
+        const Reference& reference = isHalf ? half : cell;
+        Plane a = Blur(drawn, isHalf ? n / 2.0 : n);
+        FitTones(a, reference.blurred);
+        (isHalf ? s.ssimHalf : s.ssimCell) = Ssim(reference, a);
+        (isHalf ? s.errorHalf : s.errorCell) = MeanAbsoluteError(reference.blurred, a);
+        if (isHalf) {
+            s.edges = EdgeAgreement(reference, a);
         }
     }
     return s;
@@ -271,22 +387,14 @@ QImage LoadPicture(const std::string& path)
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-QImage ToImage(const Plane& p)
-{
-    QImage image(p.width, p.height, QImage::Format_Grayscale8);
-    for (int y = 0; y < p.height; ++y) {
-        uchar* line = image.scanLine(y);
-        for (int x = 0; x < p.width; ++x) {
-            line[x] = static_cast<uchar>(std::clamp(p.at(x, y), 0.0F, 255.0F));
-        }
-    }
-    return image;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string montagePicture, montageOut;
     if (args.size() >= 3 && args[0] == "--montage") {
@@ -304,10 +412,17 @@ int main(int argc, char** argv)
     FinePickerCache cache;
     FinePicker& fine = cache.For(newTable);
     GlyphTiles tiles;
-    const char* names[3] = {"standard, old table", "standard, new table", "fine, new table"};
-    Scores total[3];
+    constexpr int kRules = 3;
+    const char* names[kRules] = {"standard, old table", "standard, new table", "fine, new table"};
+    // The drawings: 0 the 133-pixel measuring cell, else pixels a character; the last one the
+    // export's cell, found per picture.
+    constexpr int kDrawings = 5;
+    const int fixedCells[kDrawings] = {0, 8, 12, 16, -1};
+    const char* drawingNames[kDrawings] = {"133 px", "8 px", "12 px", "16 px", "export"};
+    Scores total[kRules][kDrawings];
     int pictures = 0;
-    std::printf("%-28s %5s %5s | %-20s | ssim 1 cell | ssim 1/2 | tone err 1 | tone err 1/2 | edges\n", "picture", "size", "N", "rule");
+    std::printf("%-20s %9s %3s | %-20s | %-11s | ssim 1 cell | ssim 1/2 | tone err 1 | tone err 1/2 | edges\n", "picture",
+                "size", "N", "rule", "drawing");
     for (std::size_t i = 2; i < args.size(); ++i) {
         const QImage image = LoadPicture(args[i]);
         if (image.isNull()) {
@@ -323,41 +438,51 @@ int main(int argc, char** argv)
                 tones.at(x, y) = static_cast<float>(PixelTone(picture.Pixel(x, y)));
             }
         }
-        Plane drawn[3];
-        Document arts[3];
-        for (int rule = 0; rule < 3; ++rule) {
+        const Reference cellReference(tones, n, false);
+        const Reference halfReference(tones, n / 2.0, true);
+        const QSize exportSize = ArtPictureSize(columns, rows);
+        const int exportCell = ComputeArtGeometry(columns, rows, exportSize.width(), exportSize.height()).cell;
+        Document arts[kRules];
+        for (int rule = 0; rule < kRules; ++rule) {
             RandomGenerator random;
             random.Seed(12345);
             Document& art = arts[rule];
             ConvertPicture(picture, n, rule == 0 ? oldTable : newTable, random, art, rule == 2 ? &fine : nullptr);
-            drawn[rule] = DrawArt(art, n, columns, rows, tiles);
-            const Scores s = Score(tones, drawn[rule], n);
-            std::printf("%-28.28s %5dx%-5d %3d | %-20s | %11.4f | %8.4f | %10.2f | %12.2f | %5.3f\n",
-                        rule == 0 ? ExtractFileName(args[i]).c_str() : "", image.width(), image.height(), n, names[rule],
-                        s.ssimCell, s.ssimHalf, s.errorCell, s.errorHalf, s.edges);
-            total[rule].ssimCell += s.ssimCell;
-            total[rule].ssimHalf += s.ssimHalf;
-            total[rule].errorCell += s.errorCell;
-            total[rule].errorHalf += s.errorHalf;
-            total[rule].edges += s.edges;
+            for (int d = 0; d < kDrawings; ++d) {
+                const int cell = fixedCells[d] < 0 ? exportCell : fixedCells[d];
+                const Plane drawn = cell == 0 ? DrawArt(art, n, columns, rows, tiles)
+                                              : Resample(RenderArtAt(art, cell, columns, rows), columns * n, rows * n);
+                const Scores s = Score(cellReference, halfReference, drawn, n);
+                char drawing[32];
+                if (fixedCells[d] < 0) {
+                    std::snprintf(drawing, sizeof(drawing), "export %d px", exportCell);
+                } else {
+                    std::snprintf(drawing, sizeof(drawing), "%s", drawingNames[d]);
+                }
+                std::printf("%-20.20s %4dx%-4d %3d | %-20s | %-11s | %11.4f | %8.4f | %10.2f | %12.2f | %5.3f\n",
+                            rule == 0 && d == 0 ? ExtractFileName(args[i]).c_str() : "", image.width(), image.height(), n,
+                            d == 0 ? names[rule] : "", drawing, s.ssimCell, s.ssimHalf, s.errorCell, s.errorHalf, s.edges);
+                total[rule][d].Add(s);
+            }
         }
         std::fflush(stdout);
         ++pictures;
         if (args[i] == montagePicture) {
-            // At most 56 x 42 cells around 45 % across and 30 % down, where a portrait's face is.
-            const int cropColumns = std::min(columns, 56), cropRows = std::min(rows, 42);
+            // At most 40 x 30 cells around 45 % across and 30 % down, where a portrait's face
+            // is, each rule's art drawn as the program draws it at 12 pixels a character.
+            const int cropColumns = std::min(columns, 40), cropRows = std::min(rows, 30);
             const int left = std::clamp(columns * 45 / 100 - cropColumns / 2, 0, columns - cropColumns);
             const int top = std::clamp(rows * 30 / 100 - cropRows / 2, 0, rows - cropRows);
-            const int cell = 10, gap = 12;
-            QImage montage(3 * cropColumns * cell + 2 * gap, cropRows * cell, QImage::Format_Grayscale8);
+            const int cell = 12, gap = 12;
+            QImage montage(kRules * cropColumns * cell + (kRules - 1) * gap, cropRows * cell, QImage::Format_Grayscale8);
             montage.fill(255);
             QPainter painter(&montage);
-            for (int rule = 0; rule < 3; ++rule) {
+            for (int rule = 0; rule < kRules; ++rule) {
                 Document crop;
                 for (int r = top; r < top + cropRows; ++r) {
                     crop.Append(arts[rule].Line(r).substr(2 * static_cast<std::size_t>(left), 2 * static_cast<std::size_t>(cropColumns)));
                 }
-                painter.drawImage(rule * (cropColumns * cell + gap), 0, ToImage(DrawArt(crop, cell, cropColumns, cropRows, tiles)));
+                painter.drawImage(rule * (cropColumns * cell + gap), 0, RenderArtAt(crop, cell, cropColumns, cropRows));
             }
             painter.end();
             montage.save(QString::fromStdString(montageOut));
@@ -366,11 +491,15 @@ int main(int argc, char** argv)
     if (pictures == 0) {
         return 1;
     }
-    std::printf("\naverages over %d pictures\n", pictures);
-    for (int rule = 0; rule < 3; ++rule) {
-        std::printf("%-20s | ssim 1 cell %.4f | ssim 1/2 %.4f | tone err 1 %.2f | tone err 1/2 %.2f | edges %.3f\n",
-                    names[rule], total[rule].ssimCell / pictures, total[rule].ssimHalf / pictures,
-                    total[rule].errorCell / pictures, total[rule].errorHalf / pictures, total[rule].edges / pictures);
+    std::printf("\naverages over %d pictures (the export's cell differs from picture to picture)\n", pictures);
+    std::printf("%-20s | %-8s | ssim 1 cell | ssim 1/2 | tone err 1 | tone err 1/2 | edges\n", "rule", "drawing");
+    for (int rule = 0; rule < kRules; ++rule) {
+        for (int d = 0; d < kDrawings; ++d) {
+            const Scores& t = total[rule][d];
+            std::printf("%-20s | %-8s | %11.4f | %8.4f | %10.2f | %12.2f | %5.3f\n", d == 0 ? names[rule] : "",
+                        drawingNames[d], t.ssimCell / pictures, t.ssimHalf / pictures, t.errorCell / pictures,
+                        t.errorHalf / pictures, t.edges / pictures);
+        }
     }
     return 0;
 }

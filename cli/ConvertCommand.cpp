@@ -74,7 +74,7 @@ const CommandOptions kConvertCommand{
          "seed is derived from S and its name (see below)"},
         {"--pick", nullptr, "RULE",
          "how characters are picked: standard (default) by each block's darkness and direction, a random one of "
-         "the table cell's characters; fine by the ink of each character measured in the measuring font, the "
+         "the table cell's characters; fine by the ink of each character as the program draws it (antialiased, 12 and 16 pixels), the "
          "nearest to the block's tones on up to 4 x 4 parts of it, with the tone error carried to the "
          "neighbouring blocks (no random choice, so --seed makes no difference)"},
         {"--invert", nullptr, nullptr,
@@ -328,7 +328,7 @@ int RunSingle(const ConvertSettings& settings, const std::string& name)
     } else {
         random.SeedFromClock();
     }
-    FinePickerCache fineCache;
+    FinePickerCache fineCache(FinePickerCache::DefaultInkFolder(), PrepareArtDrawing);
     FinePicker* fine = fineCache.PickerFor(settings.picking, table);
     const ConvertedArt art = ConvertOnePicture(settings, table, picture, random, fine);
     if (settings.verbose) {

@@ -1,8 +1,14 @@
 #include "glyph/FinePickerCache.h"
 
+#include "document/ArtRender.h"
+#include "document/PainterArtCanvas.h"
 #include "platform/Files.h"
 #include "platform/FontSubstitution.h"
 #include "platform/PlatformError.h"
+#include "platform/ShiftJis.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +20,9 @@
 
 namespace {
 
-constexpr const char* kInkFileMagic = "tessarune glyph ink 12x12 1\n";
+// Version 2: inks of the characters as drawn at 12 and 16 pixels, in half percents (version
+// 1 held the measuring cell's black pixels).
+constexpr const char* kInkFileMagic = "tessarune glyph ink 12x12 2\n";
 constexpr const char* kInkFileName = "/glyph-ink";
 constexpr std::uint64_t kInkFileLimit = 16 << 20;  // far above the 7,300 characters of CP932
 
@@ -36,18 +44,37 @@ std::vector<std::string> CharactersOfRows(const CharacterTable& table, int lastR
     return pieces;
 }
 
-// Squares of the measuring cell along a side: square j covers pixels floor(j x size / 12) up
-// to floor((j + 1) x size / 12). The cell (at most the bitmap's 177 pixels) makes squares of
-// at most 15 x 15 pixels, so a square's count of black pixels fits a byte.
-int SquareStart(int cellSize, int j)
-{
-    return j * cellSize / kInkGrid;
-}
+// The cells, in pixels, each character is drawn in to measure its ink: the text area's 16
+// (12 points at 96 dots an inch) and 12, which the export and the preview of a large art
+// come near. Over the quality benchmark's pictures, the inks of these two drawings put the
+// fine rule ahead of the standard one at 8, 12 and 16 pixels a character and at the export's
+// cell; the inks of a single size suit that size only.
+constexpr int kDrawnCells[] = {12, 16};
 
-int SquareSide(int cellSize, int j)
-{
-    return SquareStart(cellSize, j + 1) - SquareStart(cellSize, j);
-}
+// An ink is kept in half percents, 0 .. 200, a byte.
+constexpr float kHalfPercents = 2.0F;
+constexpr std::uint8_t kFullInk = 200;
+
+// Along a side of a cell of `pixels`, the pixels square j of kInkGrid covers with the share of
+// each (the shares of a square add up to 1).
+struct SquareSpans {
+    std::array<std::vector<std::pair<int, float>>, kInkGrid> of;
+
+    explicit SquareSpans(int pixels)
+    {
+        const double scale = static_cast<double>(pixels) / kInkGrid;
+        for (int j = 0; j < kInkGrid; ++j) {
+            const double lo = j * scale;
+            const double hi = (j + 1) * scale;
+            for (int p = static_cast<int>(std::floor(lo)); p < hi && p < pixels; ++p) {
+                const double overlap = std::min(hi, p + 1.0) - std::max(lo, static_cast<double>(p));
+                if (overlap > 0) {
+                    of[static_cast<std::size_t>(j)].emplace_back(p, static_cast<float>(overlap / scale));
+                }
+            }
+        }
+    }
+};
 
 }  // namespace
 
@@ -62,7 +89,31 @@ std::vector<std::string> TableCharacters(const CharacterTable& table)
     return pieces;
 }
 
-FinePickerCache::FinePickerCache(std::string diskFolder) : m_diskFolder(std::move(diskFolder)) {}
+// One cell of each size drawn on by the program's own renderer, as the export draws a grid.
+struct FinePickerCache::Drawing {
+    struct Cell {
+        int pixels = 0;
+        QImage image;
+        std::unique_ptr<QPainter> painter;
+        std::unique_ptr<PainterArtCanvas> canvas;
+        ArtFont font;
+        SquareSpans spans;
+
+        explicit Cell(int side) : pixels(side), image(side, side, QImage::Format_RGB888), spans(side)
+        {
+            painter = std::make_unique<QPainter>(&image);
+            canvas = std::make_unique<PainterArtCanvas>(*painter, MeasuringCell::kDotsPerInch);
+            canvas->SetGlyphCache(false);  // each character is drawn once
+            font = ArtFont {kMsGothic, FitFontHeight(*canvas, kMsGothic, side), kArtBlack};
+        }
+    };
+    std::vector<std::unique_ptr<Cell>> cells;
+};
+
+FinePickerCache::FinePickerCache(std::string diskFolder, std::function<void()> prepareDrawing)
+    : m_diskFolder(std::move(diskFolder)), m_prepareDrawing(std::move(prepareDrawing))
+{
+}
 FinePickerCache::~FinePickerCache() = default;
 
 std::string FinePickerCache::DefaultInkFolder()
@@ -83,14 +134,9 @@ void FinePickerCache::PrepareCell()
     if (m_cellSize != 0) {
         return;
     }
+    // The measuring cell draws nothing here; preparing it finds the font, or raises its
+    // errors, and names the font file the inks belong to.
     m_cellSize = m_cell.Prepare();
-    for (int y = 0; y < kInkGrid; ++y) {
-        for (int x = 0; x < kInkGrid; ++x) {
-            const int area = SquareSide(m_cellSize, x) * SquareSide(m_cellSize, y);
-            m_squarePixels[static_cast<std::size_t>(y * kInkGrid + x)] = static_cast<std::uint8_t>(area);
-            m_percentPerPixel[static_cast<std::size_t>(y * kInkGrid + x)] = area > 0 ? 100.0F / static_cast<float>(area) : 0.0F;
-        }
-    }
     const std::string file = FindFontFile(SubstituteFontFamily(kMsGothic));
     struct stat info {};
     if (!file.empty() && ::stat(file.c_str(), &info) == 0) {
@@ -101,8 +147,8 @@ void FinePickerCache::PrepareCell()
 }
 
 // The file: the magic line, the font's identity line, then per character its length (1 or
-// 2), its bytes and the count of black pixels of each of its 144 squares, a byte each, rows
-// from the top.
+// 2), its bytes and the ink of each of its 144 squares in half percents (0 .. 200), a byte
+// each, rows from the top.
 void FinePickerCache::LoadDiskFile()
 {
     if (m_diskFolder.empty()) {
@@ -128,12 +174,8 @@ void FinePickerCache::LoadDiskFile()
         }
         std::array<std::uint8_t, kInkSquares> counts {};
         std::memcpy(counts.data(), bytes.data() + at + 1 + length, counts.size());
-        bool tooMany = false;
-        for (std::size_t q = 0; q < counts.size(); ++q) {
-            tooMany |= counts[q] > m_squarePixels[q];
-        }
-        if (tooMany) {
-            return;  // more black pixels than a square holds
+        if (std::any_of(counts.begin(), counts.end(), [](std::uint8_t ink) { return ink > kFullInk; })) {
+            return;  // more ink than a square holds
         }
         read.emplace(bytes.substr(at + 1, length), counts);
         at += 1 + length + counts.size();
@@ -195,30 +237,66 @@ FinePicker& FinePickerCache::For(const CharacterTable& table)
     if (m_measured.size() != known) {
         SaveDiskFile();
     }
-    m_picker = std::make_unique<FinePicker>(std::move(glyphs), table.MaxRow);
+    // The tone scale ends at the densest character's ink, in whole percents, not at MaxRow.
+    float densest = 0;
+    for (const GlyphInk& glyph : glyphs) {
+        float sum = 0;
+        for (const float ink : glyph.ink) {
+            sum += ink;
+        }
+        densest = std::max(densest, sum / kInkSquares);
+    }
+    const int black = densest >= 0.5F ? static_cast<int>(std::lround(densest)) : table.MaxRow;
+    m_picker = std::make_unique<FinePicker>(std::move(glyphs), black);
     m_key = std::move(key);
     return *m_picker;
 }
 
-// The ink of each square in percent of its pixels, not rounded.
+// The ink of each square in percent, the mean of the drawings at kDrawnCells: the share of
+// each pixel the drawing darkens (white 0, black 100), averaged over the square's pixels by
+// how much of each it covers.
 std::array<float, kInkSquares> FinePickerCache::Measure(const std::string& piece)
 {
     auto found = m_measured.find(piece);
     if (found == m_measured.end()) {
-        m_cell.DrawText(piece);
-        std::array<std::uint8_t, kInkSquares> counts {};
-        for (int y = 0; y < kInkGrid; ++y) {
-            for (int x = 0; x < kInkGrid; ++x) {
-                counts[static_cast<std::size_t>(y * kInkGrid + x)] = static_cast<std::uint8_t>(
-                    m_cell.CountBlack(SquareStart(m_cellSize, x), SquareStart(m_cellSize, y), SquareSide(m_cellSize, x),
-                                      SquareSide(m_cellSize, y)));
+        if (!m_drawing) {
+            if (m_prepareDrawing) {
+                m_prepareDrawing();
+            }
+            m_drawing = std::make_unique<Drawing>();
+            for (const int side : kDrawnCells) {
+                m_drawing->cells.push_back(std::make_unique<Drawing::Cell>(side));
             }
         }
-        found = m_measured.emplace(piece, counts).first;
+        const std::string text = SjisToUtf8(piece);
+        std::array<float, kInkSquares> sum {};
+        for (const auto& cell : m_drawing->cells) {
+            cell->canvas->FillRect(0, 0, cell->pixels, cell->pixels, kArtWhite);
+            cell->canvas->DrawText(0, 0, text, cell->font);
+            for (int y = 0; y < kInkGrid; ++y) {
+                for (int x = 0; x < kInkGrid; ++x) {
+                    float white = 0;
+                    for (const auto& [row, rowShare] : cell->spans.of[static_cast<std::size_t>(y)]) {
+                        const uchar* line = cell->image.constScanLine(row);
+                        for (const auto& [column, share] : cell->spans.of[static_cast<std::size_t>(x)]) {
+                            // Black text on white: the three channels are alike; green is taken.
+                            white += rowShare * share * static_cast<float>(line[3 * column + 1]);
+                        }
+                    }
+                    sum[static_cast<std::size_t>(y * kInkGrid + x)] += 100.0F * (1.0F - white / 255.0F);
+                }
+            }
+        }
+        std::array<std::uint8_t, kInkSquares> inks {};
+        for (std::size_t q = 0; q < inks.size(); ++q) {
+            const float percent = sum[q] / static_cast<float>(std::size(kDrawnCells));
+            inks[q] = static_cast<std::uint8_t>(std::clamp(std::lround(percent * kHalfPercents), 0L, static_cast<long>(kFullInk)));
+        }
+        found = m_measured.emplace(piece, inks).first;
     }
     std::array<float, kInkSquares> ink {};
     for (std::size_t q = 0; q < ink.size(); ++q) {
-        ink[q] = static_cast<float>(found->second[q]) * m_percentPerPixel[q];
+        ink[q] = static_cast<float>(found->second[q]) / kHalfPercents;
     }
     return ink;
 }

@@ -4,6 +4,7 @@
 #include "glyph/FinePickerCache.h"
 #include "platform/ShiftJis.h"
 #include "support/BoundedProcess.h"
+#include "support/GuiApplication.h"
 #include "support/TempFolder.h"
 #include "table/CharacterTable.h"
 
@@ -23,6 +24,7 @@ std::string CoreConversion(const std::string& picture, int blockSize, std::uint6
     RandomGenerator random;
     random.Seed(seed);
     Document document;
+    EnsureGuiApplication();
     FinePickerCache cache;
     ConvertPicture(LoadSourceImage(picture), blockSize, table, random, document, fine ? &cache.For(table) : nullptr);
     return document.Text();

@@ -5,6 +5,7 @@
 
 #include "convert/PictureFixtures.h"
 #include "support/ErrorMessage.h"
+#include "support/GuiApplication.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -178,28 +179,53 @@ TEST(FineRule, ABlockTakesTheCharacterWhoseInkLeansItsWay)
         }
     }
 
-    // The same with the characters of a real table, measured in the measuring font: a block
-    // dark on the left takes a character whose left half inks more than its right.
+    // The same with the characters of a real table, measured as the program draws them: a
+    // block of 2 x 2 pixels in the quadrant tones of "匚" (inking its left edge) or of "コ"
+    // (its right) takes that character, and not the other. (Drawn, these characters ink 12 to
+    // 16 % and black stands for the densest, "川": a block of plain black and white halves
+    // asks for a mean ink unlike either, which then decides more than the lean, and on finer
+    // grids a stroke's squares ink more than black stands for.)
     CharacterTable table;
     table.MaxRow = 40;
     table.KanjiTable[0][0] = Utf8ToSjis("　");
     table.KanjiTable[21][1] = Utf8ToSjis("匚");
     table.KanjiTable[21][2] = Utf8ToSjis("コ");
     table.KanjiTable[22][0] = Utf8ToSjis("川");
+    EnsureGuiApplication();
     FinePickerCache cache;
     FinePicker& measured = cache.For(table);
     ASSERT_EQ(measured.Size(), 4U);
-    for (const int side : {2, 4, 16}) {
-        const std::string art = Convert(Drawing(side, [&](int x, int) { return 8 * x < 3 * side; }), side, measured);
-        ASSERT_EQ(art.size(), 4U);
-        EXPECT_EQ(SjisToUtf8(art.substr(0, 2)), "匚") << "block " << side;
+    for (const int shown : {1, 2}) {
+        const GlyphInk& glyph = measured.Glyph(shown);
+        for (const int side : {2}) {
+            // Each pixel the tone whose ink is the mean of the squares it covers.
+            std::vector<int> tones;
+            for (int y = 0; y < side; ++y) {
+                for (int x = 0; x < side; ++x) {
+                    double ink = 0;
+                    int squares = 0;
+                    for (int sy = y * kInkGrid / side; sy < std::max(y * kInkGrid / side + 1, (y + 1) * kInkGrid / side); ++sy) {
+                        for (int sx = x * kInkGrid / side; sx < std::max(x * kInkGrid / side + 1, (x + 1) * kInkGrid / side); ++sx) {
+                            ink += glyph.ink[static_cast<std::size_t>(sy * kInkGrid + sx)];
+                            ++squares;
+                        }
+                    }
+                    const double black = measured.InkOfTone(0);
+                    tones.push_back(std::clamp(static_cast<int>(std::lround(256 * (1 - ink / squares / black))), 0, 255));
+                }
+            }
+            const std::string art = Convert(Grey(side, side, tones), side, measured);
+            ASSERT_EQ(art.size(), 4U);
+            EXPECT_EQ(art.substr(0, 2), glyph.bytes) << SjisToUtf8(glyph.bytes) << ", block " << side;
+        }
     }
     for (std::size_t i = 0; i < measured.Size(); ++i) {
         const GlyphInk& glyph = measured.Glyph(static_cast<int>(i));
         if (SjisToUtf8(glyph.bytes) == "匚") {
             EXPECT_GT(LeftLean(glyph), 5) << "the measured ink leans left";
         } else if (SjisToUtf8(glyph.bytes) == "コ") {
-            EXPECT_LT(LeftLean(glyph), -5) << "the measured ink leans right";
+            // Drawn, the katakana is narrower than the cell and sits left of its middle.
+            EXPECT_LT(LeftLean(glyph), -2) << "the measured ink leans right";
         }
     }
     // Asking again with the same table measures nothing new and gives the same picker.
@@ -282,6 +308,7 @@ TEST(FineRule, MeasuredInksAreKeptOnDiskAndADamagedFileIsMeasuredAgain)
         return inks;
     };
     Inks expected;
+    EnsureGuiApplication();
     {
         FinePickerCache cache(folder.Path() + "/ink");
         expected = inksOf(cache.For(table));
@@ -297,8 +324,9 @@ TEST(FineRule, MeasuredInksAreKeptOnDiskAndADamagedFileIsMeasuredAgain)
     std::string changed = file;
     changed.back() = static_cast<char>(static_cast<unsigned char>(changed.back()) == 7 ? 8 : 7);
     EXPECT_NE(inksAfterWriting(changed), expected);
-    // ...while a cut, a bad length or more black pixels than a square holds makes it measure
-    // everything again, as does the file of an older program (four inks a character).
+    // ...while a cut, a bad length or an ink above 100 % makes it measure everything again, as
+    // does the file of an older program (the measuring cell's black pixels, or four inks a
+    // character).
     EXPECT_EQ(inksAfterWriting(file.substr(0, file.size() - 3)), expected);
     std::string badLength = file;
     badLength[file.find('\n', file.find('\n') + 1) + 1] = 5;
@@ -308,16 +336,27 @@ TEST(FineRule, MeasuredInksAreKeptOnDiskAndADamagedFileIsMeasuredAgain)
     EXPECT_EQ(inksAfterWriting(outOfRange), expected);
     EXPECT_EQ(folder.Read("ink/glyph-ink"), file) << "the measured file is written back whole";
     EXPECT_EQ(inksAfterWriting("not an ink file"), expected);
+    const std::string version1 = "tessarune glyph ink 12x12 1\n";
+    ASSERT_EQ(file.compare(0, version1.size() - 2, version1, 0, version1.size() - 2), 0);
+    EXPECT_EQ(inksAfterWriting(version1 + file.substr(version1.size())), expected);
     const std::string head = file.substr(0, file.find('\n', file.find('\n') + 1) + 1);
     EXPECT_EQ(inksAfterWriting("tessarune quadrant ink 1\n" + head.substr(head.find('\n') + 1) +
                                std::string(1, '\2') + Utf8ToSjis("匚") + std::string(16, '\0')),
               expected);
-    // The picker's inks are the squares' shares of black pixels in percent: the ideographic
-    // space inks nothing.
+    // The picker's inks are the squares' inks in percent as the characters are drawn, and
+    // black stands for the densest character's mean ink: the ideographic space inks nothing.
     ASSERT_EQ(expected.size(), 3U);
     EXPECT_EQ(*std::max_element(expected[0].begin(), expected[0].end()), 0.0F);
-    for (const float ink : expected[2]) {
-        EXPECT_GE(ink, 0.0F);
-        EXPECT_LE(ink, 100.0F);
+    double densest = 0;
+    for (const auto& inks : expected) {
+        double sum = 0;
+        for (const float ink : inks) {
+            EXPECT_GE(ink, 0.0F);
+            EXPECT_LE(ink, 100.0F);
+            sum += ink;
+        }
+        densest = std::max(densest, sum / kInkSquares);
     }
+    FinePickerCache cache(folder.Path() + "/ink");
+    EXPECT_EQ(cache.For(table).InkOfTone(0), std::round(densest));
 }
