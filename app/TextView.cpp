@@ -21,6 +21,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -107,6 +108,7 @@ void TextView::Sync() const
     m_stale = false;
     m_decoded.clear();
     m_decodedBytes = 0;
+    ForgetInkPictures();
     m_widestKnown = false;
     m_caret = Clamp(m_caret);
     m_anchor = Clamp(m_anchor);
@@ -158,9 +160,10 @@ void TextView::Measure()
     m_half = grid.half;
     m_rowHeight = grid.rowHeight;
     m_ascent = grid.ascent;
-    if (font().family() != m_inkFamily) {
-        m_ink.clear();
+    if (font().family() != m_inkFamily || m_ink.empty()) {
+        m_ink.assign(std::size_t {0x10000}, std::int16_t {-1});
         m_inkFamily = font().family();
+        ForgetInkPictures();
     }
 }
 
@@ -219,6 +222,16 @@ const TextView::ShownRow& TextView::Decoded(int row) const
 
 void TextView::ForgetDecoded(int first, int oldCount, int newCount)
 {
+    // The ink rows follow the same rows; the picture painted last may show any of them.
+    m_inkPicture = InkPicture {};
+    for (auto it = m_inkRows.begin(); it != m_inkRows.end();) {
+        if (it->first >= first && (oldCount != newCount || it->first < first + oldCount)) {
+            m_inkRowBytes -= it->second.size();
+            it = m_inkRows.erase(it);
+        } else {
+            ++it;
+        }
+    }
     if (oldCount == newCount) {
         for (int row = first; row < first + oldCount; ++row) {
             const auto found = m_decoded.find(row);
@@ -931,9 +944,9 @@ bool TextView::DrawsInk() const
 
 std::uint8_t TextView::InkOf(char16_t unit) const
 {
-    const auto found = m_ink.find(unit);
-    if (found != m_ink.end()) {
-        return found->second;
+    const std::int16_t known = m_ink[unit];
+    if (known >= 0) {
+        return static_cast<std::uint8_t>(known);
     }
     std::uint8_t ink = 0;
     if (unit > 0x20 && unit != 0x7F) {
@@ -946,8 +959,41 @@ std::uint8_t TextView::InkOf(char16_t unit) const
         ink = static_cast<std::uint8_t>(
             std::lround(255 * InkShareOf(measuring, text, width, kInkMeasureCell, metrics.ascent())));
     }
-    m_ink.emplace(unit, ink);
+    m_ink[unit] = ink;
     return ink;
+}
+
+const std::vector<std::uint8_t>& TextView::InkRow(int row, int endColumn) const
+{
+    const std::string& bytes = m_document.Row(row);
+    const std::size_t wanted = std::min(bytes.size(), static_cast<std::size_t>(std::max(0, endColumn)));
+    auto found = m_inkRows.find(row);
+    if (found == m_inkRows.end()) {
+        if (m_inkRowBytes + wanted > kDecodedBytesKept) {
+            m_inkRows.clear();
+            m_inkRowBytes = 0;
+        }
+        found = m_inkRows.emplace(row, std::vector<std::uint8_t> {}).first;
+    }
+    // Read on from where the row was read to, until the wanted column: the last character
+    // may reach one column past it.
+    std::vector<std::uint8_t>& inks = found->second;
+    const std::size_t before = inks.size();
+    for (std::size_t at = inks.size(); at < wanted;) {
+        const SjisChar c = ReadSjisChar(bytes, at);
+        const auto next = std::min(bytes.size(), at + static_cast<std::size_t>(c.bytes));
+        inks.resize(next, InkOf(c.unit));
+        at = next;
+    }
+    m_inkRowBytes += inks.size() - before;
+    return inks;
+}
+
+void TextView::ForgetInkPictures() const
+{
+    m_inkRows.clear();
+    m_inkRowBytes = 0;
+    m_inkPicture = InkPicture {};
 }
 
 void TextView::PaintInk(QPainter& painter, int firstRow, int rows, int firstColumn, int endColumn)
@@ -957,32 +1003,31 @@ void TextView::PaintInk(QPainter& painter, int firstRow, int rows, int firstColu
         return;
     }
     const QColor text = palette().color(QPalette::Text);
-    QImage inks(columns, rows, QImage::Format_ARGB32_Premultiplied);
-    inks.fill(Qt::transparent);
-    // Read straight from the row's bytes: at this size a screen holds hundreds of rows, and
-    // only the columns in sight are wanted, not the rows decoded whole.
-    for (int r = 0; r < rows; ++r) {
-        const std::string& bytes = m_document.Row(firstRow + r);
-        auto* line = reinterpret_cast<QRgb*>(inks.scanLine(r));
-        const auto last = std::min(bytes.size(), static_cast<std::size_t>(endColumn));
-        for (std::size_t at = 0; at < last;) {
-            const SjisChar c = ReadSjisChar(bytes, at);
-            const auto next = at + static_cast<std::size_t>(c.bytes);
-            if (next > static_cast<std::size_t>(firstColumn)) {
-                const int ink = InkOf(c.unit);
-                if (ink != 0) {
-                    const QRgb pixel = qPremultiply(qRgba(text.red(), text.green(), text.blue(), ink));
-                    for (auto column = std::max(at, static_cast<std::size_t>(firstColumn)); column < std::min(next, last); ++column) {
-                        line[column - static_cast<std::size_t>(firstColumn)] = pixel;
-                    }
-                }
+    InkPicture& picture = m_inkPicture;
+    if (picture.firstRow != firstRow || picture.rows != rows || picture.firstColumn != firstColumn ||
+        picture.endColumn != endColumn || picture.color != text.rgba() || picture.image.isNull()) {
+        picture = InkPicture {firstRow, rows, firstColumn, endColumn, text.rgba(),
+                              QImage(columns, rows, QImage::Format_ARGB32_Premultiplied)};
+        // The text colour at each ink, premultiplied, once a paint rather than once a cell.
+        QRgb pixels[256];
+        for (int ink = 0; ink < 256; ++ink) {
+            pixels[ink] = qPremultiply(qRgba(text.red(), text.green(), text.blue(), ink));
+        }
+        for (int r = 0; r < rows; ++r) {
+            const std::vector<std::uint8_t>& inks = InkRow(firstRow + r, endColumn);
+            auto* line = reinterpret_cast<QRgb*>(picture.image.scanLine(r));
+            // The row's columns in sight, then nothing (transparent) after its end.
+            const int shown = std::clamp(static_cast<int>(std::min<std::size_t>(inks.size(), INT_MAX)) - firstColumn, 0, columns);
+            for (int column = 0; column < shown; ++column) {
+                line[column] = pixels[inks[static_cast<std::size_t>(firstColumn + column)]];
             }
-            at = next;
+            std::fill(line + shown, line + columns, QRgb {0});
         }
     }
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(firstColumn * m_half - horizontalScrollBar()->value(), 0, columns * m_half, rows * m_rowHeight), inks);
+    painter.drawImage(QRectF(firstColumn * m_half - horizontalScrollBar()->value(), 0, columns * m_half, rows * m_rowHeight),
+                      picture.image);
     painter.restore();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QImage>
 #include <QString>
 
 #include <any>
@@ -145,6 +146,12 @@ private:
     void PaintInk(QPainter& painter, int firstRow, int rows, int firstColumn, int endColumn);
     // A character's average ink, 0..255, measured once in a cell of kInkMeasureCell pixels.
     std::uint8_t InkOf(char16_t unit) const;
+    // A row's ink, one byte a column, read from its start to at least endColumn (or its end)
+    // and kept while it is in sight: a row is read from its start to find a column, so a row
+    // scrolled to its end would otherwise be read whole at every paint.
+    const std::vector<std::uint8_t>& InkRow(int row, int endColumn) const;
+    // The document changed or the inks were measured again: the pictures made from them go.
+    void ForgetInkPictures() const;
     // The start of the word after (or before) the byte, for Ctrl+arrows and double clicks.
     int WordEdge(int row, int byte, bool forward) const;
     Position Clamp(Position p) const;
@@ -181,8 +188,23 @@ private:
     mutable bool m_stale = true;
     mutable std::unordered_map<int, ShownRow> m_decoded;
     mutable std::size_t m_decodedBytes = 0;
-    mutable std::unordered_map<char16_t, std::uint8_t> m_ink;
+    // The inks by UTF-16 unit, -1 where not yet measured: one look-up a cell at every paint.
+    mutable std::vector<std::int16_t> m_ink;
     QString m_inkFamily;  // the font family the inks were measured in
+    mutable std::unordered_map<int, std::vector<std::uint8_t>> m_inkRows;
+    mutable std::size_t m_inkRowBytes = 0;
+    // The last ink picture painted (one pixel a column and row, before scaling) and what it
+    // shows, so that a repaint without scrolling (the caret's blink, a move in sight, an
+    // expose) draws it again without reading the rows.
+    struct InkPicture {
+        int firstRow = -1;
+        int rows = 0;
+        int firstColumn = 0;
+        int endColumn = 0;
+        QRgb color = 0;
+        QImage image;
+    };
+    mutable InkPicture m_inkPicture;
     mutable std::size_t m_widestBytes = 0;
     mutable bool m_widestKnown = false;
 

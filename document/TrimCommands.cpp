@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -53,38 +55,61 @@ int PassPosition(int a, int n)
 
 enum class Keep { Front, Back };
 
-// The rewriting pass shared by both commands. It replaces line contents only; deletions are
-// left to the final RemoveBlankLines, so every index stays valid during the pass.
-void Trim(Document& doc, Keep keep, const TrimProgress& progress)
+// The rewriting pass shared by both commands, with the blank-line removal that ends them: the
+// document becomes its lines rewritten, the empty ones left out. Each line is read from the
+// document as it was and written once into the new list of lines, which then takes the
+// document's place whole, so a huge art is copied once rather than cut line by line and then
+// joined and split again. The result is the text RemoveBlankLines would make of the rewritten
+// lines: the text ends with a line end when it did before or when its last line was emptied.
+void TrimAndRemoveBlankLines(Document& doc, Keep keep, const TrimProgress& progress)
 {
+    const int n = doc.LineCount();
+    if (n == 0) {
+        return;
+    }
     const std::size_t longest = LongestLine(doc);
     const std::size_t cut = ShortLineLength(doc, longest, keep == Keep::Front ? 1 : 2);
     const std::size_t start = longest - cut;  // 0-based form of P = M - L + 1
-    const int n = doc.LineCount();
+    std::vector<std::string> kept;
+    kept.reserve(static_cast<std::size_t>(n) + 1);
+    bool lastEmptied = false;
     int k = 0;
     for (int a = 0; a < n; ++a) {
         Report(progress, PassPosition(a, n));
-        if (Length(doc, a) < longest) {
+        const std::string& line = doc.FullLine(a);
+        if (line.size() < longest) {
             ++k;
         }
+        std::string rewritten;
+        bool unchanged = false;
         if (k == 1) {
-            if (keep == Keep::Back) {
-                doc.Replace(a, std::string());
-            }
+            unchanged = keep == Keep::Front;
         } else if (k == 2) {
-            if (keep == Keep::Front) {
-                doc.Replace(a, std::string());
-            }
+            unchanged = keep == Keep::Back;
             k = 3;
         } else if (keep == Keep::Front) {
-            if (Length(doc, a) > cut) {
-                doc.Replace(a, doc.FullLine(a).substr(0, cut));
+            if (line.size() > cut) {
+                rewritten = line.substr(0, cut);
+            } else {
+                unchanged = true;
             }
-        } else {
-            const std::string& line = doc.FullLine(a);
-            doc.Replace(a, start < line.size() ? line.substr(start, cut) : std::string());
+        } else if (start < line.size()) {
+            rewritten = line.substr(start, cut);
+        }
+        const bool empty = unchanged ? line.empty() : rewritten.empty();
+        if (a == n - 1) {
+            lastEmptied = empty;
+        }
+        if (!empty) {
+            kept.push_back(unchanged ? line : std::move(rewritten));
         }
     }
+    // A document of rows: the empty row after a final line end, one empty row for no text.
+    const bool endedWithBreak = doc.RowCount() > doc.LineCount();
+    if (kept.empty() || endedWithBreak || lastEmptied) {
+        kept.emplace_back();
+    }
+    doc.ReplaceRows(0, doc.RowCount(), std::move(kept));
 }
 
 }  // namespace
@@ -128,14 +153,12 @@ void KeepFront(Document& doc, const TrimProgress& progress)
 {
     Report(progress, 0);
     RemoveBlankLines(doc);
-    Trim(doc, Keep::Front, progress);
-    RemoveBlankLines(doc);
+    TrimAndRemoveBlankLines(doc, Keep::Front, progress);
 }
 
 void KeepBack(Document& doc, const TrimProgress& progress)
 {
     RemoveBlankLines(doc);
     Report(progress, 0);
-    Trim(doc, Keep::Back, progress);
-    RemoveBlankLines(doc);
+    TrimAndRemoveBlankLines(doc, Keep::Back, progress);
 }
