@@ -83,11 +83,7 @@ void TextView::DocumentReplaced()
     m_stale = true;
     m_caret = m_anchor = Position {};
     m_goalColumn = -1;
-    m_steps.clear();
-    m_stepBytes = 0;
-    m_undone.clear();
-    m_reported = 0;
-    m_groupOpen = false;
+    m_steps.Clear();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     viewport()->update();
@@ -398,7 +394,7 @@ void TextView::MoveCaret(Position to, bool select, bool keepColumn)
     if (!keepColumn) {
         m_goalColumn = -1;
     }
-    m_groupOpen = false;
+    m_steps.CloseRun();
     EnsureCaretVisible();
     RestartBlink();
     viewport()->update();
@@ -456,8 +452,7 @@ void TextView::ReplaceText(Position from, Position to, const std::string& sjis, 
     std::vector<std::string> rows = SplitRows(sjis);
     const int newCount = static_cast<int>(rows.size());
     const int oldCount = to.row - from.row + 1;
-    m_undone.clear();
-    RowEdit edit {from.row, {}, newCount};
+    TypingSteps::RowEdit edit {from.row, {}, newCount};
     edit.oldRows.reserve(static_cast<std::size_t>(oldCount));
     for (int row = from.row; row <= to.row; ++row) {
         edit.oldRows.push_back(m_document.Row(row));
@@ -467,142 +462,76 @@ void TextView::ReplaceText(Position from, Position to, const std::string& sjis, 
     rows.back().append(edit.oldRows.back(), static_cast<std::size_t>(to.byte));
     ApplyRows(from.row, oldCount, std::move(rows));
 
-    // A run of typing, or of deleting, is one step as long as nothing else comes between.
-    Step* open = m_groupOpen && kind != StepKind::Other && !m_steps.empty() && m_steps.back().kind == kind ? &m_steps.back() : nullptr;
-    RowEdit* last = open != nullptr ? &open->edits.back() : nullptr;
-    if (last != nullptr && edit.first >= last->first && edit.first + oldCount <= last->first + last->newCount) {
-        last->newCount += newCount - oldCount;
-    } else if (open != nullptr) {
-        m_stepBytes += EditBytes(edit);
-        open->edits.push_back(std::move(edit));
-    } else {
-        m_steps.push_back(Step {{}, m_caret, m_anchor, kind, {}});
-        m_steps.back().edits.push_back(std::move(edit));
-        m_stepBytes += StepBytes(m_steps.back());
-    }
+    const Position caretBefore = m_caret;
+    const Position anchorBefore = m_anchor;
     m_caret = m_anchor = Clamp(caret);
-    m_steps.back().caretAfter = m_caret;
-    KeepStepsInBudget();
+    m_steps.Record(std::move(edit), oldCount, kind, caretBefore, anchorBefore, m_caret);
     m_goalColumn = -1;
     UpdateScrollBars();
     EnsureCaretVisible();
     RestartBlink();
     viewport()->update();
-    m_groupOpen = kind != StepKind::Other;
 }
 
-TextView::Step TextView::Revert(Step step)
+void TextView::ShowRevertedStep(const TypingSteps::Caret& caret)
 {
-    Step inverse {{}, step.caretAfter, step.caretAfter, StepKind::Other, step.caretBefore};
-    for (auto edit = step.edits.rbegin(); edit != step.edits.rend(); ++edit) {
-        RowEdit back {edit->first, {}, static_cast<int>(edit->oldRows.size())};
-        for (int row = edit->first; row < edit->first + edit->newCount; ++row) {
-            back.oldRows.push_back(m_document.Row(row));
-        }
-        ApplyRows(edit->first, edit->newCount, std::move(edit->oldRows));
-        inverse.edits.push_back(std::move(back));
-    }
-    m_groupOpen = false;
-    m_caret = Clamp(step.caretBefore);
-    m_anchor = Clamp(step.anchorBefore);
+    m_caret = Clamp(caret.caret);
+    m_anchor = Clamp(caret.anchor);
     m_goalColumn = -1;
     UpdateScrollBars();
     EnsureCaretVisible();
     RestartBlink();
     viewport()->update();
-    return inverse;
-}
-
-std::size_t TextView::EditBytes(const RowEdit& edit)
-{
-    std::size_t bytes = 0;
-    for (const std::string& row : edit.oldRows) {
-        bytes += row.size() + sizeof(std::string);
-    }
-    return bytes;
-}
-
-std::size_t TextView::StepBytes(const Step& step)
-{
-    std::size_t bytes = 0;
-    for (const RowEdit& edit : step.edits) {
-        bytes += EditBytes(edit);
-    }
-    return bytes;
-}
-
-void TextView::KeepStepsInBudget()
-{
-    std::size_t dropped = 0;
-    while (m_stepBytes > kStepBudget && dropped < m_reported) {
-        m_stepBytes -= StepBytes(m_steps[dropped]);
-        ++dropped;
-    }
-    m_steps.erase(m_steps.begin(), m_steps.begin() + static_cast<std::ptrdiff_t>(dropped));
-    m_reported -= dropped;
 }
 
 void TextView::Undo()
 {
     Sync();
-    if (m_steps.empty() || m_readOnly) {
+    if (m_readOnly) {
         return;
     }
-    Step step = std::move(m_steps.back());
-    m_steps.pop_back();
-    m_stepBytes -= StepBytes(step);
-    m_reported = std::min(m_reported, m_steps.size());
-    m_undone.push_back(Revert(std::move(step)));
+    const auto apply = [this](int first, int count, std::vector<std::string> rows) { ApplyRows(first, count, std::move(rows)); };
+    if (const auto caret = m_steps.Undo(m_document, apply)) {
+        ShowRevertedStep(*caret);
+    }
 }
 
 void TextView::Redo()
 {
     Sync();
-    if (m_undone.empty() || m_readOnly) {
+    if (m_readOnly) {
         return;
     }
-    Step step = std::move(m_undone.back());
-    m_undone.pop_back();
-    m_steps.push_back(Revert(std::move(step)));
-    m_stepBytes += StepBytes(m_steps.back());
+    const auto apply = [this](int first, int count, std::vector<std::string> rows) { ApplyRows(first, count, std::move(rows)); };
+    if (const auto caret = m_steps.Redo(m_document, apply)) {
+        ShowRevertedStep(*caret);
+    }
 }
 
 std::any TextView::TakeUndone()
 {
-    std::vector<Step> undone;
-    undone.swap(m_undone);
-    return undone;
+    return m_steps.TakeUndone();
 }
 
 void TextView::RestoreUndone(std::any undone)
 {
-    if (auto* steps = std::any_cast<std::vector<Step>>(&undone)) {
-        m_undone = std::move(*steps);
-    }
+    m_steps.RestoreUndone(std::move(undone));
 }
 
 Document TextView::DocumentBeforeUnreportedSteps() const
 {
-    Document before = m_document;
-    for (std::size_t s = m_steps.size(); s > m_reported; --s) {
-        const Step& step = m_steps[s - 1];
-        for (auto edit = step.edits.rbegin(); edit != step.edits.rend(); ++edit) {
-            before.ReplaceRows(edit->first, edit->newCount, edit->oldRows);
-        }
-    }
-    return before;
+    return m_steps.DocumentBeforeUnreported(m_document);
 }
 
 void TextView::MarkStepsReported()
 {
-    m_reported = m_steps.size();
-    m_groupOpen = false;
+    m_steps.MarkReported();
 }
 
 void TextView::InsertTyped(const QString& text, StepKind kind)
 {
     if (HasSelection()) {
-        m_groupOpen = false;  // typing over a selection starts a step of its own
+        m_steps.CloseRun();  // typing over a selection starts a step of its own
     }
     ReplaceText(SelectionStart(), SelectionEnd(), Utf8ToSjis(ToUtf8(text)), kind);
 }
@@ -670,6 +599,12 @@ QString TextView::ShownText() const
 
 // The keys of a plain text area; true when the key was one of them.
 bool TextView::HandleStandardKey(QKeyEvent* event)
+{
+    return HandleMoveKey(event) || HandleEditKey(event);
+}
+
+// The keys that move the caret, with Shift the selection's end.
+bool TextView::HandleMoveKey(QKeyEvent* event)
 {
     const auto is = [event](QKeySequence::StandardKey key) { return event->matches(key); };
     const int rows = m_document.RowCount();
@@ -763,6 +698,14 @@ bool TextView::HandleStandardKey(QKeyEvent* event)
         }
         return true;
     }
+    return false;
+}
+
+// The keys that change the text or the clipboard, select all, undo and redo.
+bool TextView::HandleEditKey(QKeyEvent* event)
+{
+    const auto is = [event](QKeySequence::StandardKey key) { return event->matches(key); };
+    const int length = static_cast<int>(m_document.Row(m_caret.row).size());
     if (is(QKeySequence::SelectAll)) {
         SelectAll();
     } else if (is(QKeySequence::Copy)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/Document.h"
+#include "document/TypingSteps.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -28,12 +29,7 @@ class TextView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     // A position in the text: a row and a byte offset in it, always at a character's start.
-    struct Position {
-        int row = 0;
-        int byte = 0;
-        bool operator==(const Position&) const = default;
-        auto operator<=>(const Position&) const = default;
-    };
+    using Position = TextPosition;
 
     TextView(QWidget* parent, Document& document);
 
@@ -49,10 +45,10 @@ public:
 
     // The typing steps: each a run of typed characters, a paste, a cut, a line split or a
     // deletion, kept as the rows it replaced (not as a copy of the text).
-    bool CanUndo() const { return !m_steps.empty(); }
+    bool CanUndo() const { return m_steps.CanUndo(); }
     void Undo();
     // Puts back the step undone last (Ctrl+Y, Ctrl+Shift+Z), until the next edit.
-    bool CanRedo() const { return !m_undone.empty(); }
+    bool CanRedo() const { return m_steps.CanRedo(); }
     void Redo();
     // The undone steps, taken out when the window's undo replaces the document, to be put
     // back when the same document is shown again, so the typing can be redone from there.
@@ -60,7 +56,7 @@ public:
     void RestoreUndone(std::any undone);
     // Steps not yet reported: the document from before them (a copy of the document with
     // those steps taken back), and marking them reported; the next typing opens a new step.
-    bool HasUnreportedSteps() const { return m_reported < m_steps.size(); }
+    bool HasUnreportedSteps() const { return m_steps.HasUnreported(); }
     Document DocumentBeforeUnreportedSteps() const;
     void MarkStepsReported();
 
@@ -103,23 +99,9 @@ private:
         bool hasControls = false;
         std::size_t bytes = 0;  // the row's length in the document
     };
-    // The rows [first, first + newCount) replaced rows that were `oldRows`.
-    struct RowEdit {
-        int first;
-        std::vector<std::string> oldRows;
-        int newCount;
-    };
-    enum class StepKind { Typing, Deleting, Other };
-    struct Step {
-        std::vector<RowEdit> edits;
-        Position caretBefore;
-        Position anchorBefore;
-        StepKind kind;
-        Position caretAfter;
-    };
-
-    // Takes a step's edits back and returns the step that puts them back again.
-    Step Revert(Step step);
+    using StepKind = TypingSteps::Kind;
+    // After an undo or a redo: the caret and anchor where the step puts them, in sight.
+    void ShowRevertedStep(const TypingSteps::Caret& caret);
     void Sync() const;
     std::size_t WidestBytes() const;
     // The grid of a font: half a full width, a row's height and ascent (pixels), and whether
@@ -180,6 +162,8 @@ private:
     void SelectAll();
     void RestartBlink();
     bool HandleStandardKey(QKeyEvent* event);
+    bool HandleMoveKey(QKeyEvent* event);
+    bool HandleEditKey(QKeyEvent* event);
 
     Document& m_document;
     bool m_readOnly = false;
@@ -223,15 +207,5 @@ private:
     bool m_dragging = false;
     QString m_preedit;
 
-    // The steps' kept rows are bounded: past kStepBudget bytes the oldest steps that have been
-    // reported (so the way back of the window holds the document from before them) are dropped.
-    static constexpr std::size_t kStepBudget = std::size_t {64} << 20;
-    static std::size_t EditBytes(const RowEdit& edit);
-    static std::size_t StepBytes(const Step& step);
-    void KeepStepsInBudget();
-    std::vector<Step> m_steps;
-    std::size_t m_stepBytes = 0;  // StepBytes of every step in m_steps
-    std::vector<Step> m_undone;
-    std::size_t m_reported = 0;
-    bool m_groupOpen = false;
+    TypingSteps m_steps;
 };
