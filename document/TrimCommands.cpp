@@ -55,17 +55,27 @@ int PassPosition(int a, int n)
 
 enum class Keep { Front, Back };
 
+bool HasEmptyLine(const Document& doc)
+{
+    for (int i = 0; i < doc.LineCount(); ++i) {
+        if (Length(doc, i) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The rewriting pass shared by both commands, with the blank-line removal that ends them: the
-// document becomes its lines rewritten, the empty ones left out. Each line is read from the
-// document as it was and written once into the new list of lines, which then takes the
-// document's place whole, so a huge art is copied once rather than cut line by line and then
-// joined and split again. The result is the text RemoveBlankLines would make of the rewritten
-// lines: the text ends with a line end when it did before or when its last line was emptied.
-void TrimAndRemoveBlankLines(Document& doc, Keep keep, const TrimProgress& progress)
+// document's lines rewritten, the empty ones left out. Each line is read from the document,
+// which is left as it is, and written once into a new list of lines, so a huge art is copied
+// once rather than cut line by line and then joined and split again. The result is the text
+// RemoveBlankLines would make of the rewritten lines: the text ends with a line end when it
+// did before or when its last line was emptied.
+Document Rewritten(const Document& doc, Keep keep, const TrimProgress& progress)
 {
     const int n = doc.LineCount();
     if (n == 0) {
-        return;
+        return doc;
     }
     const std::size_t longest = LongestLine(doc);
     const std::size_t cut = ShortLineLength(doc, longest, keep == Keep::Front ? 1 : 2);
@@ -109,7 +119,9 @@ void TrimAndRemoveBlankLines(Document& doc, Keep keep, const TrimProgress& progr
     if (kept.empty() || endedWithBreak || lastEmptied) {
         kept.emplace_back();
     }
-    doc.ReplaceRows(0, doc.RowCount(), std::move(kept));
+    Document result;
+    result.ReplaceRows(0, result.RowCount(), std::move(kept));
+    return result;
 }
 
 }  // namespace
@@ -117,14 +129,12 @@ void TrimAndRemoveBlankLines(Document& doc, Keep keep, const TrimProgress& progr
 void RemoveBlankLines(Document& doc)
 {
     const int n = doc.LineCount();
+    if (!HasEmptyLine(doc)) {
+        return;
+    }
     std::uint64_t bytes = 0;
-    bool anyEmpty = false;
     for (int i = 0; i < n; ++i) {
         bytes += Length(doc, i) + 2;
-        anyEmpty = anyEmpty || Length(doc, i) == 0;
-    }
-    if (!anyEmpty) {
-        return;
     }
     // Deleting line by line from the end would move the tail of the line list once per
     // empty line; one rebuild gives the same text in linear time. Deleting an empty last
@@ -153,12 +163,35 @@ void KeepFront(Document& doc, const TrimProgress& progress)
 {
     Report(progress, 0);
     RemoveBlankLines(doc);
-    TrimAndRemoveBlankLines(doc, Keep::Front, progress);
+    doc = Rewritten(doc, Keep::Front, progress);
 }
 
 void KeepBack(Document& doc, const TrimProgress& progress)
 {
     RemoveBlankLines(doc);
     Report(progress, 0);
-    TrimAndRemoveBlankLines(doc, Keep::Back, progress);
+    doc = Rewritten(doc, Keep::Back, progress);
+}
+
+Document KeptFront(const Document& source, const TrimProgress& progress)
+{
+    Report(progress, 0);
+    if (!HasEmptyLine(source)) {
+        return Rewritten(source, Keep::Front, progress);
+    }
+    Document doc = source;
+    RemoveBlankLines(doc);
+    return Rewritten(doc, Keep::Front, progress);
+}
+
+Document KeptBack(const Document& source, const TrimProgress& progress)
+{
+    if (!HasEmptyLine(source)) {
+        Report(progress, 0);
+        return Rewritten(source, Keep::Back, progress);
+    }
+    Document doc = source;
+    RemoveBlankLines(doc);
+    Report(progress, 0);
+    return Rewritten(doc, Keep::Back, progress);
 }
