@@ -31,6 +31,10 @@ namespace {
 // scrolled through.
 constexpr std::size_t kDecodedBytesKept = std::size_t {8} << 20;
 
+// Ink rows are kept for this many columns at most (a byte each): a whole screen of the
+// widest art at 1 point read to its end, without growing to a copy of the art.
+constexpr std::size_t kInkBytesKept = std::size_t {16} << 20;
+
 QString Decode(std::string_view sjis)
 {
     QString text;
@@ -912,7 +916,7 @@ const std::vector<std::uint8_t>& TextView::InkRow(int row, int endColumn) const
     const std::size_t wanted = std::min(bytes.size(), static_cast<std::size_t>(std::max(0, endColumn)));
     auto found = m_inkRows.find(row);
     if (found == m_inkRows.end()) {
-        if (m_inkRowBytes + wanted > kDecodedBytesKept) {
+        if (m_inkRowBytes + wanted > kInkBytesKept) {
             m_inkRows.clear();
             m_inkRowBytes = 0;
         }
@@ -921,14 +925,21 @@ const std::vector<std::uint8_t>& TextView::InkRow(int row, int endColumn) const
     // Read on from where the row was read to, until the wanted column: the last character
     // may reach one column past it.
     std::vector<std::uint8_t>& inks = found->second;
-    const std::size_t before = inks.size();
-    for (std::size_t at = inks.size(); at < wanted;) {
-        const SjisChar c = ReadSjisChar(bytes, at);
-        const auto next = std::min(bytes.size(), at + static_cast<std::size_t>(c.bytes));
-        inks.resize(next, InkOf(c.unit));
-        at = next;
+    std::size_t at = inks.size();
+    if (at < wanted) {
+        const std::size_t before = at;
+        inks.resize(std::min(bytes.size(), wanted + 1));
+        while (at < wanted) {
+            const SjisChar c = ReadSjisChar(bytes, at);
+            const auto next = std::min(bytes.size(), at + static_cast<std::size_t>(c.bytes));
+            const std::uint8_t ink = InkOf(c.unit);
+            for (; at < next; ++at) {
+                inks[at] = ink;
+            }
+        }
+        inks.resize(at);
+        m_inkRowBytes += at - before;
     }
-    m_inkRowBytes += inks.size() - before;
     return inks;
 }
 
