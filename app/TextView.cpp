@@ -162,6 +162,7 @@ void TextView::Measure()
     m_ascent = grid.ascent;
     if (font().family() != m_inkFamily || m_ink.empty()) {
         m_ink.assign(std::size_t {0x10000}, std::int16_t {-1});
+        m_inkOfPair.assign(std::size_t {0x10000}, kUnknownPair);
         m_inkFamily = font().family();
         ForgetInkPictures();
     }
@@ -929,10 +930,26 @@ const std::vector<std::uint8_t>& TextView::InkRow(int row, int endColumn) const
     if (at < wanted) {
         const std::size_t before = at;
         inks.resize(std::min(bytes.size(), wanted + 1));
+        const auto read = [this, &bytes](std::size_t from) {
+            const SjisChar c = ReadSjisChar(bytes, from);
+            return static_cast<std::uint16_t>(c.bytes << 8 | InkOf(c.unit));
+        };
         while (at < wanted) {
-            const SjisChar c = ReadSjisChar(bytes, at);
-            const auto next = std::min(bytes.size(), at + static_cast<std::size_t>(c.bytes));
-            const std::uint8_t ink = InkOf(c.unit);
+            // A character is told by its first two bytes: read once for each pair met.
+            std::uint16_t known;
+            if (at + 1 < bytes.size()) {
+                const std::size_t pair = static_cast<std::size_t>(static_cast<unsigned char>(bytes[at])) << 8 |
+                                         static_cast<unsigned char>(bytes[at + 1]);
+                known = m_inkOfPair[pair];
+                if (known == kUnknownPair) {
+                    known = read(at);
+                    m_inkOfPair[pair] = known;
+                }
+            } else {
+                known = read(at);
+            }
+            const auto next = std::min(bytes.size(), at + (known >> 8));
+            const auto ink = static_cast<std::uint8_t>(known & 0xFF);
             for (; at < next; ++at) {
                 inks[at] = ink;
             }

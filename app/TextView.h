@@ -174,6 +174,10 @@ private:
     mutable std::size_t m_decodedBytes = 0;
     // The inks by UTF-16 unit, -1 where not yet measured: one look-up a cell at every paint.
     mutable std::vector<std::int16_t> m_ink;
+    // By a character's first two bytes (lead byte x 256 + the next): its length in bytes x 256
+    // + its ink, kUnknownPair where not yet read; the ink rows are read from it.
+    static constexpr std::uint16_t kUnknownPair = 0xFFFF;
+    mutable std::vector<std::uint16_t> m_inkOfPair;
     QString m_inkFamily;  // the font family the inks were measured in
     mutable std::unordered_map<int, std::vector<std::uint8_t>> m_inkRows;
     mutable std::size_t m_inkRowBytes = 0;
