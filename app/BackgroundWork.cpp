@@ -42,6 +42,9 @@ struct SharedWork {
     std::condition_variable ended;
     bool finished = false;
     std::exception_ptr error;
+    // The window's loop waiting for the work, told at once when the work ends rather than at
+    // the next poll (up to kPollMilliseconds later); null when none waits. Under the mutex.
+    QEventLoop* waiting = nullptr;
 };
 
 bool IsCommandControl(const QWidget* widget)
@@ -228,6 +231,9 @@ public:
               const std::lock_guard lock(shared->mutex);
               shared->finished = true;
               shared->ended.notify_all();
+              if (shared->waiting != nullptr) {
+                  QMetaObject::invokeMethod(shared->waiting, &QEventLoop::quit, Qt::QueuedConnection);
+              }
           })
     {
     }
@@ -290,7 +296,19 @@ bool RunInBackground(QWidget& window, QProgressBar* pageBar, const std::function
         });
         poll.start();
         busy.Show(shared->progress.Percent(), false);
-        loop.exec();
+        bool ended = false;
+        {
+            const std::lock_guard lock(shared->mutex);
+            ended = shared->finished;
+            shared->waiting = &loop;
+        }
+        if (!ended) {
+            loop.exec();
+        }
+        {
+            const std::lock_guard lock(shared->mutex);
+            shared->waiting = nullptr;
+        }
         closeAsked = busy.CloseAsked();
     }
     // The loop also ends when the program is told to quit (that ends every event loop at

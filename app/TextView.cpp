@@ -21,6 +21,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -29,6 +30,10 @@ namespace {
 // three times its bytes): many screens of a huge art, without growing to a copy of it when
 // scrolled through.
 constexpr std::size_t kDecodedBytesKept = std::size_t {8} << 20;
+
+// Ink rows are kept for this many columns at most (a byte each): a whole screen of the
+// widest art at 1 point read to its end, without growing to a copy of the art.
+constexpr std::size_t kInkBytesKept = std::size_t {16} << 20;
 
 QString Decode(std::string_view sjis)
 {
@@ -82,11 +87,7 @@ void TextView::DocumentReplaced()
     m_stale = true;
     m_caret = m_anchor = Position {};
     m_goalColumn = -1;
-    m_steps.clear();
-    m_stepBytes = 0;
-    m_undone.clear();
-    m_reported = 0;
-    m_groupOpen = false;
+    m_steps.Clear();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     viewport()->update();
@@ -107,6 +108,7 @@ void TextView::Sync() const
     m_stale = false;
     m_decoded.clear();
     m_decodedBytes = 0;
+    ForgetInkPictures();
     m_widestKnown = false;
     m_caret = Clamp(m_caret);
     m_anchor = Clamp(m_anchor);
@@ -158,9 +160,11 @@ void TextView::Measure()
     m_half = grid.half;
     m_rowHeight = grid.rowHeight;
     m_ascent = grid.ascent;
-    if (font().family() != m_inkFamily) {
-        m_ink.clear();
+    if (font().family() != m_inkFamily || m_ink.empty()) {
+        m_ink.assign(std::size_t {0x10000}, std::int16_t {-1});
+        m_inkOfPair.assign(std::size_t {0x10000}, kUnknownPair);
         m_inkFamily = font().family();
+        ForgetInkPictures();
     }
 }
 
@@ -219,6 +223,16 @@ const TextView::ShownRow& TextView::Decoded(int row) const
 
 void TextView::ForgetDecoded(int first, int oldCount, int newCount)
 {
+    // The ink rows follow the same rows; the picture painted last may show any of them.
+    m_inkPicture = InkPicture {};
+    for (auto it = m_inkRows.begin(); it != m_inkRows.end();) {
+        if (it->first >= first && (oldCount != newCount || it->first < first + oldCount)) {
+            m_inkRowBytes -= it->second.size();
+            it = m_inkRows.erase(it);
+        } else {
+            ++it;
+        }
+    }
     if (oldCount == newCount) {
         for (int row = first; row < first + oldCount; ++row) {
             const auto found = m_decoded.find(row);
@@ -385,7 +399,7 @@ void TextView::MoveCaret(Position to, bool select, bool keepColumn)
     if (!keepColumn) {
         m_goalColumn = -1;
     }
-    m_groupOpen = false;
+    m_steps.CloseRun();
     EnsureCaretVisible();
     RestartBlink();
     viewport()->update();
@@ -443,8 +457,7 @@ void TextView::ReplaceText(Position from, Position to, const std::string& sjis, 
     std::vector<std::string> rows = SplitRows(sjis);
     const int newCount = static_cast<int>(rows.size());
     const int oldCount = to.row - from.row + 1;
-    m_undone.clear();
-    RowEdit edit {from.row, {}, newCount};
+    TypingSteps::RowEdit edit {from.row, {}, newCount};
     edit.oldRows.reserve(static_cast<std::size_t>(oldCount));
     for (int row = from.row; row <= to.row; ++row) {
         edit.oldRows.push_back(m_document.Row(row));
@@ -454,142 +467,76 @@ void TextView::ReplaceText(Position from, Position to, const std::string& sjis, 
     rows.back().append(edit.oldRows.back(), static_cast<std::size_t>(to.byte));
     ApplyRows(from.row, oldCount, std::move(rows));
 
-    // A run of typing, or of deleting, is one step as long as nothing else comes between.
-    Step* open = m_groupOpen && kind != StepKind::Other && !m_steps.empty() && m_steps.back().kind == kind ? &m_steps.back() : nullptr;
-    RowEdit* last = open != nullptr ? &open->edits.back() : nullptr;
-    if (last != nullptr && edit.first >= last->first && edit.first + oldCount <= last->first + last->newCount) {
-        last->newCount += newCount - oldCount;
-    } else if (open != nullptr) {
-        m_stepBytes += EditBytes(edit);
-        open->edits.push_back(std::move(edit));
-    } else {
-        m_steps.push_back(Step {{}, m_caret, m_anchor, kind, {}});
-        m_steps.back().edits.push_back(std::move(edit));
-        m_stepBytes += StepBytes(m_steps.back());
-    }
+    const Position caretBefore = m_caret;
+    const Position anchorBefore = m_anchor;
     m_caret = m_anchor = Clamp(caret);
-    m_steps.back().caretAfter = m_caret;
-    KeepStepsInBudget();
+    m_steps.Record(std::move(edit), oldCount, kind, caretBefore, anchorBefore, m_caret);
     m_goalColumn = -1;
     UpdateScrollBars();
     EnsureCaretVisible();
     RestartBlink();
     viewport()->update();
-    m_groupOpen = kind != StepKind::Other;
 }
 
-TextView::Step TextView::Revert(Step step)
+void TextView::ShowRevertedStep(const TypingSteps::Caret& caret)
 {
-    Step inverse {{}, step.caretAfter, step.caretAfter, StepKind::Other, step.caretBefore};
-    for (auto edit = step.edits.rbegin(); edit != step.edits.rend(); ++edit) {
-        RowEdit back {edit->first, {}, static_cast<int>(edit->oldRows.size())};
-        for (int row = edit->first; row < edit->first + edit->newCount; ++row) {
-            back.oldRows.push_back(m_document.Row(row));
-        }
-        ApplyRows(edit->first, edit->newCount, std::move(edit->oldRows));
-        inverse.edits.push_back(std::move(back));
-    }
-    m_groupOpen = false;
-    m_caret = Clamp(step.caretBefore);
-    m_anchor = Clamp(step.anchorBefore);
+    m_caret = Clamp(caret.caret);
+    m_anchor = Clamp(caret.anchor);
     m_goalColumn = -1;
     UpdateScrollBars();
     EnsureCaretVisible();
     RestartBlink();
     viewport()->update();
-    return inverse;
-}
-
-std::size_t TextView::EditBytes(const RowEdit& edit)
-{
-    std::size_t bytes = 0;
-    for (const std::string& row : edit.oldRows) {
-        bytes += row.size() + sizeof(std::string);
-    }
-    return bytes;
-}
-
-std::size_t TextView::StepBytes(const Step& step)
-{
-    std::size_t bytes = 0;
-    for (const RowEdit& edit : step.edits) {
-        bytes += EditBytes(edit);
-    }
-    return bytes;
-}
-
-void TextView::KeepStepsInBudget()
-{
-    std::size_t dropped = 0;
-    while (m_stepBytes > kStepBudget && dropped < m_reported) {
-        m_stepBytes -= StepBytes(m_steps[dropped]);
-        ++dropped;
-    }
-    m_steps.erase(m_steps.begin(), m_steps.begin() + static_cast<std::ptrdiff_t>(dropped));
-    m_reported -= dropped;
 }
 
 void TextView::Undo()
 {
     Sync();
-    if (m_steps.empty() || m_readOnly) {
+    if (m_readOnly) {
         return;
     }
-    Step step = std::move(m_steps.back());
-    m_steps.pop_back();
-    m_stepBytes -= StepBytes(step);
-    m_reported = std::min(m_reported, m_steps.size());
-    m_undone.push_back(Revert(std::move(step)));
+    const auto apply = [this](int first, int count, std::vector<std::string> rows) { ApplyRows(first, count, std::move(rows)); };
+    if (const auto caret = m_steps.Undo(m_document, apply)) {
+        ShowRevertedStep(*caret);
+    }
 }
 
 void TextView::Redo()
 {
     Sync();
-    if (m_undone.empty() || m_readOnly) {
+    if (m_readOnly) {
         return;
     }
-    Step step = std::move(m_undone.back());
-    m_undone.pop_back();
-    m_steps.push_back(Revert(std::move(step)));
-    m_stepBytes += StepBytes(m_steps.back());
+    const auto apply = [this](int first, int count, std::vector<std::string> rows) { ApplyRows(first, count, std::move(rows)); };
+    if (const auto caret = m_steps.Redo(m_document, apply)) {
+        ShowRevertedStep(*caret);
+    }
 }
 
 std::any TextView::TakeUndone()
 {
-    std::vector<Step> undone;
-    undone.swap(m_undone);
-    return undone;
+    return m_steps.TakeUndone();
 }
 
 void TextView::RestoreUndone(std::any undone)
 {
-    if (auto* steps = std::any_cast<std::vector<Step>>(&undone)) {
-        m_undone = std::move(*steps);
-    }
+    m_steps.RestoreUndone(std::move(undone));
 }
 
 Document TextView::DocumentBeforeUnreportedSteps() const
 {
-    Document before = m_document;
-    for (std::size_t s = m_steps.size(); s > m_reported; --s) {
-        const Step& step = m_steps[s - 1];
-        for (auto edit = step.edits.rbegin(); edit != step.edits.rend(); ++edit) {
-            before.ReplaceRows(edit->first, edit->newCount, edit->oldRows);
-        }
-    }
-    return before;
+    return m_steps.DocumentBeforeUnreported(m_document);
 }
 
 void TextView::MarkStepsReported()
 {
-    m_reported = m_steps.size();
-    m_groupOpen = false;
+    m_steps.MarkReported();
 }
 
 void TextView::InsertTyped(const QString& text, StepKind kind)
 {
     if (HasSelection()) {
-        m_groupOpen = false;  // typing over a selection starts a step of its own
+        m_steps.CloseRun();  // typing over a selection starts a step of its own
     }
     ReplaceText(SelectionStart(), SelectionEnd(), Utf8ToSjis(ToUtf8(text)), kind);
 }
@@ -657,6 +604,12 @@ QString TextView::ShownText() const
 
 // The keys of a plain text area; true when the key was one of them.
 bool TextView::HandleStandardKey(QKeyEvent* event)
+{
+    return HandleMoveKey(event) || HandleEditKey(event);
+}
+
+// The keys that move the caret, with Shift the selection's end.
+bool TextView::HandleMoveKey(QKeyEvent* event)
 {
     const auto is = [event](QKeySequence::StandardKey key) { return event->matches(key); };
     const int rows = m_document.RowCount();
@@ -750,6 +703,14 @@ bool TextView::HandleStandardKey(QKeyEvent* event)
         }
         return true;
     }
+    return false;
+}
+
+// The keys that change the text or the clipboard, select all, undo and redo.
+bool TextView::HandleEditKey(QKeyEvent* event)
+{
+    const auto is = [event](QKeySequence::StandardKey key) { return event->matches(key); };
+    const int length = static_cast<int>(m_document.Row(m_caret.row).size());
     if (is(QKeySequence::SelectAll)) {
         SelectAll();
     } else if (is(QKeySequence::Copy)) {
@@ -931,9 +892,9 @@ bool TextView::DrawsInk() const
 
 std::uint8_t TextView::InkOf(char16_t unit) const
 {
-    const auto found = m_ink.find(unit);
-    if (found != m_ink.end()) {
-        return found->second;
+    const std::int16_t known = m_ink[unit];
+    if (known >= 0) {
+        return static_cast<std::uint8_t>(known);
     }
     std::uint8_t ink = 0;
     if (unit > 0x20 && unit != 0x7F) {
@@ -946,8 +907,64 @@ std::uint8_t TextView::InkOf(char16_t unit) const
         ink = static_cast<std::uint8_t>(
             std::lround(255 * InkShareOf(measuring, text, width, kInkMeasureCell, metrics.ascent())));
     }
-    m_ink.emplace(unit, ink);
+    m_ink[unit] = ink;
     return ink;
+}
+
+const std::vector<std::uint8_t>& TextView::InkRow(int row, int endColumn) const
+{
+    const std::string& bytes = m_document.Row(row);
+    const std::size_t wanted = std::min(bytes.size(), static_cast<std::size_t>(std::max(0, endColumn)));
+    auto found = m_inkRows.find(row);
+    if (found == m_inkRows.end()) {
+        if (m_inkRowBytes + wanted > kInkBytesKept) {
+            m_inkRows.clear();
+            m_inkRowBytes = 0;
+        }
+        found = m_inkRows.emplace(row, std::vector<std::uint8_t> {}).first;
+    }
+    // Read on from where the row was read to, until the wanted column: the last character
+    // may reach one column past it.
+    std::vector<std::uint8_t>& inks = found->second;
+    std::size_t at = inks.size();
+    if (at < wanted) {
+        const std::size_t before = at;
+        inks.resize(std::min(bytes.size(), wanted + 1));
+        const auto read = [this, &bytes](std::size_t from) {
+            const SjisChar c = ReadSjisChar(bytes, from);
+            return static_cast<std::uint16_t>(c.bytes << 8 | InkOf(c.unit));
+        };
+        while (at < wanted) {
+            // A character is told by its first two bytes: read once for each pair met.
+            std::uint16_t known;
+            if (at + 1 < bytes.size()) {
+                const std::size_t pair = static_cast<std::size_t>(static_cast<unsigned char>(bytes[at])) << 8 |
+                                         static_cast<unsigned char>(bytes[at + 1]);
+                known = m_inkOfPair[pair];
+                if (known == kUnknownPair) {
+                    known = read(at);
+                    m_inkOfPair[pair] = known;
+                }
+            } else {
+                known = read(at);
+            }
+            const auto next = std::min(bytes.size(), at + (known >> 8));
+            const auto ink = static_cast<std::uint8_t>(known & 0xFF);
+            for (; at < next; ++at) {
+                inks[at] = ink;
+            }
+        }
+        inks.resize(at);
+        m_inkRowBytes += at - before;
+    }
+    return inks;
+}
+
+void TextView::ForgetInkPictures() const
+{
+    m_inkRows.clear();
+    m_inkRowBytes = 0;
+    m_inkPicture = InkPicture {};
 }
 
 void TextView::PaintInk(QPainter& painter, int firstRow, int rows, int firstColumn, int endColumn)
@@ -957,32 +974,31 @@ void TextView::PaintInk(QPainter& painter, int firstRow, int rows, int firstColu
         return;
     }
     const QColor text = palette().color(QPalette::Text);
-    QImage inks(columns, rows, QImage::Format_ARGB32_Premultiplied);
-    inks.fill(Qt::transparent);
-    // Read straight from the row's bytes: at this size a screen holds hundreds of rows, and
-    // only the columns in sight are wanted, not the rows decoded whole.
-    for (int r = 0; r < rows; ++r) {
-        const std::string& bytes = m_document.Row(firstRow + r);
-        auto* line = reinterpret_cast<QRgb*>(inks.scanLine(r));
-        const auto last = std::min(bytes.size(), static_cast<std::size_t>(endColumn));
-        for (std::size_t at = 0; at < last;) {
-            const SjisChar c = ReadSjisChar(bytes, at);
-            const auto next = at + static_cast<std::size_t>(c.bytes);
-            if (next > static_cast<std::size_t>(firstColumn)) {
-                const int ink = InkOf(c.unit);
-                if (ink != 0) {
-                    const QRgb pixel = qPremultiply(qRgba(text.red(), text.green(), text.blue(), ink));
-                    for (auto column = std::max(at, static_cast<std::size_t>(firstColumn)); column < std::min(next, last); ++column) {
-                        line[column - static_cast<std::size_t>(firstColumn)] = pixel;
-                    }
-                }
+    InkPicture& picture = m_inkPicture;
+    if (picture.firstRow != firstRow || picture.rows != rows || picture.firstColumn != firstColumn ||
+        picture.endColumn != endColumn || picture.color != text.rgba() || picture.image.isNull()) {
+        picture = InkPicture {firstRow, rows, firstColumn, endColumn, text.rgba(),
+                              QImage(columns, rows, QImage::Format_ARGB32_Premultiplied)};
+        // The text colour at each ink, premultiplied, once a paint rather than once a cell.
+        QRgb pixels[256];
+        for (int ink = 0; ink < 256; ++ink) {
+            pixels[ink] = qPremultiply(qRgba(text.red(), text.green(), text.blue(), ink));
+        }
+        for (int r = 0; r < rows; ++r) {
+            const std::vector<std::uint8_t>& inks = InkRow(firstRow + r, endColumn);
+            auto* line = reinterpret_cast<QRgb*>(picture.image.scanLine(r));
+            // The row's columns in sight, then nothing (transparent) after its end.
+            const int shown = std::clamp(static_cast<int>(std::min<std::size_t>(inks.size(), INT_MAX)) - firstColumn, 0, columns);
+            for (int column = 0; column < shown; ++column) {
+                line[column] = pixels[inks[static_cast<std::size_t>(firstColumn + column)]];
             }
-            at = next;
+            std::fill(line + shown, line + columns, QRgb {0});
         }
     }
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(firstColumn * m_half - horizontalScrollBar()->value(), 0, columns * m_half, rows * m_rowHeight), inks);
+    painter.drawImage(QRectF(firstColumn * m_half - horizontalScrollBar()->value(), 0, columns * m_half, rows * m_rowHeight),
+                      picture.image);
     painter.restore();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "document/TypingSteps.h"
 #include "platform/Document.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QImage>
 #include <QString>
 
 #include <any>
@@ -27,12 +29,7 @@ class TextView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     // A position in the text: a row and a byte offset in it, always at a character's start.
-    struct Position {
-        int row = 0;
-        int byte = 0;
-        bool operator==(const Position&) const = default;
-        auto operator<=>(const Position&) const = default;
-    };
+    using Position = TextPosition;
 
     TextView(QWidget* parent, Document& document);
 
@@ -48,10 +45,10 @@ public:
 
     // The typing steps: each a run of typed characters, a paste, a cut, a line split or a
     // deletion, kept as the rows it replaced (not as a copy of the text).
-    bool CanUndo() const { return !m_steps.empty(); }
+    bool CanUndo() const { return m_steps.CanUndo(); }
     void Undo();
     // Puts back the step undone last (Ctrl+Y, Ctrl+Shift+Z), until the next edit.
-    bool CanRedo() const { return !m_undone.empty(); }
+    bool CanRedo() const { return m_steps.CanRedo(); }
     void Redo();
     // The undone steps, taken out when the window's undo replaces the document, to be put
     // back when the same document is shown again, so the typing can be redone from there.
@@ -59,7 +56,7 @@ public:
     void RestoreUndone(std::any undone);
     // Steps not yet reported: the document from before them (a copy of the document with
     // those steps taken back), and marking them reported; the next typing opens a new step.
-    bool HasUnreportedSteps() const { return m_reported < m_steps.size(); }
+    bool HasUnreportedSteps() const { return m_steps.HasUnreported(); }
     Document DocumentBeforeUnreportedSteps() const;
     void MarkStepsReported();
 
@@ -102,23 +99,9 @@ private:
         bool hasControls = false;
         std::size_t bytes = 0;  // the row's length in the document
     };
-    // The rows [first, first + newCount) replaced rows that were `oldRows`.
-    struct RowEdit {
-        int first;
-        std::vector<std::string> oldRows;
-        int newCount;
-    };
-    enum class StepKind { Typing, Deleting, Other };
-    struct Step {
-        std::vector<RowEdit> edits;
-        Position caretBefore;
-        Position anchorBefore;
-        StepKind kind;
-        Position caretAfter;
-    };
-
-    // Takes a step's edits back and returns the step that puts them back again.
-    Step Revert(Step step);
+    using StepKind = TypingSteps::Kind;
+    // After an undo or a redo: the caret and anchor where the step puts them, in sight.
+    void ShowRevertedStep(const TypingSteps::Caret& caret);
     void Sync() const;
     std::size_t WidestBytes() const;
     // The grid of a font: half a full width, a row's height and ascent (pixels), and whether
@@ -145,6 +128,12 @@ private:
     void PaintInk(QPainter& painter, int firstRow, int rows, int firstColumn, int endColumn);
     // A character's average ink, 0..255, measured once in a cell of kInkMeasureCell pixels.
     std::uint8_t InkOf(char16_t unit) const;
+    // A row's ink, one byte a column, read from its start to at least endColumn (or its end)
+    // and kept while it is in sight: a row is read from its start to find a column, so a row
+    // scrolled to its end would otherwise be read whole at every paint.
+    const std::vector<std::uint8_t>& InkRow(int row, int endColumn) const;
+    // The document changed or the inks were measured again: the pictures made from them go.
+    void ForgetInkPictures() const;
     // The start of the word after (or before) the byte, for Ctrl+arrows and double clicks.
     int WordEdge(int row, int byte, bool forward) const;
     Position Clamp(Position p) const;
@@ -173,6 +162,8 @@ private:
     void SelectAll();
     void RestartBlink();
     bool HandleStandardKey(QKeyEvent* event);
+    bool HandleMoveKey(QKeyEvent* event);
+    bool HandleEditKey(QKeyEvent* event);
 
     Document& m_document;
     bool m_readOnly = false;
@@ -181,8 +172,27 @@ private:
     mutable bool m_stale = true;
     mutable std::unordered_map<int, ShownRow> m_decoded;
     mutable std::size_t m_decodedBytes = 0;
-    mutable std::unordered_map<char16_t, std::uint8_t> m_ink;
+    // The inks by UTF-16 unit, -1 where not yet measured: one look-up a cell at every paint.
+    mutable std::vector<std::int16_t> m_ink;
+    // By a character's first two bytes (lead byte x 256 + the next): its length in bytes x 256
+    // + its ink, kUnknownPair where not yet read; the ink rows are read from it.
+    static constexpr std::uint16_t kUnknownPair = 0xFFFF;
+    mutable std::vector<std::uint16_t> m_inkOfPair;
     QString m_inkFamily;  // the font family the inks were measured in
+    mutable std::unordered_map<int, std::vector<std::uint8_t>> m_inkRows;
+    mutable std::size_t m_inkRowBytes = 0;
+    // The last ink picture painted (one pixel a column and row, before scaling) and what it
+    // shows, so that a repaint without scrolling (the caret's blink, a move in sight, an
+    // expose) draws it again without reading the rows.
+    struct InkPicture {
+        int firstRow = -1;
+        int rows = 0;
+        int firstColumn = 0;
+        int endColumn = 0;
+        QRgb color = 0;
+        QImage image;
+    };
+    mutable InkPicture m_inkPicture;
     mutable std::size_t m_widestBytes = 0;
     mutable bool m_widestKnown = false;
 
@@ -201,15 +211,5 @@ private:
     bool m_dragging = false;
     QString m_preedit;
 
-    // The steps' kept rows are bounded: past kStepBudget bytes the oldest steps that have been
-    // reported (so the way back of the window holds the document from before them) are dropped.
-    static constexpr std::size_t kStepBudget = std::size_t {64} << 20;
-    static std::size_t EditBytes(const RowEdit& edit);
-    static std::size_t StepBytes(const Step& step);
-    void KeepStepsInBudget();
-    std::vector<Step> m_steps;
-    std::size_t m_stepBytes = 0;  // StepBytes of every step in m_steps
-    std::vector<Step> m_undone;
-    std::size_t m_reported = 0;
-    bool m_groupOpen = false;
+    TypingSteps m_steps;
 };

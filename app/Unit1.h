@@ -19,6 +19,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,12 +90,18 @@ public:
     // Decodes the picture off the window's thread and shows it; false when the user cancelled
     // (nothing changed then). Raises the loader's messages.
     bool LoadSourceImage(const std::string& fileName);
+    // Shows a decoded picture as the one the conversion reads, with the stamp of its file.
+    void AdoptPicture(SourcePicture&& picture, const FileStamp& stamp);
     void Edit2Change();
     void UpdateBlockRange(int upperDivisor, int lowerDivisor);
     void SetBlockRange(int minimum, int value, int maximum, int order);
     void Action1Execute();
     void SpinEdit2Change();
     void Button2Click();
+    // 変換's last step: the art converted from the picture file `pictureName` becomes the
+    // document, the one before it kept for the way back; the fingerprint is the art's as
+    // converted.
+    void ShowConvertedArt(Document&& art, std::uint64_t fingerprint, const std::string& pictureName);
     void Action2Execute();
     void Action3Execute();
     void Action4Execute();

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -53,38 +55,73 @@ int PassPosition(int a, int n)
 
 enum class Keep { Front, Back };
 
-// The rewriting pass shared by both commands. It replaces line contents only; deletions are
-// left to the final RemoveBlankLines, so every index stays valid during the pass.
-void Trim(Document& doc, Keep keep, const TrimProgress& progress)
+bool HasEmptyLine(const Document& doc)
 {
+    for (int i = 0; i < doc.LineCount(); ++i) {
+        if (Length(doc, i) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The rewriting pass shared by both commands, with the blank-line removal that ends them: the
+// document's lines rewritten, the empty ones left out. Each line is read from the document,
+// which is left as it is, and written once into a new list of lines, so a huge art is copied
+// once rather than cut line by line and then joined and split again. The result is the text
+// RemoveBlankLines would make of the rewritten lines: the text ends with a line end when it
+// did before or when its last line was emptied.
+Document Rewritten(const Document& doc, Keep keep, const TrimProgress& progress)
+{
+    const int n = doc.LineCount();
+    if (n == 0) {
+        return doc;
+    }
     const std::size_t longest = LongestLine(doc);
     const std::size_t cut = ShortLineLength(doc, longest, keep == Keep::Front ? 1 : 2);
     const std::size_t start = longest - cut;  // 0-based form of P = M - L + 1
-    const int n = doc.LineCount();
+    std::vector<std::string> kept;
+    kept.reserve(static_cast<std::size_t>(n) + 1);
+    bool lastEmptied = false;
     int k = 0;
     for (int a = 0; a < n; ++a) {
         Report(progress, PassPosition(a, n));
-        if (Length(doc, a) < longest) {
+        const std::string& line = doc.FullLine(a);
+        if (line.size() < longest) {
             ++k;
         }
+        std::string rewritten;
+        bool unchanged = false;
         if (k == 1) {
-            if (keep == Keep::Back) {
-                doc.Replace(a, std::string());
-            }
+            unchanged = keep == Keep::Front;
         } else if (k == 2) {
-            if (keep == Keep::Front) {
-                doc.Replace(a, std::string());
-            }
+            unchanged = keep == Keep::Back;
             k = 3;
         } else if (keep == Keep::Front) {
-            if (Length(doc, a) > cut) {
-                doc.Replace(a, doc.FullLine(a).substr(0, cut));
+            if (line.size() > cut) {
+                rewritten = line.substr(0, cut);
+            } else {
+                unchanged = true;
             }
-        } else {
-            const std::string& line = doc.FullLine(a);
-            doc.Replace(a, start < line.size() ? line.substr(start, cut) : std::string());
+        } else if (start < line.size()) {
+            rewritten = line.substr(start, cut);
+        }
+        const bool empty = unchanged ? line.empty() : rewritten.empty();
+        if (a == n - 1) {
+            lastEmptied = empty;
+        }
+        if (!empty) {
+            kept.push_back(unchanged ? line : std::move(rewritten));
         }
     }
+    // A document of rows: the empty row after a final line end, one empty row for no text.
+    const bool endedWithBreak = doc.RowCount() > doc.LineCount();
+    if (kept.empty() || endedWithBreak || lastEmptied) {
+        kept.emplace_back();
+    }
+    Document result;
+    result.ReplaceRows(0, result.RowCount(), std::move(kept));
+    return result;
 }
 
 }  // namespace
@@ -92,14 +129,12 @@ void Trim(Document& doc, Keep keep, const TrimProgress& progress)
 void RemoveBlankLines(Document& doc)
 {
     const int n = doc.LineCount();
+    if (!HasEmptyLine(doc)) {
+        return;
+    }
     std::uint64_t bytes = 0;
-    bool anyEmpty = false;
     for (int i = 0; i < n; ++i) {
         bytes += Length(doc, i) + 2;
-        anyEmpty = anyEmpty || Length(doc, i) == 0;
-    }
-    if (!anyEmpty) {
-        return;
     }
     // Deleting line by line from the end would move the tail of the line list once per
     // empty line; one rebuild gives the same text in linear time. Deleting an empty last
@@ -123,14 +158,35 @@ void KeepFront(Document& doc, const TrimProgress& progress)
 {
     Report(progress, 0);
     RemoveBlankLines(doc);
-    Trim(doc, Keep::Front, progress);
-    RemoveBlankLines(doc);
+    doc = Rewritten(doc, Keep::Front, progress);
 }
 
 void KeepBack(Document& doc, const TrimProgress& progress)
 {
     RemoveBlankLines(doc);
     Report(progress, 0);
-    Trim(doc, Keep::Back, progress);
+    doc = Rewritten(doc, Keep::Back, progress);
+}
+
+Document KeptFront(const Document& source, const TrimProgress& progress)
+{
+    Report(progress, 0);
+    if (!HasEmptyLine(source)) {
+        return Rewritten(source, Keep::Front, progress);
+    }
+    Document doc = source;
     RemoveBlankLines(doc);
+    return Rewritten(doc, Keep::Front, progress);
+}
+
+Document KeptBack(const Document& source, const TrimProgress& progress)
+{
+    if (!HasEmptyLine(source)) {
+        Report(progress, 0);
+        return Rewritten(source, Keep::Back, progress);
+    }
+    Document doc = source;
+    RemoveBlankLines(doc);
+    Report(progress, 0);
+    return Rewritten(doc, Keep::Back, progress);
 }

@@ -26,3 +26,8 @@ void KeepFront(Document& doc, const TrimProgress& progress = {});
 // bytes P = M - L + 1 to M (M the longest length, L the second short line's length); the
 // first short line and the full lines after it go; the second short line stays.
 void KeepBack(Document& doc, const TrimProgress& progress = {});
+
+// The same trims made from a document that is only read, the trimmed document returned: the
+// window trims off its thread while the document stays shown, without copying it first.
+Document KeptFront(const Document& source, const TrimProgress& progress = {});
+Document KeptBack(const Document& source, const TrimProgress& progress = {});

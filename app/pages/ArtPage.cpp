@@ -30,15 +30,16 @@ void TForm1::RemoveBlankLines()
 
 namespace {
 
-// Runs a trim off the window's thread on a copy of the document, with the text area hidden
-// and the progress on the bar. The copy takes the document's place when the trim ran to its
-// end, or when it failed (what ran before an error keeps its effect); a cancelled trim leaves
-// the document as it was. The text area is shown again however the trim ends.
+// Makes the trimmed document off the window's thread from the document, with the text area
+// hidden and the progress on the bar. It takes the document's place when the trim ran to its
+// end; when the trim failed, a copy of the document does, as when the trim cut a copy in place
+// (the rewritten lines take effect only at the trim's end); a cancelled trim leaves the
+// document as it was. The text area is shown again however the trim ends.
 template <typename Trim>
 void RunTrim(TForm1& form, TMemo& memo, DocumentHistory& history, QProgressBar& bar, Trim trim)
 {
-    // The copy is made by the work too: the document is only read meanwhile (every command is
-    // disabled and the text area hidden), and a huge art's copy would hold up the window.
+    // The document is only read meanwhile (every command is disabled and the text area
+    // hidden); the trim reads it line by line into the new document, without a copy first.
     auto trimmed = std::make_shared<Document>();
     const Document& source = memo.ConstLines();
     // Whenever its copy takes the document's place, the document it replaces is kept for the
@@ -55,9 +56,16 @@ void RunTrim(TForm1& form, TMemo& memo, DocumentHistory& history, QProgressBar& 
     bool copied = false;
     try {
         done = RunInBackground(form, &bar, [trimmed, &source, &trim, &copied](WorkProgress& progress) {
-            *trimmed = source;
-            copied = true;
-            trim(*trimmed, [&progress](int position) { progress.Step(position); });
+            try {
+                *trimmed = trim(source, [&progress](int position) { progress.Step(position); });
+                copied = true;
+            } catch (const WorkCancelled&) {
+                throw;
+            } catch (...) {
+                *trimmed = source;
+                copied = true;
+                throw;
+            }
         });
     } catch (...) {
         if (copied) {
@@ -83,14 +91,14 @@ void TForm1::F1Click()
 {
     ProgressBar1->setValue(0);
     RunTrim(*this, *Memo1, History, *ProgressBar1,
-            [](Document& document, const TrimProgress& progress) { KeepFront(document, progress); });
+            [](const Document& document, const TrimProgress& progress) { return KeptFront(document, progress); });
 }
 
 void TForm1::R1Click()
 {
     ProgressBar1->setValue(0);
     RunTrim(*this, *Memo1, History, *ProgressBar1,
-            [](Document& document, const TrimProgress& progress) { KeepBack(document, progress); });
+            [](const Document& document, const TrimProgress& progress) { return KeptBack(document, progress); });
 }
 
 void TForm1::Button10Click()

@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace {
@@ -61,10 +62,7 @@ bool TForm1::LoadSourceImage(const std::string& fileName)
         })) {
         return false;
     }
-    Picture = std::move(picture);
-    PictureStamp = stamp;
-    Image1->SetPicture(Picture.Image(), true);
-    ShowPictureScale();
+    AdoptPicture(std::move(picture), stamp);
     return true;
 }
 
@@ -155,6 +153,98 @@ void TForm1::SpinEdit2Change()
     }
 }
 
+namespace {
+
+// One run of 変換: what the work is given, read on the window's thread before it starts, and
+// what it makes, which the window takes only when the work ran to its end. A cancelled
+// conversion so leaves the picture, the document, the random draws and every file as they
+// were.
+struct ConversionRun {
+    std::string name;        // the picture's file
+    FileStamp stamp;         // of that file, taken before it is decoded
+    int blockSize = 0;
+    const CharacterTable* table = nullptr;  // only read; no command can change it meanwhile
+    FinePicker* fine = nullptr;             // the picking rule, made ready on the window's thread
+    std::string besideName;  // where the art is saved beside the picture, empty when it is not
+    bool autoOrient = false;
+
+    SourcePicture picture;
+    bool decode = false;  // the file is decoded again by the work
+    bool loaded = false;  // the work decoded it
+    Document art;
+    std::uint64_t artFingerprint = 0;
+    RandomGenerator random;  // the window's draws, continued by the work
+    bool saved = false;      // the art was written beside the picture
+    std::uint64_t savedFingerprint = 0;
+    std::exception_ptr saveError;  // raised once the art is shown, as the save's own
+};
+
+// The first step, on the window's thread: everything the work reads from the window.
+std::shared_ptr<ConversionRun> PrepareConversion(TForm1& form)
+{
+    auto run = std::make_shared<ConversionRun>();
+    run->name = form.Edit2->Text();
+    // The picture shown is converted as it is when its file has not changed since it was
+    // decoded (same file, size and modification time); otherwise the file is decoded again.
+    // The stamp is taken before decoding: a file that changes meanwhile no longer matches it.
+    run->stamp = StampOf(run->name);
+    if (form.PictureStamp.Matches(run->stamp)) {
+        run->picture = form.Picture;  // shares the pixels; both sides only read them
+    } else {
+        run->decode = true;
+    }
+    run->blockSize = form.SpinEdit2->Value();
+    run->table = &form.Table;
+    run->fine = form.PickingRule();
+    run->besideName = form.RadioGroup1->ItemIndex() == 1 ? ChangeFileExt(run->name, ".txt") : std::string();
+    run->autoOrient = form.AutoOrient;
+    run->random = form.Random;
+    return run;
+}
+
+// The second step, off the window's thread: the picture decoded when it must be, converted
+// line by line with the progress, and the art saved beside it. Once the art is converted the
+// command is no longer cancelled (a file half-replaced is never left).
+void ConvertAndSave(ConversionRun& run, WorkProgress& progress)
+{
+    if (run.decode) {
+        run.picture = LoadPictureOrStream(run.name, run.autoOrient, WaitingBeside(progress));
+        run.loaded = true;
+    }
+    const int rows = run.blockSize > 0 ? run.picture.Height() / run.blockSize : 0;
+    int lines = 0;
+    progress.Step(0);
+    ConvertPicture(
+        run.picture, run.blockSize, *run.table, run.random,
+        [&](const std::string& line) {
+            run.art.Append(line);
+            ++lines;
+            progress.Step(rows > 0 ? static_cast<int>(100LL * lines / rows) : 100);
+        },
+        run.fine);
+    run.artFingerprint = DocumentHistory::Fingerprint(run.art);
+    if (!run.besideName.empty()) {
+        progress.Commit();
+        try {
+            run.art.SaveToFile(run.besideName);
+            run.savedFingerprint = run.artFingerprint;
+            run.saved = true;
+        } catch (...) {
+            run.saveError = std::current_exception();
+        }
+    }
+}
+
+}  // namespace
+
+void TForm1::AdoptPicture(SourcePicture&& picture, const FileStamp& stamp)
+{
+    Picture = std::move(picture);
+    PictureStamp = stamp;
+    Image1->SetPicture(Picture.Image(), true);
+    ShowPictureScale();
+}
+
 void TForm1::Button2Click()
 {
     // Alt+W converts without the box losing the focus: the value typed is limited here as
@@ -168,111 +258,50 @@ void TForm1::Button2Click()
     if (!AskBeforeReplacingDocument(true)) {
         return;
     }
-    // The picture is loaded and converted off the window's thread into a picture, a
-    // document and a random generator of the work's own; the window takes them only when
-    // the work ran to its end. A cancelled conversion so leaves the picture, the document,
-    // the random draws and every file as they were. The table is only read, and no command
-    // can change it while the work runs.
-    struct Conversion {
-        SourcePicture picture;
-        bool decode = false;  // the file is decoded again by the work
-        bool loaded = false;  // the work decoded it
-        Document art;
-        std::uint64_t artFingerprint = 0;
-        RandomGenerator random;
-        bool saved = false;              // the art was written beside the picture
-        std::uint64_t savedFingerprint = 0;
-        std::exception_ptr saveError;    // raised once the art is shown, as the save's own
+    const std::shared_ptr<ConversionRun> run = PrepareConversion(*this);
+    // The picture decoded by the work and the draws it made are the window's from then on,
+    // whether the work ended or failed.
+    const auto keepPictureAndDraws = [this, &run]() {
+        if (run->loaded) {
+            AdoptPicture(std::move(run->picture), run->stamp);
+        }
+        Random = run->random;
     };
-    auto work = std::make_shared<Conversion>();
-    work->random = Random;
-    const std::string name = Edit2->Text();
-    // The picture shown is converted as it is when its file has not changed since it was
-    // decoded (same file, size and modification time); otherwise the file is decoded again.
-    // The stamp is taken before decoding: a file that changes meanwhile no longer matches it.
-    const FileStamp stamp = StampOf(name);
-    if (PictureStamp.Matches(stamp)) {
-        work->picture = Picture;  // shares the pixels; both sides only read them
-    } else {
-        work->decode = true;
-    }
-    const int blockSize = SpinEdit2->Value();
-    const CharacterTable& table = Table;
-    // The picking rule is made ready here, on the window's thread; the work only reads it.
-    FinePicker* fine = PickingRule();
-    // The art is saved beside the picture by the work too, once converted: from then on the
-    // command is no longer cancelled (a file half-replaced is never left).
-    const std::string besideName = RadioGroup1->ItemIndex() == 1 ? ChangeFileExt(name, ".txt") : std::string();
-    const bool autoOrient = AutoOrient;
     bool done = false;
     try {
-        done = RunInBackground(*this, nullptr, [work, &name, blockSize, &table, fine, &besideName, autoOrient](WorkProgress& progress) {
-            if (work->decode) {
-                work->picture = LoadPictureOrStream(name, autoOrient, WaitingBeside(progress));
-                work->loaded = true;
-            }
-            const int rows = blockSize > 0 ? work->picture.Height() / blockSize : 0;
-            int lines = 0;
-            progress.Step(0);
-            ConvertPicture(
-                work->picture, blockSize, table, work->random,
-                [&](const std::string& line) {
-                    work->art.Append(line);
-                    ++lines;
-                    progress.Step(rows > 0 ? static_cast<int>(100LL * lines / rows) : 100);
-                },
-                fine);
-            work->artFingerprint = DocumentHistory::Fingerprint(work->art);
-            if (!besideName.empty()) {
-                progress.Commit();
-                try {
-                    work->art.SaveToFile(besideName);
-                    work->savedFingerprint = work->artFingerprint;
-                    work->saved = true;
-                } catch (...) {
-                    work->saveError = std::current_exception();
-                }
-            }
-        });
+        done = RunInBackground(*this, nullptr, [run](WorkProgress& progress) { ConvertAndSave(*run, progress); });
     } catch (...) {
         // As when the work ran here: a picture that loaded is shown, and the draws made before
         // the error stay drawn; the document the user had stays.
-        if (work->loaded) {
-            Picture = std::move(work->picture);
-            PictureStamp = stamp;
-            Image1->SetPicture(Picture.Image(), true);
-            ShowPictureScale();
-        }
-        Random = work->random;
+        keepPictureAndDraws();
         throw;
     }
     if (!done) {
         return;
     }
-    if (work->loaded) {
-        Picture = std::move(work->picture);
-        PictureStamp = stamp;
-        Image1->SetPicture(Picture.Image(), true);
-        ShowPictureScale();
+    keepPictureAndDraws();
+    ShowConvertedArt(std::move(run->art), run->artFingerprint, run->name);
+    if (run->saveError) {
+        std::rethrow_exception(run->saveError);
     }
-    Random = work->random;
+    if (run->saved) {
+        History.MarkSaved(run->besideName, run->savedFingerprint);
+        ReportWritten(run->besideName);
+    }
+    FileListBox2->Update();
+    TabSet1->SetTabIndex(1);
+}
+
+void TForm1::ShowConvertedArt(Document&& art, std::uint64_t fingerprint, const std::string& pictureName)
+{
     // The document the user had is kept for the way back, with its names.
     History.Shown().caption = Panel17->Caption();
-    History.Push(std::move(Memo1->Lines()), DocumentOrigin {name, Edit5->Text(), {}, true, work->artFingerprint});
-    Memo1->Lines() = std::move(work->art);
+    History.Push(std::move(Memo1->Lines()), DocumentOrigin {pictureName, Edit5->Text(), {}, true, fingerprint});
+    Memo1->Lines() = std::move(art);
     // The document page's panels describe the art now shown, not a document opened
     // before: the export is named after Panel17.
     Panel17->SetCaption(Edit2->Text());
     Panel14->SetCaption(GridSizeText(Memo1->ConstLines()));
-    if (work->saveError) {
-        std::rethrow_exception(work->saveError);
-    }
-    if (work->saved) {
-        History.MarkSaved(besideName, work->savedFingerprint);
-        ReportWritten(besideName);
-    }
-    FileListBox2->Update();
-    TabSet1->SetTabIndex(1);
 }
 
 void TForm1::Action2Execute()

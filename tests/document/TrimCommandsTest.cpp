@@ -65,6 +65,11 @@ TEST(TrimCommands, KeepFrontAndKeepBack)
         Document back = FromText(c.text);
         KeepBack(back);
         EXPECT_EQ(back.Text(), c.back) << "keep back: " << c.what;
+        // The window's form of the trims reads the document and gives the same text.
+        const Document source = FromText(c.text);
+        EXPECT_EQ(KeptFront(source), front) << "kept front: " << c.what;
+        EXPECT_EQ(KeptBack(source), back) << "kept back: " << c.what;
+        EXPECT_EQ(source.Text(), c.text) << c.what;
     }
 }
 

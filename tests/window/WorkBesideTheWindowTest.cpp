@@ -26,18 +26,20 @@ namespace {
 
 // 6000 lines of 4000 characters (48 MB) in bands of two characters, with two shorter lines
 // near the top for the trim to cut at (it cuts every line after the second): long enough that
-// every command shows its progress strip.
+// every command shows its progress strip. The trim rewrites the art in one pass, so it is given
+// three times as many lines to run as long as the others.
 constexpr int kArtLines = 6000;
+constexpr int kTrimmedArtLines = 3 * kArtLines;
 
-std::string BigArt()
+std::string BigArt(int lines = kArtLines)
 {
     std::string line;
     for (int c = 0; c < 4000; ++c) {
         line += (c / 50) % 2 == 0 ? "\x88\x9f" : "\x88\xbd";
     }
     std::string art;
-    art.reserve(kArtLines * (line.size() + 2));
-    for (int r = 0; r < kArtLines; ++r) {
+    art.reserve(static_cast<std::size_t>(lines) * (line.size() + 2));
+    for (int r = 0; r < lines; ++r) {
         art += r == 10 || r == 20 ? line.substr(0, 6000) : line;
         art += "\r\n";
     }
@@ -112,10 +114,11 @@ private:
 TEST(WorkBesideTheWindowTest, KeysPressedWhileACommandReadsTheDocumentChangeNothingItReads)
 {
     const std::string big = BigArt();
+    const std::string bigToTrim = BigArt(kTrimmedArtLines);
     Document trimmed;
-    trimmed.SetText(big);
+    trimmed.SetText(bigToTrim);
     KeepFront(trimmed);
-    ASSERT_NE(trimmed.Text(), big);
+    ASSERT_NE(trimmed.Text(), bigToTrim);
 
     struct Case {
         const char* name;
@@ -125,6 +128,7 @@ TEST(WorkBesideTheWindowTest, KeysPressedWhileACommandReadsTheDocumentChangeNoth
         // The document the window shows afterwards, and the file the command wrote with the
         // bytes it must hold (none for the trim).
         std::function<void(ShownWindow&, const std::string& atStart)> check;
+        const std::string* art = nullptr;  // big.txt's text, `big` when null
     };
     const auto nothing = [](ShownWindow&) {};
     // The export's file and caption, as the names shown when it starts give them.
@@ -167,24 +171,26 @@ TEST(WorkBesideTheWindowTest, KeysPressedWhileACommandReadsTheDocumentChangeNoth
              EXPECT_TRUE(w.Folder().Read(exportName) == expected) << exportName;
          }},
         {"前残す from the menu", nothing, [](ShownWindow& w) { w.ContextMenuItem("前残す(&F)"); },
-         [&trimmed, &big](ShownWindow& w, const std::string& atStart) {
-             EXPECT_TRUE(atStart == big);
+         [&trimmed, &bigToTrim](ShownWindow& w, const std::string& atStart) {
+             EXPECT_TRUE(atStart == bigToTrim);
              EXPECT_TRUE(w.Form().Memo1->ConstLines().Text() == trimmed.Text());
              // The way back holds the document the trim started from.
              w.Click(w.Form().Memo1->Widget()->viewport(), Qt::LeftButton, QPoint(5, 5));
              w.Key(Qt::Key_Z, Qt::ControlModifier);
-             EXPECT_TRUE(w.Form().Memo1->ConstLines().Text() == big);
-         }},
+             EXPECT_TRUE(w.Form().Memo1->ConstLines().Text() == bigToTrim);
+         },
+         &bigToTrim},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ShownWindow window;
         window.Folder().Write("MSG.dll", ShippedSetFile());
-        window.Folder().Write("big.txt", big);
+        const std::string& art = c.art != nullptr ? *c.art : big;
+        window.Folder().Write("big.txt", art);
         window.Start();
         window.ClickTab(1);
         window.ClickEntry(window.Form().FileListBox2->Widget(), "big.txt");
-        ASSERT_EQ(window.Form().Memo1->ConstLines().LineCount(), kArtLines);
+        ASSERT_EQ(window.Form().Memo1->ConstLines().LineCount(), c.art != nullptr ? kTrimmedArtLines : kArtLines);
         window.Click(window.Form().Memo1->Widget()->viewport(), Qt::LeftButton, QPoint(5, 5));
         c.before(window);
         const std::string atStart = window.Form().Memo1->ConstLines().Text();
