@@ -1,6 +1,7 @@
 #include "app/ArtPreview.h"
 
 #include "app/Controls.h"
+#include "convert/BlockRange.h"
 #include "convert/Conversion.h"
 #include "document/ArtRender.h"
 #include "document/PainterArtCanvas.h"
@@ -41,7 +42,8 @@ struct PreviewCancelled {};
 
 long long CellsAt(int width, int height, int block)
 {
-    return block > 0 ? static_cast<long long>(width / block) * (height / block) : 0;
+    const Grid grid = GridOf(width, height, block);
+    return static_cast<long long>(grid.columns) * grid.rows;
 }
 
 // The smallest block of at least `block` whose grid has at most kCoarseCells cells.

@@ -110,12 +110,12 @@ void TForm1::UpdateBlockRange(int upperDivisor, int lowerDivisor)
 // as the bound it is limited to once the box loses the focus or Convert is pressed.
 void TForm1::Action1Execute()
 {
-    const int columnsDivisor = SpinEdit2->LimitedValue();
-    const int rowsDivisor = SpinEdit2->LimitedValue();
-    if (columnsDivisor == 0 || rowsDivisor == 0) {
+    const int block = SpinEdit2->LimitedValue();
+    if (block == 0) {
         throw EPlatformError(PlatformMessages::kDivisionByZero);
     }
-    Panel6->SetCaption(IntToStr(Image1->Width() / columnsDivisor) + "x" + IntToStr(Image1->Height() / rowsDivisor));
+    const Grid grid = GridOf(Image1->Width(), Image1->Height(), block);
+    Panel6->SetCaption(IntToStr(grid.columns) + "x" + IntToStr(grid.rows));
     Panel14->SetCaption(Panel6->Caption());
     ShowArtWidth();
 }
@@ -123,20 +123,18 @@ void TForm1::Action1Execute()
 void TForm1::ShowArtWidth()
 {
     // The widths the block range allows, from the largest block's to the smallest's.
-    const int width = Image1->Width();
-    const int narrowest = width / std::max(1, SpinEdit2->MaxValue());
-    const int widest = width / std::max(1, SpinEdit2->MinValue());
+    const auto columns = [this](int block) { return GridOf(Image1->Width(), 0, std::max(1, block)).columns; };
+    const int narrowest = columns(SpinEdit2->MaxValue());
+    const int widest = columns(SpinEdit2->MinValue());
     const QSignalBlocker quiet(WidthBox);
     WidthBox->setRange(std::min(narrowest, widest), widest);
-    WidthBox->setValue(width / std::max(1, SpinEdit2->LimitedValue()));
+    WidthBox->setValue(columns(SpinEdit2->LimitedValue()));
 }
 
 void TForm1::WidthBoxChange(int columns)
 {
-    // The smallest block whose art is at most `columns` wide: width div N <= columns for
-    // every N above width div (columns + 1).
-    const int width = Image1->Width();
-    const int block = std::clamp(width / (std::max(0, columns) + 1) + 1, SpinEdit2->MinValue(),
+    // The smallest block whose art is at most `columns` wide, within the box's range.
+    const int block = std::clamp(SmallestBlockWithin(Image1->Width(), std::max(0, columns)), SpinEdit2->MinValue(),
                                  std::max(SpinEdit2->MinValue(), SpinEdit2->MaxValue()));
     if (block != SpinEdit2->LimitedValue() || SpinEdit2->Text() != IntToStr(block)) {
         SpinEdit2->SetValue(block);  // the block box's change shows the grid and this box again
@@ -211,7 +209,7 @@ void ConvertAndSave(ConversionRun& run, WorkProgress& progress)
         run.picture = LoadPictureOrStream(run.name, run.autoOrient, WaitingBeside(progress));
         run.loaded = true;
     }
-    const int rows = run.blockSize > 0 ? run.picture.Height() / run.blockSize : 0;
+    const int rows = GridOf(run.picture.Width(), run.picture.Height(), run.blockSize).rows;
     int lines = 0;
     progress.Step(0);
     ConvertPicture(
