@@ -12,6 +12,7 @@
 #include "app/ArtPreview.h"
 #include "app/Dialogs.h"
 #include "app/Unit1.h"
+#include "bench/BenchFolder.h"
 #include "bench/ProcessMemory.h"
 #include "document/ArtRender.h"
 #include "platform/FileNames.h"
@@ -105,13 +106,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: PreviewBench SETFILE PICTURE [--runs N]   (run in a scratch folder)\n");
         return 2;
     }
-    std::filesystem::copy_file(args[0], "MSG.dll", std::filesystem::copy_options::overwrite_existing);
-    const std::string picture = ExtractFileName(args[1]);
-    if (!std::filesystem::exists(picture)) {
-        std::filesystem::copy_file(args[1], picture);
-    }
-    std::filesystem::create_directory("bin");
-    TForm1 form((std::filesystem::current_path() / "bin" / "tessarune").string());
+    const std::string picture = PrepareBenchFolder(args[0], args[1]);
+    TForm1 form(BenchExecutablePath());
     form.resize(1000, 700);
     form.show();
     form.Edit2->SetText(picture);

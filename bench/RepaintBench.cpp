@@ -32,6 +32,7 @@
 #include "app/Memo.h"
 #include "app/TextView.h"
 #include "app/Unit1.h"
+#include "bench/BenchFolder.h"
 #include "platform/FileNames.h"
 
 #include <QAction>
@@ -249,13 +250,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "RepaintBench: cannot open the X display\n");
         return 2;
     }
-    std::filesystem::copy_file(args[0], "MSG.dll", std::filesystem::copy_options::overwrite_existing);
-    const std::string picture = ExtractFileName(args[1]);
-    if (!std::filesystem::exists(picture)) {
-        std::filesystem::copy_file(args[1], picture);
-    }
-    std::filesystem::create_directory("bin");
-    TForm1 form((std::filesystem::current_path() / "bin" / "tessarune").string());
+    const std::string picture = PrepareBenchFolder(args[0], args[1]);
+    TForm1 form(BenchExecutablePath());
     AnsweringDialogs dialogs;
     SetDialogs(&dialogs);
     form.resize(1000, 700);

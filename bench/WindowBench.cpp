@@ -26,6 +26,7 @@
 #include "app/Dialogs.h"
 #include "app/TextView.h"
 #include "app/Unit1.h"
+#include "bench/BenchFolder.h"
 #include "bench/ProcessMemory.h"
 #include "app/printing/Printing.h"
 #include "document/ArtRender.h"
@@ -103,13 +104,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: WindowBench SETFILE PICTURE   (run in a scratch folder)\n");
         return 2;
     }
-    std::filesystem::copy_file(argv[1], "MSG.dll", std::filesystem::copy_options::overwrite_existing);
-    const std::string picture = ExtractFileName(argv[2]);
-    if (!std::filesystem::exists(picture)) {
-        std::filesystem::copy_file(argv[2], picture);
-    }
-    std::filesystem::create_directory("bin");
-    TForm1 form((std::filesystem::current_path() / "bin" / "tessarune").string());
+    const std::string picture = PrepareBenchFolder(argv[1], argv[2]);
+    TForm1 form(BenchExecutablePath());
     form.resize(1000, 700);
     form.show();
     // Converted art is saved beside the picture, as the settings page's second choice does.
