@@ -102,8 +102,9 @@ void TForm1::UpdateBlockRange(int upperDivisor, int lowerDivisor)
 {
     SetBlockRange(0, 1, 100, 0);
     const BlockRange range = ComputeBlockRange(Image1->Width(), Image1->Height(), upperDivisor, lowerDivisor);
-    // The value is written while the box still has the range 0..100.
-    SetBlockRange(range.minimum, range.minimum, range.maximum, 1);
+    // The value is written while the box still has the range 0..100: the first block the
+    // command line converts with as well (InitialBlockSize).
+    SetBlockRange(range.minimum, InitialBlockSize(range), range.maximum, 1);
 }
 
 // The grid shown is the one Convert will make: a value typed outside the box's range counts
