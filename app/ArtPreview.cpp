@@ -145,7 +145,7 @@ private:
                 StopIfStale(generation);
                 art->Append(line);
             },
-            in.fine.get());
+            in.fine.get(), in.contrast);
         return art;
     }
 

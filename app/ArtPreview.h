@@ -6,6 +6,7 @@
 // conversion reads, so the window, the document, the random draws of 変換 and every file stay
 // as they are; a new request cancels the one under way (the latest wins).
 
+#include "convert/Contrast.h"
 #include "convert/FinePicker.h"
 #include "picture/SourcePicture.h"
 #include "platform/Document.h"
@@ -29,6 +30,7 @@ struct PreviewInputs {
     // The worker's own fine picker (a picker may be used by one thread at a time), or null
     // for the standard rule.
     std::shared_ptr<FinePicker> fine;
+    Contrast contrast = Contrast::Table;
 };
 
 class PreviewWorker;

@@ -2,6 +2,8 @@
 // version information with the libraries and fonts the program uses.
 
 #include "app/Unit1.h"
+
+#include <QCheckBox>
 #include "app/TextView.h"
 #include "platform/Version.h"
 
@@ -143,6 +145,9 @@ void TForm1::AddToolTips()
     Tip(RadioGroup1->Widget(), "変換するたびに、文字データを画像と同じ名前の .txt に保存するか");
     Tip(RadioGroup2->Widget(), "画像の大きさに合わせてブロックの大きさの範囲を決めるか");
     Tip(RadioGroup3->Widget(), "標準: 濃さと傾きで表から選ぶ。精密: 文字の形まで比べて選ぶ (乱数を使わない)");
+    Tip(RadioGroup4->Widget(),
+        "表のまま: 濃さを表の行に比例させる。最大: 黒を表でいちばん濃い文字に、白をいちばん薄い文字に合わせ、"
+        "間の濃さは文字を混ぜて出す (標準の選び方のとき)");
     Tip(Button7, "この設定を保存して有効にします");
     Tip(Panel11->Widget(), "設定を保存するファイル");
     Tip(Edit7->Widget(), "作る漢字セットのファイル名 (.dll は付けなくてもかまいません)");
@@ -150,6 +155,8 @@ void TForm1::AddToolTips()
     Tip(Edit6->Widget(), "分類する文字");
     Tip(Button17, "貼り付けた文字をすべて測って表に入れます");
     Tip(Button18, "表を漢字セットのファイルに保存します");
+    Tip(DarkTableBox, "分類のとき、表のいちばん濃い文字より濃い全角記号 (■ ● など) も加え、"
+                      "保存のとき、いちばん濃い文字の行まですべて書きます");
     Tip(Button3, "半角の英数記号の表を作る予定のボタンです (今は何もしません)");
     Tip(Button4, "半角の片仮名の表を作る予定のボタンです (今は何もしません)");
     Tip(TabSet1->Widget(), "ページを切り替えます");

@@ -20,7 +20,7 @@ SettingsValues CurrentSettings(const TForm1& form)
 {
     return {form.SetFileName,     form.RadioGroup1->ItemIndex(), form.RadioGroup2->ItemIndex(),
             form.AccessCodeLine,  form.RadioGroup3->ItemIndex(), form.AutoOrientLine,
-            form.MaxPixelsLine};
+            form.MaxPixelsLine,   form.RadioGroup4->ItemIndex()};
 }
 
 }  // namespace
@@ -75,6 +75,7 @@ void TForm1::FormCreate()
     ComboBox1->SetText(SetFileName);
     AccessCodeLine = settings.Line(kSettingsAccessCodeLine);
     RadioGroup3->SetItemIndex(SettingsPickingChoice(settings));
+    RadioGroup4->SetItemIndex(SettingsContrastChoice(settings));
     // ---- Pictures (read before the choice lines, whose conversion may raise)
     AutoOrientLine = settings.Line(kSettingsAutoOrientLine);
     MaxPixelsLine = settings.Line(kSettingsMaxPixelsLine);
@@ -106,6 +107,11 @@ FinePicker* TForm1::PickingRule()
 {
     return FineCache.PickerFor(RadioGroup3->ItemIndex() == 1 ? CharacterPicking::Fine : CharacterPicking::Standard,
                                Table);
+}
+
+Contrast TForm1::ToneReach() const
+{
+    return RadioGroup4->ItemIndex() == 1 ? Contrast::Full : Contrast::Table;
 }
 
 void TForm1::Action5Execute()

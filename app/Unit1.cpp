@@ -1,5 +1,7 @@
 #include "app/Unit1.h"
 
+#include <QCheckBox>
+
 #include "app/ArtPreview.h"
 #include "app/Dialogs.h"
 #include "app/SideAlignment.h"
@@ -393,6 +395,8 @@ void TForm1::CreateSettingsPage(QWidget* page)
     RadioGroup2->Widget()->setGeometry(216, 104, 185, 81);
     RadioGroup3 = std::make_unique<TRadioGroup>(page, "文字の選び方", std::vector<const char*> {"標準", "精密"}, 0);
     RadioGroup3->Widget()->setGeometry(416, 104, 137, 81);
+    RadioGroup4 = std::make_unique<TRadioGroup>(page, "濃淡の幅", std::vector<const char*> {"表のまま", "最大"}, 0);
+    RadioGroup4->Widget()->setGeometry(416, 192, 137, 81);
     Button7 = MakeButton(page, "設定の更新", 16, 200, 113, 27);
     Panel13 = std::make_unique<TPanel>(page, "");
     Panel13->Widget()->setGeometry(300, 8, 260, 25);
@@ -418,6 +422,8 @@ void TForm1::CreateTableBuildingPage(QWidget* page)
     KeepOnSide(Edit6->Widget(), Side::LeftAndRight, kClientWidth - 16 - 540);
     Button17 = MakeButton(page, "分類", 16, 144, 75, 27);
     Button18 = MakeButton(page, "保存", 100, 144, 75, 27);
+    DarkTableBox = new QCheckBox(QStringLiteral("濃い記号も加える"), page);
+    DarkTableBox->setGeometry(190, 144, 200, 27);
     Panel10 = std::make_unique<TPanel>(page, "「半角ファイル」作成");
     Panel10->Widget()->setGeometry(8, 190, 370, 25);
     Button3 = MakeButton(page, "英数記号", 16, 222, 90, 27);

@@ -7,6 +7,7 @@
 
 #include "app/Controls.h"
 #include "app/Memo.h"
+#include "convert/Contrast.h"
 #include "picture/FileStamp.h"
 #include "picture/SourcePicture.h"
 #include "document/DocumentHistory.h"
@@ -18,6 +19,8 @@
 #include "table/CharacterTable.h"
 
 #include <QWidget>
+
+class QCheckBox;
 
 #include <cstdint>
 #include <memory>
@@ -73,6 +76,8 @@ public:
     // The conversion's picking rule: the fine picker when RadioGroup3 selects "精密", else
     // nullptr (the standard rule).
     FinePicker* PickingRule();
+    // How far the art's tones reach: Contrast::Full when RadioGroup4 selects "最大".
+    Contrast ToneReach() const;
 
     // ---- Application shell
     void FormCreate();
@@ -325,6 +330,7 @@ public:
     std::unique_ptr<TRadioGroup> RadioGroup1;
     std::unique_ptr<TRadioGroup> RadioGroup2;
     std::unique_ptr<TRadioGroup> RadioGroup3;  // 文字の選び方: 0 標準, 1 精密
+    std::unique_ptr<TRadioGroup> RadioGroup4;  // 濃淡の幅: 0 表のまま, 1 最大 (Contrast)
     QPushButton* Button7 = nullptr;
     std::unique_ptr<TPanel> Panel13;
     std::unique_ptr<TPanel> Panel11;
@@ -338,6 +344,9 @@ public:
     std::unique_ptr<TEdit> Edit6;
     QPushButton* Button17 = nullptr;
     QPushButton* Button18 = nullptr;
+    // 濃い記号も加える: 分類 also files the symbols denser than the densest character, and 保存
+    // writes every row up to the densest (a dark table, TableBuilder.h).
+    QCheckBox* DarkTableBox = nullptr;
     std::unique_ptr<TPanel> Panel10;
     QPushButton* Button3 = nullptr;
     QPushButton* Button4 = nullptr;

@@ -92,10 +92,13 @@ void TForm1::KeepNarrowPagesWhole()
             return;  // not laid out yet
         }
         QWidget* third = RadioGroup3->Widget();
+        QWidget* fourth = RadioGroup4->Widget();
         if (416 + third->width() + kMargin <= width) {
             third->move(416, 104);
+            fourth->move(416, 192);
         } else {
             third->move(216, 192);
+            fourth->move(16, 236);
         }
         QWidget* version = Panel13->Widget();
         version->move(std::min(300, width - kMargin - version->width()), 8);

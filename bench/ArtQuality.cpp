@@ -1,7 +1,8 @@
 // Scores character art against its picture, for the standard picking rule with an old and a
-// new set file and for the fine rule with the new one.
+// new set file and for the fine rule with the new one; with --dark, also for a dark table
+// (build-table --dark) by the standard rule with full contrast and by the fine rule.
 //
-// usage: ArtQuality [--montage PICTURE OUT.png] OLD.dll NEW.dll PICTURE...
+// usage: ArtQuality [--montage PICTURE OUT.png] [--dark DARK.dll] OLD.dll NEW.dll PICTURE...
 //
 // Each picture (bigger ones first scaled to 1600 pixels on the longer side) is converted at
 // the block size N the window starts with for it. The art is then drawn back in two ways,
@@ -22,10 +23,13 @@
 // drawing (no character inks 100 %), and compared by SSIM (11 x 11 Gaussian window, sigma
 // 1.5), mean absolute tone error, and the agreement of edge directions: mean cos 2(angle
 // difference) of the Sobel gradients at the picture's strongest 5 % of edges (after the
-// half-cell blur), 1 when every edge runs the same way in the art, 0 for no relation.
+// half-cell blur), 1 when every edge runs the same way in the art, 0 for no relation. Before the
+// fitting, the contrast: the standard deviation of the drawing's tones over the picture's, both
+// blurred by one cell (1 when the art spans the picture's range of tones; the default table's
+// densest character inks 43 %, so its art spans less than half).
 //
 // --montage also writes part of one picture's art side by side as the program draws it at 12
-// pixels a character: old table, new table, fine rule.
+// pixels a character: old table, new table, fine rule (and the dark table's two).
 
 #include "convert/BlockRange.h"
 #include "convert/Conversion.h"
@@ -47,6 +51,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -343,11 +348,23 @@ Plane Resample(const QImage& grey, int width, int height)
     return out;
 }
 
+double StandardDeviation(const Plane& p)
+{
+    double sum = 0, squares = 0;
+    for (const float v : p.v) {
+        sum += v;
+        squares += static_cast<double>(v) * v;
+    }
+    const double n = static_cast<double>(p.v.size());
+    return std::sqrt(std::max(0.0, squares / n - (sum / n) * (sum / n)));
+}
+
 struct Scores {
-    double ssimCell = 0, ssimHalf = 0, errorCell = 0, errorHalf = 0, edges = 0;
+    double ssimCell = 0, ssimHalf = 0, errorCell = 0, errorHalf = 0, edges = 0, contrast = 0;
 
     void Add(const Scores& s)
     {
+        contrast += s.contrast;
         ssimCell += s.ssimCell;
         ssimHalf += s.ssimHalf;
         errorCell += s.errorCell;
@@ -362,6 +379,9 @@ Scores Score(const Reference& cell, const Reference& half, const Plane& drawn, i
     for (const bool isHalf : {false, true}) {
         const Reference& reference = isHalf ? half : cell;
         Plane a = Blur(drawn, isHalf ? n / 2.0 : n);
+        if (!isHalf) {
+            s.contrast = StandardDeviation(a) / std::max(1e-9, StandardDeviation(reference.blurred));
+        }
         FitTones(a, reference.blurred);
         (isHalf ? s.ssimHalf : s.ssimCell) = Ssim(reference, a);
         (isHalf ? s.errorHalf : s.errorCell) = MeanAbsoluteError(reference.blurred, a);
@@ -402,26 +422,49 @@ int main(int argc, char** argv)
         montageOut = args[2];
         args.erase(args.begin(), args.begin() + 3);
     }
+    std::string darkFile;
+    if (args.size() >= 2 && args[0] == "--dark") {
+        darkFile = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
     if (args.size() < 3) {
-        std::fputs("usage: ArtQuality [--montage PICTURE OUT.png] OLD.dll NEW.dll PICTURE...\n", stderr);
+        std::fputs("usage: ArtQuality [--montage PICTURE OUT.png] [--dark DARK.dll] OLD.dll NEW.dll PICTURE...\n",
+                   stderr);
         return 2;
     }
-    CharacterTable oldTable, newTable;
+    CharacterTable oldTable, newTable, darkTable;
     LoadSetFile(oldTable, args[0]);
     LoadSetFile(newTable, args[1]);
-    FinePickerCache cache;
+    if (!darkFile.empty()) {
+        LoadSetFile(darkTable, darkFile);
+    }
+    FinePickerCache cache, darkCache;
     FinePicker& fine = cache.For(newTable);
+    FinePicker* darkFine = darkFile.empty() ? nullptr : &darkCache.For(darkTable);
     GlyphTiles tiles;
-    constexpr int kRules = 3;
-    const char* names[kRules] = {"standard, old table", "standard, new table", "fine, new table"};
+    // Each rule: its name, table, fine picker (null: the standard rule) and contrast.
+    struct Rule {
+        const char* name;
+        const CharacterTable* table;
+        FinePicker* fine;
+        Contrast contrast;
+    };
+    std::vector<Rule> rules = {{"standard, old table", &oldTable, nullptr, Contrast::Table},
+                               {"standard, new table", &newTable, nullptr, Contrast::Table},
+                               {"fine, new table", &newTable, &fine, Contrast::Table}};
+    if (darkFine != nullptr) {
+        rules.push_back({"standard, dark, full", &darkTable, nullptr, Contrast::Full});
+        rules.push_back({"fine, dark table", &darkTable, darkFine, Contrast::Table});
+    }
+    const int kRules = static_cast<int>(rules.size());
     // The drawings: 0 the 133-pixel measuring cell, else pixels a character; the last one the
     // export's cell, found per picture.
     constexpr int kDrawings = 5;
     const int fixedCells[kDrawings] = {0, 8, 12, 16, -1};
     const char* drawingNames[kDrawings] = {"133 px", "8 px", "12 px", "16 px", "export"};
-    Scores total[kRules][kDrawings];
+    std::vector<std::array<Scores, kDrawings>> total(rules.size());
     int pictures = 0;
-    std::printf("%-20s %9s %3s | %-20s | %-11s | ssim 1 cell | ssim 1/2 | tone err 1 | tone err 1/2 | edges\n", "picture",
+    std::printf("%-20s %9s %3s | %-20s | %-11s | ssim 1 cell | ssim 1/2 | tone err 1 | tone err 1/2 | edges | contrast\n", "picture",
                 "size", "N", "rule", "drawing");
     for (std::size_t i = 2; i < args.size(); ++i) {
         const QImage image = LoadPicture(args[i]);
@@ -442,12 +485,13 @@ int main(int argc, char** argv)
         const Reference halfReference(tones, n / 2.0, true);
         const QSize exportSize = ArtPictureSize(columns, rows);
         const int exportCell = ComputeArtGeometry(columns, rows, exportSize.width(), exportSize.height()).cell;
-        Document arts[kRules];
+        std::vector<Document> arts(rules.size());
         for (int rule = 0; rule < kRules; ++rule) {
             RandomGenerator random;
             random.Seed(12345);
             Document& art = arts[rule];
-            ConvertPicture(picture, n, rule == 0 ? oldTable : newTable, random, art, rule == 2 ? &fine : nullptr);
+            const Rule& r = rules[static_cast<std::size_t>(rule)];
+            ConvertPicture(picture, n, *r.table, random, art, r.fine, r.contrast);
             for (int d = 0; d < kDrawings; ++d) {
                 const int cell = fixedCells[d] < 0 ? exportCell : fixedCells[d];
                 const Plane drawn = cell == 0 ? DrawArt(art, n, columns, rows, tiles)
@@ -459,10 +503,11 @@ int main(int argc, char** argv)
                 } else {
                     std::snprintf(drawing, sizeof(drawing), "%s", drawingNames[d]);
                 }
-                std::printf("%-20.20s %4dx%-4d %3d | %-20s | %-11s | %11.4f | %8.4f | %10.2f | %12.2f | %5.3f\n",
+                std::printf("%-20.20s %4dx%-4d %3d | %-20s | %-11s | %11.4f | %8.4f | %10.2f | %12.2f | %5.3f | %8.3f\n",
                             rule == 0 && d == 0 ? ExtractFileName(args[i]).c_str() : "", image.width(), image.height(), n,
-                            d == 0 ? names[rule] : "", drawing, s.ssimCell, s.ssimHalf, s.errorCell, s.errorHalf, s.edges);
-                total[rule][d].Add(s);
+                            d == 0 ? r.name : "", drawing, s.ssimCell, s.ssimHalf, s.errorCell, s.errorHalf, s.edges,
+                            s.contrast);
+                total[static_cast<std::size_t>(rule)][static_cast<std::size_t>(d)].Add(s);
             }
         }
         std::fflush(stdout);
@@ -480,7 +525,7 @@ int main(int argc, char** argv)
             for (int rule = 0; rule < kRules; ++rule) {
                 Document crop;
                 for (int r = top; r < top + cropRows; ++r) {
-                    crop.Append(arts[rule].Line(r).substr(2 * static_cast<std::size_t>(left), 2 * static_cast<std::size_t>(cropColumns)));
+                    crop.Append(arts[static_cast<std::size_t>(rule)].Line(r).substr(2 * static_cast<std::size_t>(left), 2 * static_cast<std::size_t>(cropColumns)));
                 }
                 painter.drawImage(rule * (cropColumns * cell + gap), 0, RenderArtAt(crop, cell, cropColumns, cropRows));
             }
@@ -492,13 +537,15 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("\naverages over %d pictures (the export's cell differs from picture to picture)\n", pictures);
-    std::printf("%-20s | %-8s | ssim 1 cell | ssim 1/2 | tone err 1 | tone err 1/2 | edges\n", "rule", "drawing");
+    std::printf("%-20s | %-8s | ssim 1 cell | ssim 1/2 | tone err 1 | tone err 1/2 | edges | contrast\n", "rule",
+                "drawing");
     for (int rule = 0; rule < kRules; ++rule) {
         for (int d = 0; d < kDrawings; ++d) {
-            const Scores& t = total[rule][d];
-            std::printf("%-20s | %-8s | %11.4f | %8.4f | %10.2f | %12.2f | %5.3f\n", d == 0 ? names[rule] : "",
-                        drawingNames[d], t.ssimCell / pictures, t.ssimHalf / pictures, t.errorCell / pictures,
-                        t.errorHalf / pictures, t.edges / pictures);
+            const Scores& t = total[static_cast<std::size_t>(rule)][static_cast<std::size_t>(d)];
+            std::printf("%-20s | %-8s | %11.4f | %8.4f | %10.2f | %12.2f | %5.3f | %8.3f\n",
+                        d == 0 ? rules[static_cast<std::size_t>(rule)].name : "", drawingNames[d], t.ssimCell / pictures,
+                        t.ssimHalf / pictures, t.errorCell / pictures, t.errorHalf / pictures, t.edges / pictures,
+                        t.contrast / pictures);
         }
     }
     return 0;

@@ -80,6 +80,12 @@ const CommandOptions kConvertCommand{
         {"--invert", nullptr, nullptr,
          "for light characters on a dark background: each block is picked as if its tone were inverted, so the "
          "lightest blocks take the densest characters"},
+        {"--contrast", nullptr, "RANGE",
+         "how far the tones reach with --pick standard: table (default) maps darkness onto the table's rows 0 to "
+         "its last; full gives white the lightest and black the densest row that holds characters and spreads the "
+         "tones between over the rows that hold some, carrying what a character inks too much or too little to "
+         "the next block, so a table with solid symbols (one that build-table builds dark) gives dark greys as a mix instead of "
+         "a jump (the fine rule always reaches its densest character)"},
         {"--no-auto-orient", nullptr, nullptr,
          "convert a JPEG, TIFF or WebP as its rows are stored, ignoring its orientation (the art of earlier "
          "versions)"},
@@ -197,6 +203,9 @@ ConvertSettings ReadSettings(const ParsedArguments& args)
         s.seed = Uint64Value("--seed", args.Value("--seed"));
     }
     s.invert = args.Has("--invert");
+    s.contrast = ChoiceValue("--contrast", args.Value("--contrast", "table"), {"table", "full"}) == "full"
+                     ? Contrast::Full
+                     : Contrast::Table;
     s.style.utf8 = ChoiceValue("--encoding", args.Value("--encoding", "sjis"), {"sjis", "utf-8"}) == "utf-8";
     if (args.Has("--crlf") && args.Has("--lf")) {
         throw UsageError("--crlf and --lf cannot be given together");

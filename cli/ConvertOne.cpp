@@ -42,7 +42,8 @@ ConvertedArt ConvertOnePicture(const ConvertSettings& settings, const CharacterT
             sjis.reserve(static_cast<std::size_t>(rows) * (2 * static_cast<std::size_t>(columns) + 2));
             AdviseHugePages(sjis.data(), sjis.capacity());
         },
-        fine, threads, settings.autoOrient, settings.invert);
+        fine, threads, settings.autoOrient, settings.invert,
+        settings.contrast);
     writer.EndWithBreak();
     if (settings.format == ArtFormat::Text && !settings.style.utf8 && settings.style.crlf) {
         art.bytes = std::move(sjis);

@@ -4,6 +4,7 @@
 #include "cli/PictureInput.h"
 #include "convert/BlockRange.h"
 #include "convert/CharacterPicking.h"
+#include "convert/Contrast.h"
 #include "convert/FinePicker.h"
 #include "platform/RandomGenerator.h"
 #include "table/CharacterTable.h"
@@ -25,6 +26,7 @@ struct ConvertSettings {
     CharacterPicking picking = CharacterPicking::Standard;  // --pick
     bool autoOrient = true;  // false: --no-auto-orient
     bool invert = false;     // --invert: the tones inverted before the characters are picked
+    Contrast contrast = Contrast::Table;  // --contrast
     std::int64_t maxPixels = 0;  // --max-pixels; 0: the full limit (SourcePicture::kMaxPixels)
     TextStyle style;
     ArtFormat format = ArtFormat::Text;

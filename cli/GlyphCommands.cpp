@@ -40,14 +40,17 @@ const CommandOptions kMeasureCommand{
 
 const CommandOptions kBuildTableCommand{
     "build-table",
-    "build-table [--set FILE] -o OUT.dll SAMPLE.txt\n"
-    "build-table [--set FILE] -o OUT.dll --all-cp932",
+    "build-table [--set FILE] [--dark] -o OUT.dll SAMPLE.txt\n"
+    "build-table [--set FILE] [--dark] -o OUT.dll --all-cp932",
     "Empties the character table, files characters under the row equal to their density and\n"
     "the cell of their direction class, and writes rows 0 to 50 (level = row index) to\n"
     "OUT.dll. A character denser than 50 percent is not written.\n"
     "With --all-cp932 the file ends at the densest row that holds a character, so the\n"
     "darkest tone takes the densest characters; without --set the characters are classified\n"
     "with that row as the last row index.\n"
+    "With --dark the table reaches further into the dark: the full-width symbols denser than\n"
+    "its densest character are filed too, and the file ends at its densest row, past row 50\n"
+    "where a character is denser (converting with full contrast spreads the dark tones over it).\n"
     "\n"
     "  SAMPLE.txt   a Shift-JIS text file (a UTF-8 one is converted to Shift-JIS first);\n"
     "               each line is classified 2 bytes at a time, a character as often as it\n"
@@ -58,6 +61,10 @@ const CommandOptions kBuildTableCommand{
          "every double-byte character of code page 932 the measuring font draws, once each, in code order (duplicate "
          "codes of the same character, such as rows 0xED and 0xEE, are left out); this builds the default MSG.dll (a few solid symbols such as ■ and ● ink more than 50 percent and stay out: "
          "the rows between would be empty and the darkest tones would jump from the densest kanji to solid shapes)"},
+        {"--dark", nullptr, nullptr,
+         "a dark table: also file the full-width symbols of code page 932 denser than the densest character "
+         "filed (with the measuring font ■ and ●, 55 percent) and write every row up to the densest that holds a "
+         "character, at least rows 0 to 50"},
         {"--set", nullptr, "FILE",
          "load this set file first: its last row index scales the classifier's dead zone (without it the value is "
          "50, that of a built set file)"},
@@ -102,6 +109,7 @@ int RunBuildTable(const std::vector<std::string>& args)
 {
     return RunParsed(kBuildTableCommand, args, [](const ParsedArguments& p) {
         const bool allCp932 = p.Has("--all-cp932");
+        const bool dark = p.Has("--dark");
         if (!p.Has("-o") || p.Value("-o").empty()) {
             throw UsageError("-o OUT.dll is required");
         }
@@ -126,13 +134,19 @@ int RunBuildTable(const std::vector<std::string>& args)
         ClearKanjiTable(table);
         int lastRow = kBuiltTableLastRow;
         if (allCp932) {
-            const std::string characters = DrawableCp932Characters(cell);
+            std::string characters = DrawableCp932Characters(cell);
             ClassifyText(cell, size, table, characters);
             // The table ends at its densest row, so the darkest blocks take the densest
             // characters and the tone scale spreads over rows that hold some. Without --set the
             // characters are classified again with that row as MaxRow, the value the conversion
-            // and the table editor will scale the dead zone with once the file is loaded.
-            lastRow = std::max(DensestBuiltRow(table), 0);
+            // and the table editor will scale the dead zone with once the file is loaded. A
+            // character's density does not depend on MaxRow, only its direction class does.
+            if (dark) {
+                const std::string symbols = SymbolsDenserThan(cell, size, DensestBuiltRow(table, kTableRows - 1));
+                ClassifyText(cell, size, table, symbols);
+                characters += symbols;
+            }
+            lastRow = std::max(DensestBuiltRow(table, dark ? kTableRows - 1 : kBuiltTableLastRow), 0);
             if (!p.Has("--set") && lastRow != table.MaxRow) {
                 table.MaxRow = lastRow;
                 ClearKanjiTable(table);
@@ -141,6 +155,10 @@ int RunBuildTable(const std::vector<std::string>& args)
         }
         for (int i = 0; i < sample.LineCount(); ++i) {
             ClassifyText(cell, size, table, sample.FullLine(i));
+        }
+        if (dark && !allCp932) {
+            ClassifyText(cell, size, table, SymbolsDenserThan(cell, size, DensestBuiltRow(table, kTableRows - 1)));
+            lastRow = DarkTableLastRow(table);
         }
         WriteOutput(out, SetFileText(table, lastRow, true));
         return 0;

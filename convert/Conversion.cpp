@@ -9,7 +9,7 @@
 #include <cstdint>
 
 void ConvertPicture(const SourcePicture& picture, int blockSize, const CharacterTable& table, RandomGenerator& random,
-                    const LineSink& appendLine, FinePicker* fine)
+                    const LineSink& appendLine, FinePicker* fine, Contrast contrast)
 {
     if (blockSize <= 0) {
         return;
@@ -28,33 +28,34 @@ void ConvertPicture(const SourcePicture& picture, int blockSize, const Character
     picture.RequireBitmap();
     LoadedPictureSource source(picture);
     source.Start();
-    ConvertToneRows(source, blockSize, table, random, appendLine, fine);
+    ConvertToneRows(source, blockSize, table, random, appendLine, fine, 0, false, contrast);
 }
 
 void ConvertPicture(const SourcePicture& picture, int blockSize, const CharacterTable& table, RandomGenerator& random,
-                    Document& document, FinePicker* fine)
+                    Document& document, FinePicker* fine, Contrast contrast)
 {
     ConvertPicture(
-        picture, blockSize, table, random, [&document](const std::string& line) { document.Append(line); }, fine);
+        picture, blockSize, table, random, [&document](const std::string& line) { document.Append(line); }, fine,
+        contrast);
 }
 
 void ConvertPixelByPixel(const SourcePicture& picture, const CharacterTable& table, RandomGenerator& random,
-                         Document& document, FinePicker* fine)
+                         Document& document, FinePicker* fine, Contrast contrast)
 {
-    ConvertPicture(picture, 1, table, random, document, fine);
+    ConvertPicture(picture, 1, table, random, document, fine, contrast);
 }
 
 void ConvertPixelSquares(const SourcePicture& picture, const CharacterTable& table, RandomGenerator& random,
-                         Document& document, FinePicker* fine)
+                         Document& document, FinePicker* fine, Contrast contrast)
 {
-    ConvertPicture(picture, 2, table, random, document, fine);
+    ConvertPicture(picture, 2, table, random, document, fine, contrast);
 }
 
 void ConvertBlocks(const SourcePicture& picture, int blockSize, const CharacterTable& table, RandomGenerator& random,
-                   Document& document, FinePicker* fine)
+                   Document& document, FinePicker* fine, Contrast contrast)
 {
     if (blockSize >= 2) {
-        ConvertPicture(picture, blockSize, table, random, document, fine);
+        ConvertPicture(picture, blockSize, table, random, document, fine, contrast);
     }
 }
 

@@ -22,28 +22,29 @@
 
 // The window's Convert step: N = 1, N = 2 or N >= 3 mode; N <= 0 appends nothing. Every
 // conversion below takes an optional fine picker: given, the fine rule picks the characters
-// (ToneRowConverter), and nothing is drawn from `random`.
+// (ToneRowConverter), and nothing is drawn from `random`. `contrast` is how far the tones
+// reach (Contrast.h).
 void ConvertPicture(const SourcePicture& picture, int blockSize, const CharacterTable& table, RandomGenerator& random,
-                    Document& document, FinePicker* fine = nullptr);
+                    Document& document, FinePicker* fine = nullptr, Contrast contrast = Contrast::Table);
 
 // The same conversion, handing each line to `appendLine` instead of appending it to a
 // document.
 void ConvertPicture(const SourcePicture& picture, int blockSize, const CharacterTable& table, RandomGenerator& random,
-                    const LineSink& appendLine, FinePicker* fine = nullptr);
+                    const LineSink& appendLine, FinePicker* fine = nullptr, Contrast contrast = Contrast::Table);
 
 // One pixel per character, direction class 0; row = MaxRow - Round(t x MaxRow / 256).
 void ConvertPixelByPixel(const SourcePicture& picture, const CharacterTable& table, RandomGenerator& random,
-                         Document& document, FinePicker* fine = nullptr);
+                         Document& document, FinePicker* fine = nullptr, Contrast contrast = Contrast::Table);
 
 // 2 x 2 pixels per character: each quadrant is one pixel; the same characters as BlockChar
 // with N = 2.
 void ConvertPixelSquares(const SourcePicture& picture, const CharacterTable& table, RandomGenerator& random,
-                         Document& document, FinePicker* fine = nullptr);
+                         Document& document, FinePicker* fine = nullptr, Contrast contrast = Contrast::Table);
 
 // N x N pixels per character for N >= 3, each cell as BlockChar gives it (N = 2 gives the
 // squares of two pixels; a smaller N appends nothing).
 void ConvertBlocks(const SourcePicture& picture, int blockSize, const CharacterTable& table, RandomGenerator& random,
-                   Document& document, FinePicker* fine = nullptr);
+                   Document& document, FinePicker* fine = nullptr, Contrast contrast = Contrast::Table);
 
 // The character for the block of side n whose top-left pixel is (x, y): its quadrant tones
 // TL, TR, BL, BR (RegionTone each, quadrant sides n div 2 and n - n div 2), the direction

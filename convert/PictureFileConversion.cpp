@@ -6,7 +6,7 @@
 int ConvertPictureFile(const std::string& path, const std::string& ruleName, BlockSizing sizing,
                        const CharacterTable& table, RandomGenerator& random, const LineSink& appendLine,
                        const GridSink& onGrid, FinePicker* fine, int threads, bool autoOrient,
-                       bool invertTones)
+                       bool invertTones, Contrast contrast)
 {
     const std::unique_ptr<PictureSource> source = OpenPictureSource(path, ruleName, autoOrient);
     source->Start();
@@ -21,6 +21,6 @@ int ConvertPictureFile(const std::string& path, const std::string& ruleName, Blo
         source->Finish();
         return used;
     }
-    ConvertToneRows(*source, used, table, random, appendLine, fine, threads, invertTones);
+    ConvertToneRows(*source, used, table, random, appendLine, fine, threads, invertTones, contrast);
     return used;
 }

@@ -24,9 +24,10 @@
 // characters by the fine rule (ToneRowConverter). `threads` is ConvertToneRows'
 // (ToneRowLoop.h): 0 for as many as help, 1 for the calling thread alone. `autoOrient`
 // false converts a JPEG as stored, ignoring its EXIF orientation. `invertTones` picks from
-// inverted tones (ToneRowConverter), for a dark background. Returns the block size used.
+// inverted tones (ToneRowConverter), for a dark background; `contrast` is how far the tones
+// reach (Contrast.h). Returns the block size used.
 using GridSink = std::function<void(int columns, int rows)>;
 int ConvertPictureFile(const std::string& path, const std::string& ruleName, BlockSizing sizing,
                        const CharacterTable& table, RandomGenerator& random, const LineSink& appendLine,
                        const GridSink& onGrid = {}, FinePicker* fine = nullptr, int threads = 0,
-                       bool autoOrient = true, bool invertTones = false);
+                       bool autoOrient = true, bool invertTones = false, Contrast contrast = Contrast::Table);

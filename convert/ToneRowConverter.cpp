@@ -20,7 +20,7 @@ int BlockRow(int toneSum, int maxRow)
 
 ToneRowConverter::ToneRowConverter(int width, int height, int blockSize, const CharacterTable& table,
                                    RandomGenerator& random, LineSink appendLine, FinePicker* fine,
-                                   bool invertTones)
+                                   bool invertTones, Contrast contrast)
     : m_table(table),
       m_appendLine(std::move(appendLine)),
       m_blockSize(blockSize),
@@ -52,6 +52,12 @@ ToneRowConverter::ToneRowConverter(int width, int height, int blockSize, const C
         }
         m_fineSums.assign(static_cast<std::size_t>(m_fineGrid) * static_cast<std::size_t>(m_usedWidth), 0u);
         m_fineTones.resize(m_cells.size() * static_cast<std::size_t>(m_fineGrid * m_fineGrid));
+    }
+    if (contrast == Contrast::Full && fine == nullptr) {
+        RowSpreader spreader(table);
+        if (spreader.Active()) {
+            m_spreader.emplace(std::move(spreader));
+        }
     }
     if (m_blockSize == 1) {
         for (int t = 0; t < 256; ++t) {
@@ -124,7 +130,15 @@ void ToneRowConverter::EmitSingleRow(const std::uint8_t* tones)
         }
         m_cellOfTone = cells;
     }
-    m_picker.WriteLine(tones, static_cast<std::size_t>(m_columns), m_cellOfTone.data(), m_line);
+    if (m_spreader) {
+        m_spreader->StartLine();
+        for (int c = 0; c < m_columns; ++c) {
+            m_cells[static_cast<std::size_t>(c)] = m_picker.CellFor(m_spreader->RowFor(255 - tones[c], 255), 0);
+        }
+        m_picker.WriteLine(m_cells.data(), m_cells.size(), m_line);
+    } else {
+        m_picker.WriteLine(tones, static_cast<std::size_t>(m_columns), m_cellOfTone.data(), m_line);
+    }
     ++m_gridRow;
     m_appendLine(m_line);
 }
@@ -136,6 +150,9 @@ void ToneRowConverter::EmitBand()
     }
     const int n = m_blockSize;
     const int h = n / 2;
+    if (m_spreader) {
+        m_spreader->StartLine();
+    }
     for (int c = 0; c < m_columns; ++c) {
         const std::size_t left = static_cast<std::size_t>(c) * static_cast<std::size_t>(n);
         const std::size_t middle = left + static_cast<std::size_t>(h);
@@ -158,7 +175,8 @@ void ToneRowConverter::EmitBand()
         const int br = m_meanBR.Of(sumBR);
         const int s = tl + tr + bl + br;
         const int direction = m_classifier->Classify(256 - tl, 256 - tr, 256 - bl, 256 - br, 256 - (s / 4));
-        m_cells[static_cast<std::size_t>(c)] = m_picker.CellFor(m_rowOfSum[static_cast<std::size_t>(s)], direction);
+        const int row = m_spreader ? m_spreader->RowFor(1020 - s, 1020) : m_rowOfSum[static_cast<std::size_t>(s)];
+        m_cells[static_cast<std::size_t>(c)] = m_picker.CellFor(row, direction);
     }
     m_picker.WriteLine(m_cells.data(), m_cells.size(), m_line);
     ++m_gridRow;

@@ -2,6 +2,7 @@
 
 #include "convert/BlockClassifier.h"
 #include "convert/CellPicker.h"
+#include "convert/Contrast.h"
 #include "convert/FinePicker.h"
 #include "picture/AlignedBuffer.h"
 #include "platform/RandomGenerator.h"
@@ -46,10 +47,15 @@ using LineSink = std::function<void(const std::string& line)>;
 // With invertTones every tone t is taken as 255 - t before anything is picked from it, so
 // the lightest blocks take the densest rows and the direction follows the light: art for
 // light characters on a dark background. Without it nothing changes.
+//
+// With Contrast::Full the standard rule's rows come from a RowSpreader, line by line, instead
+// of the table's linear mapping (Contrast.h); the direction classes and the draws are as
+// ever.
 class ToneRowConverter {
 public:
     ToneRowConverter(int width, int height, int blockSize, const CharacterTable& table, RandomGenerator& random,
-                     LineSink appendLine, FinePicker* fine = nullptr, bool invertTones = false);
+                     LineSink appendLine, FinePicker* fine = nullptr, bool invertTones = false,
+                     Contrast contrast = Contrast::Table);
 
     // Tones wanted from each row: the columns x N pixels the grid covers.
     int UsedWidth() const { return m_usedWidth; }
@@ -114,6 +120,7 @@ private:
     bool m_invertTones = false;
     std::vector<std::uint8_t> m_invertedRow;  // the row's tones, inverted, with invertTones
     std::optional<FineRowPicker> m_fine;
+    std::optional<RowSpreader> m_spreader;  // with Contrast::Full, for the standard rule
     // The fine rule's: per sub-cell row of the band its column sums, the sub-cell row of each
     // pixel row, the sub-cell bounds along a side, and a grid row's sub-cell tones (means).
     int m_fineGrid = 0;

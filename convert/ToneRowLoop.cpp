@@ -10,10 +10,11 @@
 #include <cstdint>
 
 void ConvertToneRows(PictureSource& source, int blockSize, const CharacterTable& table, RandomGenerator& random,
-                     const LineSink& appendLine, FinePicker* fine, int threads, bool invertTones)
+                     const LineSink& appendLine, FinePicker* fine, int threads, bool invertTones,
+                     Contrast contrast)
 {
     ToneRowConverter converter(source.Width(), source.Height(), blockSize, table, random, appendLine, fine,
-                               invertTones);
+                               invertTones, contrast);
     const int columns = converter.UsedWidth();
     // The rows the grid covers; those below it are not looked at.
     const int gridRows = GridOf(source.Width(), source.Height(), blockSize).rows * blockSize;

@@ -13,7 +13,7 @@
 // `threads` 1 runs everything on the calling thread; 2 or more reads the source on a second
 // thread while the calling thread converts (OverlappedRows.h), with the same bytes, draws and
 // errors; 0 takes 2 when the process may run on two processors or more, else 1. The sink is
-// always called on the calling thread. `invertTones` is ToneRowConverter's.
+// always called on the calling thread. `invertTones` and `contrast` are ToneRowConverter's.
 void ConvertToneRows(PictureSource& source, int blockSize, const CharacterTable& table, RandomGenerator& random,
                      const LineSink& appendLine, FinePicker* fine = nullptr, int threads = 0,
-                     bool invertTones = false);
+                     bool invertTones = false, Contrast contrast = Contrast::Table);

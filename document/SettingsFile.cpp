@@ -8,6 +8,7 @@
 namespace {
 
 constexpr const char* kFinePickingLine = "1";
+constexpr const char* kFullContrastLine = "1";
 
 }  // namespace
 
@@ -19,10 +20,14 @@ Document SettingsFileLines(const SettingsValues& values)
     lines.Append(IntToStr(values.adjustingChoice));
     lines.Append(values.accessCodeLine);
     lines.Append(values.pickingChoice == 1 ? kFinePickingLine : "");
-    // ---- Pictures
-    if (!values.autoOrientLine.empty() || !values.maxPixelsLine.empty()) {
+    // ---- Pictures, then the reach of the tones: lines written only when one of them is set
+    const bool fullContrast = values.contrastChoice == 1;
+    if (!values.autoOrientLine.empty() || !values.maxPixelsLine.empty() || fullContrast) {
         lines.Append(values.autoOrientLine);
         lines.Append(values.maxPixelsLine);
+    }
+    if (fullContrast) {
+        lines.Append(kFullContrastLine);
     }
     return lines;
 }
@@ -35,6 +40,11 @@ int SettingsChoice(const Document& settings, int line)
 int SettingsPickingChoice(const Document& settings)
 {
     return settings.Line(kSettingsPickingLine) == kFinePickingLine ? 1 : 0;
+}
+
+int SettingsContrastChoice(const Document& settings)
+{
+    return settings.Line(kSettingsContrastLine) == kFullContrastLine ? 1 : 0;
 }
 
 // ---- Pictures

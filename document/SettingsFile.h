@@ -23,6 +23,11 @@ struct SettingsValues {
     std::string autoOrientLine;  // "0": pictures converted as their rows are stored
     std::string maxPixelsLine;   // a whole number 1 .. 268435456: the pixel limit
 
+    // ---- Line 7: how far the tones reach ("濃淡の幅"): 1 full (Contrast::Full); any other
+    // value is written as the table's own reach, as no line at all, so that a settings file
+    // of the defaults keeps its bytes.
+    int contrastChoice = 0;
+
     bool operator==(const SettingsValues&) const = default;
 };
 
@@ -34,6 +39,7 @@ inline constexpr int kSettingsPickingLine = 4;
 // ---- Pictures
 inline constexpr int kSettingsAutoOrientLine = 5;
 inline constexpr int kSettingsMaxPixelsLine = 6;
+inline constexpr int kSettingsContrastLine = 7;
 
 // The lines the window writes for these values.
 Document SettingsFileLines(const SettingsValues& values);
@@ -46,6 +52,10 @@ int SettingsChoice(const Document& settings, int line);
 // missing line, and any other text (older files kept this line empty and never read it), mean
 // the standard rule and raise nothing.
 int SettingsPickingChoice(const Document& settings);
+
+// The reach of the tones from line 7: 1 when the line is exactly "1" (full), else 0 (the
+// table's own); empty, missing or anything else raises nothing.
+int SettingsContrastChoice(const Document& settings);
 
 // ---- Pictures
 

@@ -3,6 +3,7 @@
 #include "glyph/GlyphMeasure.h"
 #include "platform/ShiftJis.h"
 
+#include <algorithm>
 #include <string_view>
 
 void ClearKanjiTable(CharacterTable& table)
@@ -30,9 +31,9 @@ void ClassifyText(MeasuringCell& cell, int glyphCellSize, CharacterTable& table,
     }
 }
 
-int DensestBuiltRow(const CharacterTable& table)
+int DensestBuiltRow(const CharacterTable& table, int lastRow)
 {
-    for (int r = kBuiltTableLastRow; r >= 0; --r) {
+    for (int r = std::min(lastRow, kTableRows - 1); r >= 0; --r) {
         for (const auto& cell : table.KanjiTable[static_cast<size_t>(r)]) {
             if (!cell.empty()) {
                 return r;
@@ -40,6 +41,27 @@ int DensestBuiltRow(const CharacterTable& table)
         }
     }
     return -1;
+}
+
+std::string SymbolsDenserThan(MeasuringCell& cell, int glyphCellSize, int densestRow)
+{
+    std::string symbols;
+    for (const int lead : {0x81, 0x82, 0x83, 0x84, 0x87}) {
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            const std::string code {static_cast<char>(lead), static_cast<char>(trail)};
+            // Kana and letters share these rows; none inks more than about 30 %.
+            if (trail != 0x7F && Utf8ToSjis(SjisToUtf8(code)) == code && cell.HasGlyphs(code) &&
+                GlyphDensity(cell, glyphCellSize, code) > densestRow) {
+                symbols += code;
+            }
+        }
+    }
+    return symbols;
+}
+
+int DarkTableLastRow(const CharacterTable& table)
+{
+    return std::max(DensestBuiltRow(table, kTableRows - 1), kBuiltTableLastRow);
 }
 
 std::string BuiltTableFileName(const std::string& name)
@@ -59,9 +81,9 @@ std::string BuiltTableFileName(const std::string& name)
     return name + std::string(kExtension);
 }
 
-void SaveBuiltTable(const CharacterTable& table, const std::string& name)
+void SaveBuiltTable(const CharacterTable& table, const std::string& name, int lastRow)
 {
-    SaveSetFile(table, kBuiltTableLastRow, BuiltTableFileName(name), true);
+    SaveSetFile(table, lastRow, BuiltTableFileName(name), true);
 }
 
 std::string DrawableCp932Characters(const MeasuringCell& cell)

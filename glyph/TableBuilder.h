@@ -25,16 +25,27 @@ void ClearKanjiTable(CharacterTable& table);
 void ClassifyText(MeasuringCell& cell, int glyphCellSize, CharacterTable& table, const std::string& sjisText,
                   const std::function<void(int percent)>& progress = {});
 
-// The densest row a built set file can hold (0..50) that some character of the table takes;
-// -1 when rows 0..50 hold none.
-int DensestBuiltRow(const CharacterTable& table);
+// The densest of rows 0..lastRow (0..50 by default, the rows a built set file holds) that some
+// character of the table takes; -1 when those rows hold none.
+int DensestBuiltRow(const CharacterTable& table, int lastRow = kBuiltTableLastRow);
+
+// A dark table reaches further into the dark than the densest kanji (about 43 % on the
+// cell): the densest full-width symbols are filed after the text, and its file ends at the
+// densest row that holds a character, past row 50 where one does.
+//
+// The full-width symbols of code page 932 (lead bytes 0x81..0x84 and the NEC row 0x87) that
+// the cell's font draws and that ink more than `densestRow` percent on the cell, in code
+// order: with IPAGothic and the densest kanji at 43, ■ and ● (55 %).
+std::string SymbolsDenserThan(MeasuringCell& cell, int glyphCellSize, int densestRow);
+// The last row a dark table's file holds: its densest row, and at least row 50.
+int DarkTableLastRow(const CharacterTable& table);
 
 // The set file a name typed on the table-building page names: the name itself when it ends
 // in ".dll" (ASCII case ignored), else the name + ".dll" (an empty name gives ".dll").
 std::string BuiltTableFileName(const std::string& name);
-// Writes rows 0..50, each with its row index as level, to the file BuiltTableFileName(name).
-// Raises "ファイル %s を作成できません"; the file that was there stays.
-void SaveBuiltTable(const CharacterTable& table, const std::string& name);
+// Writes rows 0..lastRow (50 by default), each with its row index as level, to the file
+// BuiltTableFileName(name). Raises "ファイル %s を作成できません"; the file that was there stays.
+void SaveBuiltTable(const CharacterTable& table, const std::string& name, int lastRow = kBuiltTableLastRow);
 
 // Every double-byte character of code page 932 that the cell's font draws with a glyph of its
 // own, in code order, one after another. A character with two codes (the NEC-selected IBM

@@ -164,6 +164,7 @@ struct ConversionRun {
     int blockSize = 0;
     const CharacterTable* table = nullptr;  // only read; no command can change it meanwhile
     FinePicker* fine = nullptr;             // the picking rule, made ready on the window's thread
+    Contrast contrast = Contrast::Table;    // how far the tones reach
     std::string besideName;  // where the art is saved beside the picture, empty when it is not
     bool autoOrient = false;
 
@@ -195,6 +196,7 @@ std::shared_ptr<ConversionRun> PrepareConversion(TForm1& form)
     run->blockSize = form.SpinEdit2->Value();
     run->table = &form.Table;
     run->fine = form.PickingRule();
+    run->contrast = form.ToneReach();
     run->besideName = form.RadioGroup1->ItemIndex() == 1 ? ChangeFileExt(run->name, ".txt") : std::string();
     run->autoOrient = form.AutoOrient;
     run->random = form.Random;
@@ -220,7 +222,7 @@ void ConvertAndSave(ConversionRun& run, WorkProgress& progress)
             ++lines;
             progress.Step(rows > 0 ? static_cast<int>(100LL * lines / rows) : 100);
         },
-        run.fine);
+        run.fine, run.contrast);
     run.artFingerprint = DocumentHistory::Fingerprint(run.art);
     if (!run.besideName.empty()) {
         progress.Commit();
@@ -305,17 +307,17 @@ void TForm1::ShowConvertedArt(Document&& art, std::uint64_t fingerprint, const s
 
 void TForm1::Action2Execute()
 {
-    ConvertPixelByPixel(Picture, Table, Random, Memo1->Lines(), PickingRule());
+    ConvertPixelByPixel(Picture, Table, Random, Memo1->Lines(), PickingRule(), ToneReach());
 }
 
 void TForm1::Action3Execute()
 {
-    ConvertPixelSquares(Picture, Table, Random, Memo1->Lines(), PickingRule());
+    ConvertPixelSquares(Picture, Table, Random, Memo1->Lines(), PickingRule(), ToneReach());
 }
 
 void TForm1::Action4Execute()
 {
-    ConvertBlocks(Picture, SpinEdit2->Value(), Table, Random, Memo1->Lines(), PickingRule());
+    ConvertBlocks(Picture, SpinEdit2->Value(), Table, Random, Memo1->Lines(), PickingRule(), ToneReach());
 }
 
 std::string TForm1::BlockChar(int x, int y, int n)
@@ -387,6 +389,7 @@ void TForm1::RefreshPreview()
     inputs->blockSize = SpinEdit2->LimitedValue();
     inputs->table = Table;
     inputs->random = Random;
+    inputs->contrast = ToneReach();
     if (FinePicker* fine = PickingRule()) {
         if (!m_previewFine || !(m_previewFineTable == Table)) {
             m_previewFine = std::make_shared<FinePicker>(*fine);
@@ -398,7 +401,7 @@ void TForm1::RefreshPreview()
     if (const auto& last = Preview->Inputs()) {
         if (last->picture.Image().cacheKey() == inputs->picture.Image().cacheKey() &&
             last->blockSize == inputs->blockSize && last->table == inputs->table && last->random == inputs->random &&
-            last->fine == inputs->fine) {
+            last->fine == inputs->fine && last->contrast == inputs->contrast) {
             request = last;  // the same art: only drawn again when the size changed
         }
     }

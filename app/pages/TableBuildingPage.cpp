@@ -8,6 +8,7 @@
 #include "platform/PlatformError.h"
 #include "table/CellText.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 
 #include <memory>
@@ -69,6 +70,8 @@ void TForm1::Button16Click()
 // take about half a second) into a copy of the table, which takes the table's place when the
 // pass ran to its end or stopped at an error (what was filed before an error stays filed). A
 // cancelled pass leaves the table, the measuring cell's picture and the paste box as they were.
+// With 濃い記号も加える the symbols denser than the densest character filed so far follow the
+// text (none once they are filed: they are then the densest).
 void TForm1::Button17Click()
 {
     const std::string boxBefore = Edit6->Text();
@@ -76,10 +79,15 @@ void TForm1::Button17Click()
     const MeasuringCellPixels cellBefore(Cell);
     auto filed = std::make_shared<CharacterTable>(Table);
     const std::string text = Edit6->Text();
+    const bool dark = DarkTableBox->isChecked();
     bool done = false;
     try {
-        done = RunInBackground(*this, nullptr, [this, filed, &text](WorkProgress& progress) {
+        done = RunInBackground(*this, nullptr, [this, filed, &text, dark](WorkProgress& progress) {
             ClassifyText(Cell, GlyphCellSize, *filed, text, [&progress](int percent) { progress.Step(percent); });
+            if (dark) {
+                ClassifyText(Cell, GlyphCellSize, *filed,
+                             SymbolsDenserThan(Cell, GlyphCellSize, DensestBuiltRow(*filed, kTableRows - 1)));
+            }
         });
     } catch (...) {
         Table = std::move(*filed);
@@ -97,14 +105,16 @@ void TForm1::Button17Click()
 
 // The name typed gets ".dll" unless it already ends so; a file there that this table did not
 // come from is replaced only when the user agrees.
-// The file holds exactly the 51 rows of a built table, written from its own line buffer:
+// The file holds exactly the 51 rows of a built table (with 濃い記号も加える, every row up to
+// the densest that holds a character, at least 51), written from its own line buffer:
 // the document's art never gets into it and stays where it is, and saving twice writes the
 // same file twice. "ファイル %s を作成できません" leaves the file that was there. A name in
 // the installed data folder is saved in the current folder instead, and a box says where.
 void TForm1::Button18Click()
 {
     // Classifying files every piece of the pasted text, "," and line ends included.
-    const std::string problem = TableTextProblem(Table, kBuiltTableLastRow);
+    const int lastRow = DarkTableBox->isChecked() ? DarkTableLastRow(Table) : kBuiltTableLastRow;
+    const std::string problem = TableTextProblem(Table, lastRow);
     if (!problem.empty()) {
         Dialogs().Information(problem);
         return;
@@ -114,7 +124,7 @@ void TForm1::Button18Click()
     if (!ConfirmReplace(target, TableFileIsOwn(target))) {
         return;
     }
-    SaveBuiltTable(Table, target);
+    SaveBuiltTable(Table, target, lastRow);
     MarkTableSaved(target);
     if (target != named) {
         Dialogs().Information(FormatMessage(kSetFileSavedAsMessage, AbsoluteName(target)));

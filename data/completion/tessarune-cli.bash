@@ -40,6 +40,10 @@ _tessarune_cli()
             COMPREPLY=($(compgen -W "standard fine" -- "$cur"))
             return
             ;;
+        --contrast)
+            COMPREPLY=($(compgen -W "table full" -- "$cur"))
+            return
+            ;;
         --block | --columns | --rows | --width | --seed | --size | --cell | -j | --jobs | --name | --max-pixels)
             return
             ;;
@@ -48,11 +52,11 @@ _tessarune_cli()
     local options
     case $command in
         convert)
-            options="--set --block --columns --rows --width --fit --seed --pick --invert --no-auto-orient --max-pixels --encoding --crlf --lf --format --size --cell -o
+            options="--set --block --columns --rows --width --fit --seed --pick --invert --contrast --no-auto-orient --max-pixels --encoding --crlf --lf --format --size --cell -o
                      --outdir -f --force -r --recursive -j --jobs -q --quiet -v --verbose -h --help --version"
             ;;
         measure) options="--set -h --help --version" ;;
-        build-table) options="--set -o --all-cp932 -h --help --version" ;;
+        build-table) options="--set -o --all-cp932 --dark -h --help --version" ;;
         trim) options="-o -h --help --version" ;;
         render) options="--name -o -h --help --version" ;;
     esac

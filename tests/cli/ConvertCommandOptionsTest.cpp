@@ -88,6 +88,7 @@ TEST_F(ConvertOptions, WrongArgumentsGiveStatusTwoAndTheUsage)
         {"-o '' photo.jpg", "-o needs a file name"},
         {"--outdir= photo.jpg", "--outdir needs a folder name"},
         {"--colour photo.jpg", "unknown option '--colour'"},
+        {"--contrast more photo.jpg", "--contrast is table or full, not 'more'"},
         {"", "no picture given"},
     };
     for (const auto& c : cases) {
@@ -476,4 +477,41 @@ TEST(ConvertCompletion, OffersEveryOptionTheUsageLists)
         }
         EXPECT_TRUE(Has(listed, "--help")) << command;
     }
+}
+
+TEST_F(ConvertOptions, FullContrastMixesTheRowsAroundAGapWhereTheTableMappingLendsOne)
+{
+    // Rows 0 (the full-width space) and 10 (■) hold characters, 1..9 none. A flat grey of
+    // tone 128 asks for row 5: the table's mapping lends it the lighter of the two equally
+    // near rows, the space, for every block; full mixes the two half and half.
+    std::string table = "0,\x81\x40,,,,,,,,\r\n";
+    for (int r = 1; r < 10; ++r) {
+        table += std::to_string(r) + ",,,,,,,,,\r\n";
+    }
+    table += "10,\x81\xa1,,,,,,,,\r\n";
+    folder.Write("gap.dll", table);
+    folder.Write("grey.bmp", EncodeBmp24(40, 8, std::vector<std::uint8_t>(40 * 8 * 3, 128)));
+    const std::string base = "\"$CLI\" convert --set gap.dll --block 2 --encoding sjis";
+    const ShellRun byTable = Shell(base + " grey.bmp");
+    ASSERT_EQ(byTable.exitCode, 0) << byTable.err;
+    const ShellRun full = Shell(base + " --contrast full grey.bmp");
+    ASSERT_EQ(full.exitCode, 0) << full.err;
+    EXPECT_EQ(Shell(base + " --contrast table grey.bmp").out, byTable.out);
+    const auto count = [](const std::string& art, const char* character) {
+        std::string characters;
+        for (const char c : art) {
+            if (c != '\r' && c != '\n') {
+                characters += c;
+            }
+        }
+        std::size_t n = 0;
+        for (std::size_t i = 0; i + 1 < characters.size(); i += 2) {
+            n += characters.compare(i, 2, character) == 0 ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_EQ(count(byTable.out, "\x81\xa1"), 0U);
+    EXPECT_EQ(count(byTable.out, "\x81\x40"), 80U);
+    EXPECT_EQ(count(full.out, "\x81\xa1"), 40U);
+    EXPECT_EQ(count(full.out, "\x81\x40"), 40U);
 }

@@ -122,6 +122,56 @@ TEST(BuildTableCommand, FilesEachLineOfTheSampleAndWrites51Rows)
     EXPECT_EQ(ReadWholeFile("built.dll"), expected);
 }
 
+TEST(BuildTableCommand, DarkAddsTheSymbolsDenserThanTheSampleAndWritesUpToTheDensestRow)
+{
+    TempFolder folder;
+    folder.Write("sample.txt", Utf8ToSjis("問漢\n"));
+    const BoundedResult result = RunCliBounded({"build-table", "--dark", "-o", "dark.dll", "sample.txt"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    CharacterTable table;
+    LoadSetFile(table, "dark.dll");
+    const int densestSample = std::max(MeasureWithFreeType("問").overall, MeasureWithFreeType("漢").overall);
+    const int solid = MeasureWithFreeType("■").overall;
+    ASSERT_GT(solid, 50);
+    EXPECT_EQ(MeasureWithFreeType("●").overall, solid);
+    EXPECT_EQ(table.MaxRow, solid);
+    for (int r = 0; r <= table.MaxRow; ++r) {
+        EXPECT_EQ(table.KanjiLevels[static_cast<std::size_t>(r)], r);
+        for (const std::string& cell : table.KanjiTable[static_cast<std::size_t>(r)]) {
+            for (std::size_t i = 0; i + 1 < cell.size(); i += 2) {
+                const std::string character = SjisToUtf8(cell.substr(i, 2));
+                const int density = MeasureWithFreeType(character.c_str()).overall;
+                EXPECT_EQ(density, r) << character;
+                // The sample's own characters, or full-width symbols denser than the densest.
+                EXPECT_TRUE(character == "問" || character == "漢" ||
+                            (density > densestSample && static_cast<unsigned char>(cell[i]) < 0x88))
+                    << character;
+            }
+        }
+    }
+    std::string solidRow;
+    for (const std::string& cell : table.KanjiTable[static_cast<std::size_t>(solid)]) {
+        solidRow += SjisToUtf8(cell);
+    }
+    EXPECT_NE(solidRow.find("■"), std::string::npos) << solidRow;
+    EXPECT_NE(solidRow.find("●"), std::string::npos) << solidRow;
+
+    // All of code page 932, dark: the default table's characters and rows up to ■ and ●, the
+    // direction classes measured against that last row.
+    const BoundedResult all = RunCliBounded({"build-table", "--all-cp932", "--dark", "-o", "all.dll"});
+    ASSERT_EQ(all.exitCode, 0) << all.err;
+    CharacterTable allTable;
+    LoadSetFile(allTable, "all.dll");
+    EXPECT_EQ(allTable.MaxRow, solid);
+    CharacterTable standard;
+    LoadSetFile(standard, std::string(TESSARUNE_SOURCE_DIR) + "/data/MSG.dll");
+    for (int r = standard.MaxRow + 1; r < solid; ++r) {
+        for (const std::string& cell : allTable.KanjiTable[static_cast<std::size_t>(r)]) {
+            EXPECT_EQ(cell, "") << "row " << r;
+        }
+    }
+}
+
 TEST(DefaultSetFile, RegeneratesByteForByte)
 {
     const std::string committed = ReadWholeFile(std::string(TESSARUNE_SOURCE_DIR) + "/data/MSG.dll");

@@ -217,6 +217,18 @@ TEST(PixelLimit, SettingsLinesKeepOldFilesAndReadStrictly)
     values.autoOrientLine = "0";
     values.maxPixelsLine.clear();
     EXPECT_EQ(SettingsFileLines(values).Text(), std::string("MSG.dll\r\n0\r\n0\r\n\r\n\r\n0\r\n\r\n"));
+    // Full contrast is line 7; the picture lines before it are written, empty or not.
+    values.contrastChoice = 1;
+    EXPECT_EQ(SettingsFileLines(values).Text(), std::string("MSG.dll\r\n0\r\n0\r\n\r\n\r\n0\r\n\r\n1\r\n"));
+    values.autoOrientLine.clear();
+    EXPECT_EQ(SettingsFileLines(values).Text(), std::string("MSG.dll\r\n0\r\n0\r\n\r\n\r\n\r\n\r\n1\r\n"));
+    for (const auto& [text, choice] : std::vector<std::pair<std::string, int>> {
+             {"MSG.dll\r\n0\r\n0\r\n\r\n\r\n\r\n\r\n1\r\n", 1}, {"MSG.dll\r\n0\r\n0\r\n\r\n\r\n", 0},
+             {"MSG.dll\r\n0\r\n0\r\n\r\n\r\n\r\n\r\n2\r\n", 0}, {"MSG.dll\r\n0\r\n0\r\n\r\n\r\n\r\n\r\nfull\r\n", 0}}) {
+        Document settings;
+        settings.SetText(text);
+        EXPECT_EQ(SettingsContrastChoice(settings), choice) << text;
+    }
 
     const auto withLines = [](const std::string& orient, const std::string& pixels) {
         Document settings;

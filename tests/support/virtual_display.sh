@@ -7,8 +7,10 @@
 start_virtual_display() {
     local work=$1 number=""
     mkfifo "$work/displayfd"
-    # Xvfb writes its display number to the pipe once it accepts connections.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
+    # Xvfb writes its display number to the pipe once it accepts connections. -noreset: without
+    # it the server starts over each time its last client leaves (the check below is one), and
+    # a program that connects during that moment is refused ("could not connect to display").
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     read -r -t 60 number <"$work/displayfd" || true
     if [ -z "$number" ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
