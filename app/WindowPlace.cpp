@@ -98,7 +98,7 @@ void TForm1::KeepNarrowPagesWhole()
             fourth->move(416, 192);
         } else {
             third->move(216, 192);
-            fourth->move(16, 236);
+            fourth->move(16, 228);  // under 設定の更新, above the settings file's panel
         }
         QWidget* version = Panel13->Widget();
         version->move(std::min(300, width - kMargin - version->width()), 8);
