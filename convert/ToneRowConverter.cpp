@@ -54,7 +54,7 @@ ToneRowConverter::ToneRowConverter(int width, int height, int blockSize, const C
         m_fineTones.resize(m_cells.size() * static_cast<std::size_t>(m_fineGrid * m_fineGrid));
     }
     if (contrast == Contrast::Full && fine == nullptr) {
-        RowSpreader spreader(table);
+        RowSpreader spreader(table, m_blockSize == 1 ? 255 : 1020);
         if (spreader.Active()) {
             m_spreader.emplace(std::move(spreader));
         }
@@ -131,11 +131,15 @@ void ToneRowConverter::EmitSingleRow(const std::uint8_t* tones)
         m_cellOfTone = cells;
     }
     if (m_spreader) {
-        m_spreader->StartLine();
-        for (int c = 0; c < m_columns; ++c) {
-            m_cells[static_cast<std::size_t>(c)] = m_picker.CellFor(m_spreader->RowFor(255 - tones[c], 255), 0);
+        // Each pixel's row as its key, the rows' cells (class 0) found once.
+        if (m_columns > 0 && m_cellOfRow[0] == nullptr) {
+            for (int r = 0; r < kTableRows; ++r) {
+                m_cellOfRow[static_cast<std::size_t>(r)] = m_picker.CellFor(r, 0);
+            }
         }
-        m_picker.WriteLine(m_cells.data(), m_cells.size(), m_line);
+        m_rowKeys.resize(m_cells.size());
+        m_spreader->RowsOfTones(tones, m_rowKeys.size(), m_rowKeys.data());
+        m_picker.WriteLine(m_rowKeys.data(), m_rowKeys.size(), m_cellOfRow.data(), m_line);
     } else {
         m_picker.WriteLine(tones, static_cast<std::size_t>(m_columns), m_cellOfTone.data(), m_line);
     }
@@ -175,7 +179,7 @@ void ToneRowConverter::EmitBand()
         const int br = m_meanBR.Of(sumBR);
         const int s = tl + tr + bl + br;
         const int direction = m_classifier->Classify(256 - tl, 256 - tr, 256 - bl, 256 - br, 256 - (s / 4));
-        const int row = m_spreader ? m_spreader->RowFor(1020 - s, 1020) : m_rowOfSum[static_cast<std::size_t>(s)];
+        const int row = m_spreader ? m_spreader->RowFor(1020 - s) : m_rowOfSum[static_cast<std::size_t>(s)];
         m_cells[static_cast<std::size_t>(c)] = m_picker.CellFor(row, direction);
     }
     m_picker.WriteLine(m_cells.data(), m_cells.size(), m_line);

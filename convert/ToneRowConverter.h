@@ -121,6 +121,8 @@ private:
     std::vector<std::uint8_t> m_invertedRow;  // the row's tones, inverted, with invertTones
     std::optional<FineRowPicker> m_fine;
     std::optional<RowSpreader> m_spreader;  // with Contrast::Full, for the standard rule
+    std::array<const CellPicker::Cell*, 256> m_cellOfRow {};  // its rows' cells at block 1
+    std::vector<std::uint8_t> m_rowKeys;                     // a grid row's rows at block 1
     // The fine rule's: per sub-cell row of the band its column sums, the sub-cell row of each
     // pixel row, the sub-cell bounds along a side, and a grid row's sub-cell tones (means).
     int m_fineGrid = 0;
