@@ -46,6 +46,9 @@ int DensestBuiltRow(const CharacterTable& table, int lastRow)
 std::string SymbolsDenserThan(MeasuringCell& cell, int glyphCellSize, int densestRow)
 {
     std::string symbols;
+    if (densestRow < 0) {
+        return symbols;
+    }
     for (const int lead : {0x81, 0x82, 0x83, 0x84, 0x87}) {
         for (int trail = 0x40; trail <= 0xFC; ++trail) {
             const std::string code {static_cast<char>(lead), static_cast<char>(trail)};

@@ -35,7 +35,8 @@ int DensestBuiltRow(const CharacterTable& table, int lastRow = kBuiltTableLastRo
 //
 // The full-width symbols of code page 932 (lead bytes 0x81..0x84 and the NEC row 0x87) that
 // the cell's font draws and that ink more than `densestRow` percent on the cell, in code
-// order: with IPAGothic and the densest kanji at 43, ■ and ● (55 %).
+// order: with IPAGothic and the densest kanji at 43, ■ and ● (55 %). None when `densestRow` is
+// below 0: with nothing filed there is no dark end to reach past.
 std::string SymbolsDenserThan(MeasuringCell& cell, int glyphCellSize, int densestRow);
 // The last row a dark table's file holds: its densest row, and at least row 50.
 int DarkTableLastRow(const CharacterTable& table);

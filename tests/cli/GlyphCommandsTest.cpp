@@ -156,6 +156,12 @@ TEST(BuildTableCommand, DarkAddsTheSymbolsDenserThanTheSampleAndWritesUpToTheDen
     EXPECT_NE(solidRow.find("■"), std::string::npos) << solidRow;
     EXPECT_NE(solidRow.find("●"), std::string::npos) << solidRow;
 
+    // Nothing to reach past: an empty sample files no symbol and writes the 51 empty rows.
+    folder.Write("empty.txt", "");
+    const BoundedResult empty = RunCliBounded({"build-table", "--dark", "-o", "empty.dll", "empty.txt"});
+    ASSERT_EQ(empty.exitCode, 0) << empty.err;
+    EXPECT_EQ(ReadWholeFile("empty.dll"), EmptySetFile(50));
+
     // All of code page 932, dark: the default table's characters and rows up to ■ and ●, the
     // direction classes measured against that last row.
     const BoundedResult all = RunCliBounded({"build-table", "--all-cp932", "--dark", "-o", "all.dll"});
