@@ -18,15 +18,21 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTextEdit>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,9 +48,31 @@ struct SharedWork {
     std::condition_variable ended;
     bool finished = false;
     std::exception_ptr error;
-    // The window's loop waiting for the work, told at once when the work ends rather than at
-    // the next poll (up to kPollMilliseconds later); null when none waits. Under the mutex.
-    QEventLoop* waiting = nullptr;
+    // Written once by the work's thread when the work has ended, so that the window's loop
+    // waiting for it hears at once rather than at the next poll (up to kPollMilliseconds
+    // later). An eventfd rather than a queued call: no object of Qt's is made on the work's
+    // thread and used on the window's, and a thread checker sees the hand-over. -1 when it
+    // could not be made: the poll then ends the wait.
+    int endedFd = -1;
+};
+
+// The eventfd of one work, closed when the work is over.
+class EndedSignal {
+public:
+    EndedSignal() : m_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    ~EndedSignal()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    EndedSignal(const EndedSignal&) = delete;
+    EndedSignal& operator=(const EndedSignal&) = delete;
+
+    int Fd() const { return m_fd; }
+
+private:
+    int m_fd;
 };
 
 bool IsCommandControl(const QWidget* widget)
@@ -228,11 +256,14 @@ public:
               } catch (...) {
                   shared->error = std::current_exception();
               }
-              const std::lock_guard lock(shared->mutex);
-              shared->finished = true;
-              shared->ended.notify_all();
-              if (shared->waiting != nullptr) {
-                  QMetaObject::invokeMethod(shared->waiting, &QEventLoop::quit, Qt::QueuedConnection);
+              {
+                  const std::lock_guard lock(shared->mutex);
+                  shared->finished = true;
+                  shared->ended.notify_all();
+              }
+              if (shared->endedFd >= 0) {
+                  const std::uint64_t one = 1;
+                  [[maybe_unused]] const ssize_t written = ::write(shared->endedFd, &one, sizeof one);
               }
           })
     {
@@ -275,6 +306,8 @@ bool RunInBackground(QWidget& window, QProgressBar* pageBar, const std::function
     const RunningWork running;
     auto shared = std::make_shared<SharedWork>();
     shared->work = work;
+    const EndedSignal endedSignal;  // outlives the work's thread, which is joined below
+    shared->endedFd = endedSignal.Fd();
     WorkThread worker(shared);
     bool finished = false;
     {
@@ -297,17 +330,19 @@ bool RunInBackground(QWidget& window, QProgressBar* pageBar, const std::function
         poll.start();
         busy.Show(shared->progress.Percent(), false);
         bool ended = false;
+        // The eventfd stays readable once written, so a work that ended before the notifier
+        // was made is heard at once too.
+        std::optional<QSocketNotifier> endedNotifier;
+        if (shared->endedFd >= 0) {
+            endedNotifier.emplace(shared->endedFd, QSocketNotifier::Read);
+            QObject::connect(&*endedNotifier, &QSocketNotifier::activated, &loop, [&loop]() { loop.quit(); });
+        }
         {
             const std::lock_guard lock(shared->mutex);
             ended = shared->finished;
-            shared->waiting = &loop;
         }
         if (!ended) {
             loop.exec();
-        }
-        {
-            const std::lock_guard lock(shared->mutex);
-            shared->waiting = nullptr;
         }
         closeAsked = busy.CloseAsked();
     }
