@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTest>
@@ -192,11 +191,7 @@ TEST(ArtPreviewTest, TheViewSwitchesTheFineRuleAndTheMagnifier)
     // The picking rule is chosen on the settings page: back on this page the preview follows.
     const Document standard = *form.Preview->Art();
     window.ClickTab(3);
-    for (QRadioButton* button : form.RadioGroup3->Widget()->findChildren<QRadioButton*>()) {
-        if (button->text() == QStringLiteral("精密")) {
-            window.Click(button, Qt::LeftButton, QPoint(8, button->height() / 2));  // on its circle
-        }
-    }
+    window.ChooseRadio(form.RadioGroup3->Widget(), "精密");
     ASSERT_EQ(form.RadioGroup3->ItemIndex(), 1);
     window.ClickTab(0);
     ASSERT_TRUE(PreviewDone(window));

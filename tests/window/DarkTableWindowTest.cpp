@@ -16,22 +16,12 @@
 #include <QLineEdit>
 #include <QGuiApplication>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-void ChooseRadio(ShownWindow& window, QWidget* group, const char* text)
-{
-    for (QRadioButton* button : group->findChildren<QRadioButton*>()) {
-        if (button->text() == QString::fromUtf8(text)) {
-            window.Click(button, Qt::LeftButton, QPoint(8, button->height() / 2));  // on its circle
-        }
-    }
-}
 
 std::size_t Count(const Document& art, const std::string& character)
 {
@@ -53,13 +43,8 @@ TEST(DarkTableWindow, TheBuildingPageFilesTheSolidSymbolsAndSavesTheRowsUpToThem
     window.Folder().Write("MSG.dll", ShippedSetFile());
     window.Start();
     TForm1& form = window.Form();
-    window.ClickTab(2);
-    window.Click(form.Edit4->Widget());
-    window.Key(Qt::Key_A, Qt::ControlModifier);
-    window.Type("Quintbel");
-    window.Click(form.Button8);
+    window.EnterAccessCode();
     ASSERT_EQ(form.Notebook1->currentIndex(), 4);
-    window.Boxes().Take();
 
     window.Click(form.Button16);
     QGuiApplication::clipboard()->setText(QStringLiteral("問漢"));
@@ -131,7 +116,7 @@ TEST(DarkTableWindow, FullContrastOnTheSettingsPageMixesTheRowsAroundAGapInThePr
     EXPECT_EQ(Count(*form.Preview->Art(), solid), 0U) << "the table's mapping lends row 5 the space";
 
     window.ClickTab(3);
-    ChooseRadio(window, form.RadioGroup4->Widget(), "最大");
+    window.ChooseRadio(form.RadioGroup4->Widget(), "最大");
     ASSERT_EQ(form.RadioGroup4->ItemIndex(), 1);
     window.Screenshot("settings-contrast");
     window.ClickTab(0);

@@ -16,7 +16,6 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -399,11 +398,7 @@ TEST(ClosingAsks, AboutSettingsNotAppliedAndTableEditsNotSaved)
 {
     const auto choosePrecise = [](ShownWindow& w) {
         w.ClickTab(3);
-        for (QRadioButton* button : w.Form().RadioGroup3->Widget()->findChildren<QRadioButton*>()) {
-            if (button->text() == QStringLiteral("精密")) {
-                w.Click(button, Qt::LeftButton, QPoint(8, button->height() / 2));  // on its circle
-            }
-        }
+        w.ChooseRadio(w.Form().RadioGroup3->Widget(), "精密");
     };
     const auto addToTable = [](ShownWindow& w) {
         w.ClickTab(2);
@@ -465,13 +460,8 @@ TEST(SetFileNames, ANameEndingInDllGetsNoSecondOneAndTheSavedFileIsOfferedAtOnce
     window.Folder().Write("taken.dll", "0,\x81\x40,,,,,,,,\r\n");
     window.Start();
     TForm1& form = window.Form();
-    window.ClickTab(2);
-    window.Click(form.Edit4->Widget());
-    window.Key(Qt::Key_A, Qt::ControlModifier);
-    window.Type("Quintbel");
-    window.Click(form.Button8);
+    window.EnterAccessCode();
     ASSERT_EQ(form.Notebook1->currentIndex(), 4);
-    window.Boxes().Take();
 
     const struct {
         const char* typed;

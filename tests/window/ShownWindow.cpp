@@ -6,9 +6,12 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTabBar>
 #include <QTest>
@@ -86,6 +89,27 @@ void ShownWindow::ClickTab(int index)
 {
     QTabBar* bar = m_form->TabSet1->Widget();
     Click(bar, Qt::LeftButton, bar->tabRect(index).center());
+}
+
+void ShownWindow::ChooseRadio(QWidget* group, const std::string& caption)
+{
+    for (QRadioButton* button : group->findChildren<QRadioButton*>()) {
+        if (button->text() == QString::fromStdString(caption)) {
+            Click(button, Qt::LeftButton, QPoint(8, button->height() / 2));  // on its circle
+            return;
+        }
+    }
+    throw std::runtime_error("no radio button " + caption);
+}
+
+void ShownWindow::EnterAccessCode()
+{
+    ClickTab(2);
+    Click(m_form->Edit4->Widget());
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Type("Quintbel");
+    Click(m_form->Button8);
+    m_dialogs.Take();
 }
 
 void ShownWindow::ClickEntry(QListWidget* list, const std::string& name)

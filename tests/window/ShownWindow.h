@@ -44,6 +44,12 @@ public:
     void ClickTab(int index);
     // Clicks the list's entry of that name (scrolled into view first). Throws when absent.
     void ClickEntry(QListWidget* list, const std::string& name);
+    // Clicks, on its circle, the radio button of that caption (UTF-8) in the group. Throws
+    // when absent.
+    void ChooseRadio(QWidget* group, const std::string& caption);
+    // Types the access code into the table editor page's character box and presses 追加(&A),
+    // which opens the table-building page; the boxes shown meanwhile are dropped.
+    void EnterAccessCode();
     // Keys to the widget that has the focus now, as the keyboard sends them.
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void Type(const std::string& latin1);

@@ -36,13 +36,8 @@ TEST(TableBuildingWindow, EscStopsTheClassifyingAndLeavesTheTableAPassLeftAloneF
     window.Folder().Write("MSG.dll", ShippedSetFile());
     window.Start();
     TForm1& form = window.Form();
-    window.ClickTab(2);
-    window.Click(form.Edit4->Widget());
-    window.Key(Qt::Key_A, Qt::ControlModifier);
-    window.Type("Quintbel");
-    window.Click(form.Button8);
+    window.EnterAccessCode();
     ASSERT_EQ(form.Notebook1->currentIndex(), 4);
-    window.Boxes().Take();
 
     // Every character of code page 932 the font draws: about half a second of measuring.
     const std::string characters = DrawableCp932Characters(form.Cell);
