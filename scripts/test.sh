@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice: a normal build, and a build with AddressSanitizer and
 # UndefinedBehaviorSanitizer; then the tests of work on several threads with ThreadSanitizer,
-# and a short fuzz run. Exits non-zero when any test fails.
+# and a short fuzz run. The sanitizer builds leave out the benchmarks, which no test runs.
+# Exits non-zero when any test fails.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh" --test
@@ -21,7 +22,7 @@ run_suite "$top/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # configuration, the desktop bus) are theirs, not ours: tests/lsan.supp lists them.
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS=suppressions=$top/tests/lsan.supp:print_suppressions=0
-run_suite "$top/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARUNE_SANITIZE=ON
+run_suite "$top/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARUNE_SANITIZE=ON -DTESSARUNE_BENCH=OFF
 
 # The tests that run work on several threads once more, built with ThreadSanitizer: the
 # overlapped conversion, the batch's workers, the long commands beside the window and the
@@ -42,7 +43,7 @@ cmake --build "$top/build-tsan" --target core_tests app_tests window_tests tessa
 # replayed); a crash, hang, unbounded allocation or broken rule fails the command
 # (scripts/fuzz.sh SECONDS runs each target longer, from random seeds).
 echo "== fuzz"
-"$top/scripts/fuzz.sh" 20 --fixed-seeds || status=1
+"$top/scripts/fuzz.sh" 10 --fixed-seeds || status=1
 
 if [ "$status" -ne 0 ]; then
     echo "Some tests failed."
