@@ -64,6 +64,7 @@ struct PreviewDrawing {
     unsigned generation = 0;
     QImage image;
     std::shared_ptr<const Document> art;
+    bool bold = false;  // the art's weight, for the magnifier
     bool finished = false;
     std::string error;
 };
@@ -149,7 +150,7 @@ private:
         return art;
     }
 
-    QImage Draw(const Document& art, QSize box, unsigned generation) const
+    QImage Draw(const Document& art, QSize box, unsigned generation, bool bold) const
     {
         const QSize size = ArtGridSize(ArtColumns(art), ArtRows(art), box.width(), box.height());
         if (size.isEmpty()) {
@@ -159,7 +160,7 @@ private:
         image.fill(Qt::white);
         QPainter painter(&image);
         PainterArtCanvas canvas(painter, kDotsPerInch);
-        RenderArtGrid(canvas, size.width(), size.height(), art, kMsGothic,
+        RenderArtGrid(canvas, size.width(), size.height(), art, ArtTypeface(kMsGothic, bold),
                       [this, generation](int) { StopIfStale(generation); });
         painter.end();
         return image;
@@ -182,20 +183,20 @@ private:
                 const int height = in.picture.Height();
                 if (CellsAt(width, height, in.blockSize) > kCoarseCells) {
                     const auto coarse = Convert(in, CoarseBlock(width, height, in.blockSize), job.generation);
-                    QImage image = Draw(*coarse, job.size, job.generation);
-                    m_deliver(PreviewDrawing{job.generation, std::move(image), coarse, false, {}});
+                    QImage image = Draw(*coarse, job.size, job.generation, in.bold);
+                    m_deliver(PreviewDrawing{job.generation, std::move(image), coarse, in.bold, false, {}});
                 }
                 m_art = Convert(in, in.blockSize, job.generation);
                 m_convertedFrom = job.inputs;
             }
-            QImage image = Draw(*m_art, job.size, job.generation);
-            m_deliver(PreviewDrawing{job.generation, std::move(image), m_art, true, {}});
+            QImage image = Draw(*m_art, job.size, job.generation, in.bold);
+            m_deliver(PreviewDrawing{job.generation, std::move(image), m_art, in.bold, true, {}});
         } catch (const PreviewCancelled&) {
             throw;
         } catch (const std::exception& error) {
-            m_deliver(PreviewDrawing{job.generation, {}, nullptr, true, error.what()});
+            m_deliver(PreviewDrawing{job.generation, {}, nullptr, false, true, error.what()});
         } catch (...) {
-            m_deliver(PreviewDrawing{job.generation, {}, nullptr, true, "不明なエラー"});
+            m_deliver(PreviewDrawing{job.generation, {}, nullptr, false, true, "不明なエラー"});
         }
     }
 
@@ -291,6 +292,7 @@ void ArtPreview::Take(const PreviewDrawing& drawing)
     }
     m_error = drawing.error;
     m_art = drawing.art;
+    m_artBold = drawing.bold;
     m_image = drawing.image;
     // An error is written where the art would be.
     resize(!m_image.isNull() ? m_image.size() : m_error.empty() ? QSize(0, 0) : m_size);
@@ -362,7 +364,10 @@ void ArtPreview::paintEvent(QPaintEvent* /*event*/)
     painter.fillRect(lens, Qt::white);
     painter.setPen(Qt::darkGray);
     painter.drawRect(lens.adjusted(0, 0, -1, -1));
-    painter.setFont(JapaneseFont(kMsGothic, kLensCell));
+    // Below 64 pixels Qt's own synthetic bold is the art's bold weight to a few percent of ink.
+    QFont lensFont = JapaneseFont(kMsGothic, kLensCell);
+    lensFont.setBold(m_artBold);
+    painter.setFont(lensFont);
     painter.setPen(Qt::black);
     for (int r = 0; r < shownRows; ++r) {
         const std::string& line = m_art->FullLine(firstRow + r);

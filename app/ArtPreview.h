@@ -31,6 +31,7 @@ struct PreviewInputs {
     // for the standard rule.
     std::shared_ptr<FinePicker> fine;
     Contrast contrast = Contrast::Table;
+    bool bold = false;  // the art drawn in its bold weight (and picked so, by `fine`)
 };
 
 class PreviewWorker;
@@ -81,6 +82,7 @@ private:
     unsigned m_generation = 0;
     QImage m_image;
     std::shared_ptr<const Document> m_art;
+    bool m_artBold = false;  // the art shown is drawn in the bold weight
     bool m_finished = false;
     std::string m_error;
     bool m_magnifier = false;

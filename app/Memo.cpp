@@ -100,6 +100,18 @@ void TMemo::SetFontSize(int points)
     m_widget->setFont(font);
 }
 
+bool TMemo::Bold() const
+{
+    return m_widget->font().bold();
+}
+
+void TMemo::SetBold(bool bold)
+{
+    QFont font = m_widget->font();
+    font.setBold(bold);
+    m_widget->setFont(font);
+}
+
 void TMemo::SetVisible(bool visible)
 {
     m_widget->setVisible(visible);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/ArtCanvas.h"
 #include "platform/Document.h"
 
 #include <any>
@@ -25,6 +26,11 @@ public:
     const std::string& FontName() const { return m_fontName; }
     int FontSize() const;
     void SetFontSize(int points);
+    // The art's weight: the text area shows the text bold, and the export and printing draw
+    // it in ArtFace().
+    bool Bold() const;
+    void SetBold(bool bold);
+    ArtTypeface ArtFace() const { return {m_fontName, Bold()}; }
     void SetVisible(bool visible);
     bool Visible() const;
     // Shows the document's current text now (normally done after the event).

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QPushButton>
+#include <QCheckBox>
 #include <QStackedWidget>
 
 namespace {
@@ -20,7 +21,7 @@ SettingsValues CurrentSettings(const TForm1& form)
 {
     return {form.SetFileName,     form.RadioGroup1->ItemIndex(), form.RadioGroup2->ItemIndex(),
             form.AccessCodeLine,  form.RadioGroup3->ItemIndex(), form.AutoOrientLine,
-            form.MaxPixelsLine,   form.RadioGroup4->ItemIndex()};
+            form.MaxPixelsLine,   form.RadioGroup4->ItemIndex(), form.BoldArtBox->isChecked()};
 }
 
 }  // namespace
@@ -76,6 +77,8 @@ void TForm1::FormCreate()
     AccessCodeLine = settings.Line(kSettingsAccessCodeLine);
     RadioGroup3->SetItemIndex(SettingsPickingChoice(settings));
     RadioGroup4->SetItemIndex(SettingsContrastChoice(settings));
+    BoldArtBox->setChecked(SettingsBoldArt(settings));
+    Memo1->SetBold(BoldArtBox->isChecked());
     // ---- Pictures (read before the choice lines, whose conversion may raise)
     AutoOrientLine = settings.Line(kSettingsAutoOrientLine);
     MaxPixelsLine = settings.Line(kSettingsMaxPixelsLine);
@@ -105,8 +108,13 @@ void TForm1::FormCreate()
 
 FinePicker* TForm1::PickingRule()
 {
-    return FineCache.PickerFor(RadioGroup3->ItemIndex() == 1 ? CharacterPicking::Fine : CharacterPicking::Standard,
-                               Table);
+    FinePickerCache& cache = ArtBold() ? BoldFineCache : FineCache;
+    return cache.PickerFor(RadioGroup3->ItemIndex() == 1 ? CharacterPicking::Fine : CharacterPicking::Standard, Table);
+}
+
+bool TForm1::ArtBold() const
+{
+    return BoldArtBox->isChecked();
 }
 
 Contrast TForm1::ToneReach() const

@@ -16,7 +16,9 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QFontInfo>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPaintEvent>
 #include <QScrollBar>
 
@@ -29,6 +31,8 @@ namespace {
 // Decoded rows are kept for this many bytes of the document at most (a decoded row takes about
 // three times its bytes): many screens of a huge art, without growing to a copy of it when
 // scrolled through.
+// From this pixel size up Qt draws glyphs as outlines and leaves out its synthetic bold.
+constexpr int kLargestCachedBoldPixels = 64;
 constexpr std::size_t kDecodedBytesKept = std::size_t {8} << 20;
 
 // Ink rows are kept for this many columns at most (a byte each): a whole screen of the
@@ -160,10 +164,11 @@ void TextView::Measure()
     m_half = grid.half;
     m_rowHeight = grid.rowHeight;
     m_ascent = grid.ascent;
-    if (font().family() != m_inkFamily || m_ink.empty()) {
+    if (font().family() != m_inkFamily || font().bold() != m_inkBold || m_ink.empty()) {
         m_ink.assign(std::size_t {0x10000}, std::int16_t {-1});
         m_inkOfPair.assign(std::size_t {0x10000}, kUnknownPair);
         m_inkFamily = font().family();
+        m_inkBold = font().bold();
         ForgetInkPictures();
     }
 }
@@ -792,6 +797,26 @@ void TextView::paintEvent(QPaintEvent* event)
     const QPalette& colors = palette();
     painter.fillRect(event->rect(), colors.base());
     painter.setFont(font());
+    // Qt draws its own synthetic bold only for glyphs it caches (below 64 pixels); larger bold
+    // text is drawn as the art's bold weight, outline and stroke, so it stays bold.
+    const bool strokedBold = font().bold() && QFontInfo(font()).pixelSize() >= kLargestCachedBoldPixels;
+    QFont regular = font();
+    regular.setBold(false);
+    const auto drawRun = [&](QPointF at, const QString& run) {
+        if (!strokedBold) {
+            painter.drawText(at, run);
+            return;
+        }
+        QPainterPath outline;
+        outline.addText(at, regular, run);
+        const QColor ink = painter.pen().color();
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.fillPath(outline, ink);
+        painter.strokePath(outline, QPen(ink, QFontInfo(regular).pixelSize() / 24.0, Qt::SolidLine, Qt::RoundCap,
+                                         Qt::RoundJoin));
+        painter.restore();
+    };
     const int rows = m_document.RowCount();
     const int first = FirstVisibleRow();
     const int xOffset = horizontalScrollBar()->value();
@@ -838,12 +863,12 @@ void TextView::paintEvent(QPaintEvent* event)
                         }
                     }
                 }
-                painter.drawText(QPointF(shown.starts[static_cast<std::size_t>(i0)] * m_half - xOffset, baseline), run);
+                drawRun(QPointF(shown.starts[static_cast<std::size_t>(i0)] * m_half - xOffset, baseline), run);
             } else {
                 for (qsizetype i = i0; i < i1; ++i) {
                     const QChar c = shown.text[i];
                     if (c.unicode() >= 0x20 && c.unicode() != 0x7F) {
-                        painter.drawText(QPointF(shown.starts[static_cast<std::size_t>(i)] * m_half - xOffset, baseline), QString(c));
+                        drawRun(QPointF(shown.starts[static_cast<std::size_t>(i)] * m_half - xOffset, baseline), QString(c));
                     }
                 }
             }
@@ -900,12 +925,13 @@ std::uint8_t TextView::InkOf(char16_t unit) const
     if (unit > 0x20 && unit != 0x7F) {
         QFont measuring = font();
         measuring.setPixelSize(kInkMeasureCell);
+        measuring.setBold(false);  // the bold weight is the art's own drawing, as the export's
         const QFontMetrics metrics(measuring);
         const QString text(QChar {unit});
         // A character of one byte takes half a cell.
         const int width = std::max(1, std::min(kInkMeasureCell, metrics.horizontalAdvance(text)));
-        ink = static_cast<std::uint8_t>(
-            std::lround(255 * InkShareOf(measuring, text, width, kInkMeasureCell, metrics.ascent())));
+        ink = static_cast<std::uint8_t>(std::lround(
+            255 * InkShareOf(measuring, text, width, kInkMeasureCell, metrics.ascent(), font().bold())));
     }
     m_ink[unit] = ink;
     return ink;

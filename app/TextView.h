@@ -179,6 +179,7 @@ private:
     static constexpr std::uint16_t kUnknownPair = 0xFFFF;
     mutable std::vector<std::uint16_t> m_inkOfPair;
     QString m_inkFamily;  // the font family the inks were measured in
+    bool m_inkBold = false;  // and its weight
     mutable std::unordered_map<int, std::vector<std::uint8_t>> m_inkRows;
     mutable std::size_t m_inkRowBytes = 0;
     // The last ink picture painted (one pixel a column and row, before scaling) and what it

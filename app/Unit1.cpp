@@ -397,6 +397,8 @@ void TForm1::CreateSettingsPage(QWidget* page)
     RadioGroup3->Widget()->setGeometry(416, 104, 137, 81);
     RadioGroup4 = std::make_unique<TRadioGroup>(page, "濃淡の幅", std::vector<const char*> {"表のまま", "最大"}, 0);
     RadioGroup4->Widget()->setGeometry(416, 192, 137, 81);
+    BoldArtBox = new QCheckBox(QStringLiteral("太字で描く"), page);
+    BoldArtBox->setGeometry(216, 200, 185, 27);
     Button7 = MakeButton(page, "設定の更新", 16, 200, 113, 27);
     Panel13 = std::make_unique<TPanel>(page, "");
     Panel13->Widget()->setGeometry(300, 8, 260, 25);

@@ -73,11 +73,14 @@ public:
     bool AutoOrient = true;  // from AutoOrientLine
     // The characters of the table measured for the fine picking rule, once per table.
     FinePickerCache FineCache;
+    FinePickerCache BoldFineCache {FinePickerCache::DefaultInkFolder(), {}, true};  // for the bold weight
     // The conversion's picking rule: the fine picker when RadioGroup3 selects "精密", else
     // nullptr (the standard rule).
     FinePicker* PickingRule();
     // How far the art's tones reach: Contrast::Full when RadioGroup4 selects "最大".
     Contrast ToneReach() const;
+    // The art drawn, exported, printed and finely picked in the bold weight: BoldArtBox.
+    bool ArtBold() const;
 
     // ---- Application shell
     void FormCreate();
@@ -331,6 +334,7 @@ public:
     std::unique_ptr<TRadioGroup> RadioGroup2;
     std::unique_ptr<TRadioGroup> RadioGroup3;  // 文字の選び方: 0 標準, 1 精密
     std::unique_ptr<TRadioGroup> RadioGroup4;  // 濃淡の幅: 0 表のまま, 1 最大 (Contrast)
+    QCheckBox* BoldArtBox = nullptr;           // 太字で描く: the art drawn and picked in the bold weight
     QPushButton* Button7 = nullptr;
     std::unique_ptr<TPanel> Panel13;
     std::unique_ptr<TPanel> Panel11;
@@ -387,6 +391,7 @@ private:
     // The preview's own fine picker, copied from FineCache for the table it was made for.
     std::shared_ptr<FinePicker> m_previewFine;
     CharacterTable m_previewFineTable;
+    bool m_previewFineBold = false;
     std::string m_executablePath;
     SettingsPlace m_settingsPlace;
     // The set files offered on the settings page, read once per run as the list is.

@@ -4,6 +4,7 @@
 
 #include "app/Unit1.h"
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -93,12 +94,15 @@ void TForm1::KeepNarrowPagesWhole()
         }
         QWidget* third = RadioGroup3->Widget();
         QWidget* fourth = RadioGroup4->Widget();
+        QWidget* bold = BoldArtBox;
         if (416 + third->width() + kMargin <= width) {
             third->move(416, 104);
             fourth->move(416, 192);
+            bold->move(216, 200);
         } else {
             third->move(216, 192);
             fourth->move(16, 228);  // under 設定の更新, above the settings file's panel
+            bold->move(216, 280);   // under 文字の選び方, beside 濃淡の幅
         }
         QWidget* version = Panel13->Widget();
         version->move(std::min(300, width - kMargin - version->width()), 8);

@@ -58,19 +58,20 @@ std::string HtmlEscaped(const std::string& text)
     return escaped;
 }
 
-std::string HtmlPage(const Document& doc, const std::string& sjisArt, const TextStyle& style, const std::string& sourceName)
+std::string HtmlPage(const Document& doc, const std::string& sjisArt, const TextStyle& style, const std::string& sourceName,
+                     bool bold)
 {
     const std::string caption = HtmlEscaped(ArtCaption(sourceName, ArtColumns(doc), ArtRows(doc)));
     std::string page = "<!DOCTYPE html>\r\n<html lang=\"ja\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>" + caption +
                        "</title>\r\n<style>\r\npre { font-family: \"IPAGothic\", \"MS Gothic\", monospace; "
-                       "line-height: 1; }\r\n</style>\r\n</head>\r\n<body>\r\n<pre>\r\n" +
+                       "line-height: 1;" + std::string(bold ? " font-weight: bold;" : "") + " }\r\n</style>\r\n</head>\r\n<body>\r\n<pre>\r\n" +
                        HtmlEscaped(SjisToUtf8(sjisArt)) + "</pre>\r\n<p>" + caption + "</p>\r\n</body>\r\n</html>\r\n";
     return WithLineEnds(page, style.crlf);
 }
 
-QImage DrawnArt(const Document& doc, int width, int height, const std::string& sourceName)
+QImage DrawnArt(const Document& doc, int width, int height, const std::string& sourceName, bool bold)
 {
-    QImage image = DrawArtPicture(doc, width, height, kMsGothic, sourceName);
+    QImage image = DrawArtPicture(doc, width, height, ArtTypeface(kMsGothic, bold), sourceName);
     if (image.isNull()) {
         throw EPlatformError(PictureTooLargeMessage(width, height));
     }
@@ -151,7 +152,7 @@ void DrawnPictureSize(const DrawSize& size, int cols, int rows, int& width, int&
 }
 
 std::string ArtInFormat(const std::string& sjisArt, ArtFormat format, const TextStyle& style, const DrawSize& size,
-                        const std::string& sourceName)
+                        const std::string& sourceName, bool bold)
 {
     if (format == ArtFormat::Text) {
         return WithLineEnds(style.utf8 ? SjisToUtf8(sjisArt) : sjisArt, style.crlf);
@@ -159,16 +160,16 @@ std::string ArtInFormat(const std::string& sjisArt, ArtFormat format, const Text
     Document doc;
     doc.SetText(sjisArt);
     if (format == ArtFormat::Html) {
-        return HtmlPage(doc, sjisArt, style, sourceName);
+        return HtmlPage(doc, sjisArt, style, sourceName, bold);
     }
     int width = 0;
     int height = 0;
     DrawnPictureSize(size, ArtColumns(doc), std::max(ArtRows(doc), 1), width, height);
     std::lock_guard<std::mutex> drawing(DrawingLock());
     if (format == ArtFormat::Pdf) {
-        return DrawArtPdf(doc, width, height, kMsGothic, sourceName, "tessarune-cli");
+        return DrawArtPdf(doc, width, height, ArtTypeface(kMsGothic, bold), sourceName, "tessarune-cli");
     }
-    const QImage image = DrawnArt(doc, width, height, sourceName);
+    const QImage image = DrawnArt(doc, width, height, sourceName, bold);
     if (format == ArtFormat::Jpg) {
         return EncodeJpeg(image);
     }

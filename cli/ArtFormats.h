@@ -35,9 +35,10 @@ void PrepareArtDrawing();
 //   a PDF of one page of that size at 96 pixels an inch. An art without lines draws a white
 //   picture. A picture over 2^28 pixels raises
 //   "画像の大きさ %d x %d は大きすぎます (上限 268435456 画素)".
+// `bold` draws the art in its bold weight (a page asks for font-weight: bold).
 // Drawing is done by one thread at a time.
 std::string ArtInFormat(const std::string& sjisArt, ArtFormat format, const TextStyle& style, const DrawSize& size,
-                        const std::string& sourceName);
+                        const std::string& sourceName, bool bold = false);
 
 // The picture size a DrawSize gives an art of cols x rows (rows >= 1), or raises the
 // too-large message above.

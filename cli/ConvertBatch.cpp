@@ -128,7 +128,7 @@ int RunBatch(const ConvertSettings& settings, const std::vector<std::string>& pi
     CharacterTable table;
     LoadSetFile(table, settings.setFile);
     // Measured once for the batch; each thread works on its own copy of the picker.
-    FinePickerCache fineCache(FinePickerCache::DefaultInkFolder(), PrepareArtDrawing);
+    FinePickerCache fineCache(FinePickerCache::DefaultInkFolder(), PrepareArtDrawing, settings.bold);
     FinePicker* fine = fineCache.PickerFor(settings.picking, table);
     std::vector<BatchJob> jobs = PlanJobs(settings, pictures);
     if (settings.format != ArtFormat::Text && settings.format != ArtFormat::Html) {

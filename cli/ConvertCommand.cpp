@@ -86,6 +86,9 @@ const CommandOptions kConvertCommand{
          "tones between over the rows that hold some, carrying what a character inks too much or too little to "
          "the next block, so a table with solid symbols (one that build-table builds dark) gives dark greys as a mix instead of "
          "a jump (the fine rule always reaches its densest character)"},
+        {"--bold", nullptr, nullptr,
+         "the art's bold weight: the fine rule picks by each character's ink drawn bold, and the html, png, jpg "
+         "and pdf formats draw it bold (use a table that build-table measured with --bold)"},
         {"--no-auto-orient", nullptr, nullptr,
          "convert a JPEG, TIFF or WebP as its rows are stored, ignoring its orientation (the art of earlier "
          "versions)"},
@@ -203,6 +206,7 @@ ConvertSettings ReadSettings(const ParsedArguments& args)
         s.seed = Uint64Value("--seed", args.Value("--seed"));
     }
     s.invert = args.Has("--invert");
+    s.bold = args.Has("--bold");
     s.contrast = ChoiceValue("--contrast", args.Value("--contrast", "table"), {"table", "full"}) == "full"
                      ? Contrast::Full
                      : Contrast::Table;
@@ -337,7 +341,7 @@ int RunSingle(const ConvertSettings& settings, const std::string& name)
     } else {
         random.SeedFromClock();
     }
-    FinePickerCache fineCache(FinePickerCache::DefaultInkFolder(), PrepareArtDrawing);
+    FinePickerCache fineCache(FinePickerCache::DefaultInkFolder(), PrepareArtDrawing, settings.bold);
     FinePicker* fine = fineCache.PickerFor(settings.picking, table);
     const ConvertedArt art = ConvertOnePicture(settings, table, picture, random, fine);
     if (settings.verbose) {

@@ -49,7 +49,7 @@ ConvertedArt ConvertOnePicture(const ConvertSettings& settings, const CharacterT
         art.bytes = std::move(sjis);
     } else {
         const std::string caption = picture.shownName == "-" ? "stdin" : ExtractFileName(picture.shownName);
-        art.bytes = ArtInFormat(sjis, settings.format, settings.style, settings.size, caption);
+        art.bytes = ArtInFormat(sjis, settings.format, settings.style, settings.size, caption, settings.bold);
     }
     return art;
 }

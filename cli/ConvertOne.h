@@ -27,6 +27,7 @@ struct ConvertSettings {
     bool autoOrient = true;  // false: --no-auto-orient
     bool invert = false;     // --invert: the tones inverted before the characters are picked
     Contrast contrast = Contrast::Table;  // --contrast
+    bool bold = false;  // --bold: picked (fine rule) and drawn in the art's bold weight
     std::int64_t maxPixels = 0;  // --max-pixels; 0: the full limit (SourcePicture::kMaxPixels)
     TextStyle style;
     ArtFormat format = ArtFormat::Text;

@@ -20,7 +20,7 @@ constexpr const char* kRenderExtensionMessage =
 
 const CommandOptions kRenderCommand{
     "render",
-    "render [--name NAME] [-o OUT] FILE",
+    "render [--name NAME] [--bold] [-o OUT] FILE",
     "Renders the art text file FILE (Shift-JIS, or UTF-8 as convert writes it in the utf-8\n"
     "encoding; one grid row per line) as the document page's JPEG export does: every\n"
     "character in its own square cell of a grid centred on a white 1280 x 960 picture\n"
@@ -32,6 +32,7 @@ const CommandOptions kRenderCommand{
     "A file that is no text (a picture, or one holding NUL bytes) is refused.\n",
     {
         {"--name", nullptr, "NAME", "the source name in the caption (default: FILE without its folder)"},
+        {"--bold", nullptr, nullptr, "draw the art in its bold weight, as the window's 太字で描く does"},
         {"-o", nullptr, "OUT",
          "the picture's file name (default: FILE with \"_P.Jpg\" in place of its extension, as the export names it); "
          "its extension chooses the format: .jpg or .jpeg a JPEG, .png a PNG, .pdf a PDF, any other is refused; "
@@ -87,8 +88,10 @@ int RunRender(const std::vector<std::string>& args)
         }
         PrepareArtDrawing();
         const std::string name = parsed.Has("--name") ? parsed.Value("--name") : ExtractFileName(file);
-        WriteOutput(target, format == ArtFormat::Jpg ? EncodeJpeg(RenderArtPicture(doc, kMsGothic, name))
-                                                     : ArtInFormat(doc.Text(), format, TextStyle{}, DrawSize{}, name));
+        const bool bold = parsed.Has("--bold");
+        WriteOutput(target, format == ArtFormat::Jpg
+                                ? EncodeJpeg(RenderArtPicture(doc, ArtTypeface(kMsGothic, bold), name))
+                                : ArtInFormat(doc.Text(), format, TextStyle{}, DrawSize{}, name, bold));
         return 0;
     });
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Colours as 0x00RRGGBB.
@@ -15,8 +16,22 @@ struct ArtFont {
     std::string name;  // the name the program asks for, UTF-8 ("ＭＳ ゴシック")
     int height = 0;
     std::uint32_t color = kArtBlack;
+    // Drawn in the art's bold weight: every glyph's outline widened by 1/24 of its em size in
+    // all (1/48 on each side), at any size and on any surface alike.
+    bool bold = false;
 
     bool operator==(const ArtFont&) const = default;
+};
+
+// The typeface the art's grid is drawn in: the font the program asks for and its weight. A
+// plain name is the regular weight.
+struct ArtTypeface {
+    std::string name;
+    bool bold = false;
+
+    ArtTypeface(const char* fontName) : name(fontName) {}
+    ArtTypeface(std::string fontName, bool boldWeight = false) : name(std::move(fontName)), bold(boldWeight) {}
+    bool operator==(const ArtTypeface&) const = default;
 };
 
 // The drawing surface the art is rendered on: a bitmap for the JPEG export or a printer

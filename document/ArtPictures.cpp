@@ -14,7 +14,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-QImage DrawArtPicture(const Document& doc, int width, int height, const std::string& gridFontName,
+QImage DrawArtPicture(const Document& doc, int width, int height, const ArtTypeface& gridFace,
                       const std::string& sourceName, bool caption, const ArtProgress& progress)
 {
     QImage image(width, height, QImage::Format_RGB888);
@@ -24,12 +24,12 @@ QImage DrawArtPicture(const Document& doc, int width, int height, const std::str
     image.fill(Qt::white);
     QPainter painter(&image);
     PainterArtCanvas canvas(painter, kArtPictureDotsPerInch);
-    RenderArt(canvas, width, height, false, doc, gridFontName, sourceName, progress, caption);
+    RenderArt(canvas, width, height, false, doc, gridFace, sourceName, progress, caption);
     painter.end();
     return image;
 }
 
-std::string DrawArtPdf(const Document& doc, int width, int height, const std::string& gridFontName,
+std::string DrawArtPdf(const Document& doc, int width, int height, const ArtTypeface& gridFace,
                        const std::string& sourceName, const std::string& creator, bool caption,
                        const ArtProgress& progress)
 {
@@ -46,7 +46,7 @@ std::string DrawArtPdf(const Document& doc, int width, int height, const std::st
         QPainter painter(&writer);
         PainterArtCanvas canvas(painter, kArtPictureDotsPerInch);
         canvas.FillRect(0, 0, width, height, kArtWhite);
-        RenderArt(canvas, width, height, false, doc, gridFontName, sourceName, progress, caption);
+        RenderArt(canvas, width, height, false, doc, gridFace, sourceName, progress, caption);
         painter.end();
     }
     return buffer.data().toStdString();
@@ -66,7 +66,7 @@ std::string ArtPictureTooLargeMessage(long long width, long long height)
     return PictureTooLargeMessage(width, height, SourcePicture::kMaxPixels);
 }
 
-std::string ArtPictureFile(const Document& doc, const ArtPictureOptions& options, const std::string& gridFontName,
+std::string ArtPictureFile(const Document& doc, const ArtPictureOptions& options, const ArtTypeface& gridFace,
                            const std::string& sourceName, const std::string& creator, const ArtProgress& progress)
 {
     const long long width = options.width;
@@ -75,11 +75,11 @@ std::string ArtPictureFile(const Document& doc, const ArtPictureOptions& options
         throw EPlatformError(ArtPictureTooLargeMessage(width, height));
     }
     if (options.kind == ArtPictureKind::Pdf) {
-        return DrawArtPdf(doc, options.width, options.height, gridFontName, sourceName, creator, options.caption,
+        return DrawArtPdf(doc, options.width, options.height, gridFace, sourceName, creator, options.caption,
                           progress);
     }
     const QImage image =
-        DrawArtPicture(doc, options.width, options.height, gridFontName, sourceName, options.caption, progress);
+        DrawArtPicture(doc, options.width, options.height, gridFace, sourceName, options.caption, progress);
     if (image.isNull()) {
         throw EPlatformError(ArtPictureTooLargeMessage(width, height));
     }

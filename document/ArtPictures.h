@@ -28,12 +28,12 @@ struct ArtPictureOptions {
 
 // The art on a new white RGB888 bitmap of width x height. A null image when the bitmap
 // cannot be allocated. `progress` as RenderArt takes it.
-QImage DrawArtPicture(const Document& doc, int width, int height, const std::string& gridFontName,
+QImage DrawArtPicture(const Document& doc, int width, int height, const ArtTypeface& gridFace,
                       const std::string& sourceName, bool caption = true, const ArtProgress& progress = {});
 
 // A one-page PDF of width/96 x height/96 inches with the art drawn on it as on the bitmap;
 // `creator` names the program in the file's information.
-std::string DrawArtPdf(const Document& doc, int width, int height, const std::string& gridFontName,
+std::string DrawArtPdf(const Document& doc, int width, int height, const ArtTypeface& gridFace,
                        const std::string& sourceName, const std::string& creator, bool caption = true,
                        const ArtProgress& progress = {});
 
@@ -43,7 +43,7 @@ std::string EncodePng(const QImage& image);
 // The file's bytes for the options: drawn, then encoded as the export encodes (JPEG quality
 // 90) or as PNG or PDF. Raises "画像の大きさ %d x %d は大きすぎます (上限 268435456 画素)"
 // for a size over 2^28 pixels, or under one pixel a side, or a bitmap that cannot be made.
-std::string ArtPictureFile(const Document& doc, const ArtPictureOptions& options, const std::string& gridFontName,
+std::string ArtPictureFile(const Document& doc, const ArtPictureOptions& options, const ArtTypeface& gridFace,
                            const std::string& sourceName, const std::string& creator,
                            const ArtProgress& progress = {});
 

@@ -109,9 +109,9 @@ namespace {
 // The average ink of each character of a grid, measured once per distinct character.
 class InkOfCells {
 public:
-    InkOfCells(ArtCanvas& canvas, const std::string& gridFontName)
+    InkOfCells(ArtCanvas& canvas, const ArtTypeface& gridFace)
         : m_canvas(canvas),
-          m_font{gridFontName, FitFontHeight(canvas, gridFontName, kInkMeasureCell), kArtBlack},
+          m_font{gridFace.name, FitFontHeight(canvas, gridFace.name, kInkMeasureCell), kArtBlack, gridFace.bold},
           m_pairs(1 << 16, kUnknown),
           m_singles(1 << 8, kUnknown)
     {
@@ -192,12 +192,12 @@ void ReportRow(const ArtProgress& progress, int row, int rows)
 }
 
 void PaintInk(ArtCanvas& canvas, const Document& doc, int cols, int rows, const ArtGridArea& area,
-              const std::string& gridFontName, const ArtProgress& progress)
+              const ArtTypeface& gridFace, const ArtProgress& progress)
 {
     if (area.width <= 0 || area.height <= 0) {
         return;
     }
-    InkOfCells ink(canvas, gridFontName);
+    InkOfCells ink(canvas, gridFace);
     const CellSpans across(cols, area.width);
     const CellSpans down(rows, area.height);
     const auto width = static_cast<std::size_t>(area.width);
@@ -276,9 +276,9 @@ void PaintInk(ArtCanvas& canvas, const Document& doc, int cols, int rows, const 
 
 // Draws the grid character by character in cells of `cell` pixels from (left, top).
 void DrawCells(ArtCanvas& canvas, const Document& doc, int cols, int rows, int left, int top, int cell,
-               const std::string& gridFontName, const ArtProgress& progress)
+               const ArtTypeface& gridFace, const ArtProgress& progress)
 {
-    const ArtFont gridFont{gridFontName, FitFontHeight(canvas, gridFontName, cell), kArtBlack};
+    const ArtFont gridFont{gridFace.name, FitFontHeight(canvas, gridFace.name, cell), kArtBlack, gridFace.bold};
     // A grid repeats a few hundred distinct characters; convert each pair of bytes once.
     std::unordered_map<std::string, std::string> utf8Cells;
     for (int r = 0; r < rows; ++r) {
@@ -315,7 +315,7 @@ QSize ArtGridSize(int cols, int rows, int width, int height)
     return {width, std::max(1, static_cast<int>((2LL * rows * width + cols) / (2LL * cols)))};
 }
 
-void RenderArtGrid(ArtCanvas& canvas, int width, int height, const Document& doc, const std::string& gridFontName,
+void RenderArtGrid(ArtCanvas& canvas, int width, int height, const Document& doc, const ArtTypeface& gridFace,
                    const ArtProgress& progress)
 {
     const int cols = ArtColumns(doc);
@@ -325,14 +325,14 @@ void RenderArtGrid(ArtCanvas& canvas, int width, int height, const Document& doc
     }
     const int cell = std::min(width / cols, height / rows);
     if (cell < kLegibleCell) {
-        PaintInk(canvas, doc, cols, rows, ArtGridArea{0, 0, width, height}, gridFontName, progress);
+        PaintInk(canvas, doc, cols, rows, ArtGridArea{0, 0, width, height}, gridFace, progress);
     } else {
-        DrawCells(canvas, doc, cols, rows, 0, 0, cell, gridFontName, progress);
+        DrawCells(canvas, doc, cols, rows, 0, 0, cell, gridFace, progress);
     }
 }
 
 void RenderArt(ArtCanvas& canvas, int width, int height, bool toPrinter, const Document& doc,
-               const std::string& gridFontName, const std::string& sourceName, const ArtProgress& progress,
+               const ArtTypeface& gridFace, const std::string& sourceName, const ArtProgress& progress,
                bool caption)
 {
     if (!toPrinter) {
@@ -348,9 +348,9 @@ void RenderArt(ArtCanvas& canvas, int width, int height, bool toPrinter, const D
     const ArtGeometry g = ComputeArtGeometry(cols, rows, width, height);
     const ArtGridArea area = ComputeArtGridArea(cols, rows, width, height);
     if (cols > 0 && g.cell < kLegibleCell) {
-        PaintInk(canvas, doc, cols, rows, area, gridFontName, progress);
+        PaintInk(canvas, doc, cols, rows, area, gridFace, progress);
     } else {
-        DrawCells(canvas, doc, cols, rows, g.left, g.top, g.cell, gridFontName, progress);
+        DrawCells(canvas, doc, cols, rows, g.left, g.top, g.cell, gridFace, progress);
     }
 
     if (!caption) {

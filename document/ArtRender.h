@@ -66,7 +66,7 @@ std::string ArtCaption(const std::string& name, int cols, int rows);
 int FitFontHeight(ArtCanvas& canvas, const std::string& fontName, int cell);
 
 // Draws the document on a surface of width x height: on a bitmap (toPrinter false) first
-// paints it white; then the grid in gridFontName, black, each cell's two bytes at its
+// paints it white; then the grid in gridFace, black, each cell's two bytes at its
 // top-left corner, and the caption for sourceName in "ＭＳ Ｐ明朝" at the caption height with
 // its right end at the grid's right edge and its top at the grid's bottom. A document
 // without lines draws nothing beyond the white.
@@ -81,7 +81,7 @@ int FitFontHeight(ArtCanvas& canvas, const std::string& fontName, int cell);
 // is drawn where it always is and the caption's line is left white.
 using ArtProgress = std::function<void(int percent)>;
 void RenderArt(ArtCanvas& canvas, int width, int height, bool toPrinter, const Document& doc,
-               const std::string& gridFontName, const std::string& sourceName, const ArtProgress& progress = {},
+               const ArtTypeface& gridFace, const std::string& sourceName, const ArtProgress& progress = {},
                bool caption = true);
 
 // The grid alone, as large as it fits a box of width x height pixels: square cells of a whole
@@ -91,5 +91,5 @@ QSize ArtGridSize(int cols, int rows, int width, int height);
 // Draws the document's grid alone (no margin, no caption) on a surface of ArtGridSize, from
 // its top-left corner, as RenderArt draws a grid: character by character in cells of
 // kLegibleCell pixels or more, else as the ink of its cells. The surface is not painted first.
-void RenderArtGrid(ArtCanvas& canvas, int width, int height, const Document& doc, const std::string& gridFontName,
+void RenderArtGrid(ArtCanvas& canvas, int width, int height, const Document& doc, const ArtTypeface& gridFace,
                    const ArtProgress& progress = {});

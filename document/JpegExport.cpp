@@ -49,7 +49,7 @@ QSize ArtPictureSize(int cols, int rows)
     return cols < rows ? QSize(960, 1280) : QSize(1280, 960);
 }
 
-QImage RenderArtPicture(const Document& doc, const std::string& gridFontName, const std::string& sourceName,
+QImage RenderArtPicture(const Document& doc, const ArtTypeface& gridFace, const std::string& sourceName,
                         const ArtProgress& progress)
 {
     const QSize size = ArtPictureSize(ArtColumns(doc), ArtRows(doc));
@@ -57,7 +57,7 @@ QImage RenderArtPicture(const Document& doc, const std::string& gridFontName, co
     image.fill(Qt::white);
     QPainter painter(&image);
     PainterArtCanvas canvas(painter, kBitmapDotsPerInch);
-    RenderArt(canvas, size.width(), size.height(), false, doc, gridFontName, sourceName, progress);
+    RenderArt(canvas, size.width(), size.height(), false, doc, gridFace, sourceName, progress);
     painter.end();
     return image;
 }
@@ -89,13 +89,13 @@ std::string ArtExportFileName(const std::string& namePanelText)
     return ChangeFileExt(namePanelText, "_P.Jpg");
 }
 
-std::string ExportArtJpeg(const Document& doc, const std::string& gridFontName,
+std::string ExportArtJpeg(const Document& doc, const ArtTypeface& gridFace,
                           const std::string& namePanelText, const std::string& sourceName)
 {
     if (doc.LineCount() == 0) {
         return {};
     }
-    const std::string bytes = EncodeJpeg(RenderArtPicture(doc, gridFontName, sourceName));
+    const std::string bytes = EncodeJpeg(RenderArtPicture(doc, gridFace, sourceName));
     const std::string name = ArtExportFileName(namePanelText);
     SaveWholeFile(name, bytes);
     return name;

@@ -14,10 +14,10 @@
 // 1280 x 960, or 960 x 1280 when the document has fewer columns than rows.
 QSize ArtPictureSize(int cols, int rows);
 
-// The document drawn on a new white RGB888 bitmap of ArtPictureSize (grid in gridFontName,
+// The document drawn on a new white RGB888 bitmap of ArtPictureSize (grid in gridFace,
 // caption naming sourceName).
 // `progress` as RenderArt takes it.
-QImage RenderArtPicture(const Document& doc, const std::string& gridFontName, const std::string& sourceName,
+QImage RenderArtPicture(const Document& doc, const ArtTypeface& gridFace, const std::string& sourceName,
                         const ArtProgress& progress = {});
 
 // Encodes an image as libjpeg's defaults for 3-component RGB input with quality 90, baseline
@@ -33,5 +33,5 @@ std::string ArtExportFileName(const std::string& namePanelText);
 // (namePanelText), creating or replacing it, and returns that name. A document without lines
 // writes nothing and returns "". Raises "ファイル %s を作成できません" when the file cannot
 // be created; nothing is written then.
-std::string ExportArtJpeg(const Document& doc, const std::string& gridFontName,
+std::string ExportArtJpeg(const Document& doc, const ArtTypeface& gridFace,
                           const std::string& namePanelText, const std::string& sourceName);

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QtEndian>
 
@@ -261,7 +262,9 @@ void PainterArtCanvas::SelectFont(const ArtFont& font)
         const QFont qtFont = FontFor(font);
         m_painter.setFont(qtFont);
         m_painter.setPen(ToQColor(font.color));
-        m_currentAscent = CellAt(qtFont.family(), qtFont.pixelSize()).ascent;
+        const Cell cell = CellAt(qtFont.family(), qtFont.pixelSize());
+        m_currentAscent = cell.ascent;
+        m_currentCellHeight = cell.height;
         m_current = font;
         m_hasCurrent = true;
         m_glyphs.clear();
@@ -307,7 +310,7 @@ PainterArtCanvas::CachedGlyph PainterArtCanvas::MakeCachedGlyph(const QImage& ta
         painter.setBackground(m_painter.background());
         painter.setFont(m_painter.font());
         painter.setPen(m_painter.pen());
-        painter.drawText(QPoint(pad, pad + m_currentAscent), text);
+        DrawArtText(painter, QPoint(pad, pad + m_currentAscent), text, m_current.bold, pad, m_currentCellHeight);
     }
     // The block: every pixel that came out the same on both backgrounds. Rows of it must
     // form one rectangle, and every pixel around it must be untouched.
@@ -394,7 +397,7 @@ void PainterArtCanvas::DrawText(int x, int y, const std::string& text, const Art
     // Single characters (at most 4 UTF-8 bytes) are the grid's; longer texts are drawn once.
     QImage* target = text.size() <= 4 ? CacheTarget() : nullptr;
     if (target == nullptr) {
-        m_painter.drawText(QPoint(x, y + m_currentAscent), ToQString(text));
+        DrawArtText(m_painter, QPoint(x, y + m_currentAscent), ToQString(text), font.bold, y, m_currentCellHeight);
         return;
     }
     CachedGlyph& glyph = m_glyphs[text];
@@ -407,7 +410,7 @@ void PainterArtCanvas::DrawText(int x, int y, const std::string& text, const Art
         }
     }
     if (glyph.bytes.empty()) {
-        m_painter.drawText(QPoint(x, y + m_currentAscent), ToQString(text));
+        DrawArtText(m_painter, QPoint(x, y + m_currentAscent), ToQString(text), font.bold, y, m_currentCellHeight);
         return;
     }
     CopyGlyph(*target, x, y, glyph);
@@ -426,7 +429,34 @@ int PainterArtCanvas::TextWidth(const std::string& text, const ArtFont& font)
     return metrics.horizontalAdvance(ToQString(text));
 }
 
-double InkShareOf(const QFont& font, const QString& text, int width, int height, int baseline)
+void DrawArtText(QPainter& painter, QPoint baseline, const QString& text, bool bold, int cellTop, int cellHeight)
+{
+    if (!bold) {
+        painter.drawText(baseline, text);
+        return;
+    }
+    const QFont& font = painter.font();
+    const QFontMetrics metrics(font, painter.device());
+    const QRect box(baseline.x(), cellTop, metrics.horizontalAdvance(text), cellHeight);
+    if (box.width() <= 0 || box.height() <= 0) {
+        return;
+    }
+    const int pixelSize = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    painter.save();
+    if (painter.backgroundMode() == Qt::OpaqueMode) {
+        painter.fillRect(box, painter.background());
+    }
+    painter.setClipRect(box, Qt::IntersectClip);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QPainterPath outline;
+    outline.addText(baseline, font, text);
+    const QColor ink = painter.pen().color();
+    painter.fillPath(outline, ink);
+    painter.strokePath(outline, QPen(ink, pixelSize / 24.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.restore();
+}
+
+double InkShareOf(const QFont& font, const QString& text, int width, int height, int baseline, bool bold)
 {
     if (width <= 0 || height <= 0) {
         return 0.0;
@@ -440,7 +470,7 @@ double InkShareOf(const QFont& font, const QString& text, int width, int height,
         painter.setBackground(QBrush(Qt::white));
         painter.setFont(font);
         painter.setPen(Qt::black);
-        painter.drawText(QPoint(0, baseline), text);
+        DrawArtText(painter, QPoint(0, baseline), text, bold, 0, QFontMetrics(font).height());
     }
     long long darkness = 0;
     for (int py = 0; py < height; ++py) {
@@ -462,16 +492,16 @@ double PainterArtCanvas::InkShare(const std::string& text, const ArtFont& font, 
     // ink paintings measure the few hundred characters of an art once, not at every drawing
     // (the conversion page's preview draws the art again at every change). Any thread.
     static std::mutex inksLock;
-    static std::map<std::tuple<QString, int, int, std::string>, double> inks;
-    const auto key = std::make_tuple(qtFont.family(), qtFont.pixelSize(), side, text);
+    static std::map<std::tuple<QString, int, bool, int, std::string>, double> inks;
+    const auto key = std::make_tuple(qtFont.family(), qtFont.pixelSize(), font.bold, side, text);
     {
         const std::lock_guard<std::mutex> lock(inksLock);
         if (const auto known = inks.find(key); known != inks.end()) {
             return known->second;
         }
     }
-    const double ink =
-        InkShareOf(qtFont, ToQString(text), side, side, CellAt(qtFont.family(), qtFont.pixelSize()).ascent);
+    const double ink = InkShareOf(qtFont, ToQString(text), side, side,
+                                  CellAt(qtFont.family(), qtFont.pixelSize()).ascent, font.bold);
     const std::lock_guard<std::mutex> lock(inksLock);
     inks.emplace(key, ink);
     return ink;

@@ -16,7 +16,16 @@ class QString;
 // with its baseline `baseline` pixels below the box's top: 0 (none) to 1 (all of it). The
 // grey that stands for a character in cells too small to draw it (the export, the printer,
 // the text area at 1 point).
-double InkShareOf(const QFont& font, const QString& text, int width, int height, int baseline);
+double InkShareOf(const QFont& font, const QString& text, int width, int height, int baseline, bool bold = false);
+
+// Draws text with the painter's font, pen and background, its baseline at `baseline`, as
+// the art draws it. The regular weight is QPainter::drawText. The bold weight fills each
+// glyph's outline and strokes it with a pen 1/24 of the font's pixel size wide, anti-aliased,
+// on the opaque background box (the text's advance by `cellHeight` from `cellTop`, when the
+// painter's background mode is opaque) and clipped to that box: the same ink at every size
+// and on every surface, where Qt's own synthetic bold leaves fonts above 64 pixels and
+// printer pages regular.
+void DrawArtText(QPainter& painter, QPoint baseline, const QString& text, bool bold, int cellTop, int cellHeight);
 
 // The art's drawing surface over a QPainter, on any paint device: a QImage for the JPEG
 // export, a QPrinter for printing. The requested font names are drawn in their substitutes
@@ -84,6 +93,7 @@ private:
     int m_defaultHeight;
     ArtFont m_current;  // the painter's font, pen and baseline offset belong to it
     int m_currentAscent = 0;
+    int m_currentCellHeight = 0;  // ascent plus descent of the current font at its pixel size
     bool m_hasCurrent = false;
     bool m_glyphCacheOn = true;
     std::unordered_map<std::string, CachedGlyph> m_glyphs;  // of the current font, by text

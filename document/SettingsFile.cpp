@@ -9,6 +9,7 @@ namespace {
 
 constexpr const char* kFinePickingLine = "1";
 constexpr const char* kFullContrastLine = "1";
+constexpr const char* kBoldArtLine = "1";
 
 }  // namespace
 
@@ -20,14 +21,18 @@ Document SettingsFileLines(const SettingsValues& values)
     lines.Append(IntToStr(values.adjustingChoice));
     lines.Append(values.accessCodeLine);
     lines.Append(values.pickingChoice == 1 ? kFinePickingLine : "");
-    // ---- Pictures, then the reach of the tones: lines written only when one of them is set
+    // ---- Pictures, then the reach of the tones and the weight: lines written only up to the
+    // last one that is set
     const bool fullContrast = values.contrastChoice == 1;
-    if (!values.autoOrientLine.empty() || !values.maxPixelsLine.empty() || fullContrast) {
+    if (!values.autoOrientLine.empty() || !values.maxPixelsLine.empty() || fullContrast || values.boldArt) {
         lines.Append(values.autoOrientLine);
         lines.Append(values.maxPixelsLine);
     }
-    if (fullContrast) {
-        lines.Append(kFullContrastLine);
+    if (fullContrast || values.boldArt) {
+        lines.Append(fullContrast ? kFullContrastLine : "");
+    }
+    if (values.boldArt) {
+        lines.Append(kBoldArtLine);
     }
     return lines;
 }
@@ -45,6 +50,11 @@ int SettingsPickingChoice(const Document& settings)
 int SettingsContrastChoice(const Document& settings)
 {
     return settings.Line(kSettingsContrastLine) == kFullContrastLine ? 1 : 0;
+}
+
+bool SettingsBoldArt(const Document& settings)
+{
+    return settings.Line(kSettingsBoldLine) == kBoldArtLine;
 }
 
 // ---- Pictures

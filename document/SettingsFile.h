@@ -28,6 +28,10 @@ struct SettingsValues {
     // of the defaults keeps its bytes.
     int contrastChoice = 0;
 
+    // ---- Line 8: the art drawn in the bold weight ("太字で描く"): true writes "1"; false
+    // writes no line, as above.
+    bool boldArt = false;
+
     bool operator==(const SettingsValues&) const = default;
 };
 
@@ -40,6 +44,7 @@ inline constexpr int kSettingsPickingLine = 4;
 inline constexpr int kSettingsAutoOrientLine = 5;
 inline constexpr int kSettingsMaxPixelsLine = 6;
 inline constexpr int kSettingsContrastLine = 7;
+inline constexpr int kSettingsBoldLine = 8;
 
 // The lines the window writes for these values.
 Document SettingsFileLines(const SettingsValues& values);
@@ -56,6 +61,10 @@ int SettingsPickingChoice(const Document& settings);
 // The reach of the tones from line 7: 1 when the line is exactly "1" (full), else 0 (the
 // table's own); empty, missing or anything else raises nothing.
 int SettingsContrastChoice(const Document& settings);
+
+// The art's weight from line 8: bold when the line is exactly "1"; empty, missing or anything
+// else means the regular weight and raises nothing.
+bool SettingsBoldArt(const Document& settings);
 
 // ---- Pictures
 

@@ -24,6 +24,7 @@ namespace {
 // 1 held the measuring cell's black pixels).
 constexpr const char* kInkFileMagic = "tessarune glyph ink 12x12 2\n";
 constexpr const char* kInkFileName = "/glyph-ink";
+constexpr const char* kBoldInkFileName = "/glyph-ink-bold";
 constexpr std::uint64_t kInkFileLimit = 16 << 20;  // far above the 7,300 characters of CP932
 
 std::vector<std::string> CharactersOfRows(const CharacterTable& table, int lastRow)
@@ -99,19 +100,19 @@ struct FinePickerCache::Drawing {
         ArtFont font;
         SquareSpans spans;
 
-        explicit Cell(int side) : pixels(side), image(side, side, QImage::Format_RGB888), spans(side)
+        Cell(int side, bool bold) : pixels(side), image(side, side, QImage::Format_RGB888), spans(side)
         {
             painter = std::make_unique<QPainter>(&image);
             canvas = std::make_unique<PainterArtCanvas>(*painter, MeasuringCell::kDotsPerInch);
             canvas->SetGlyphCache(false);  // each character is drawn once
-            font = ArtFont {kMsGothic, FitFontHeight(*canvas, kMsGothic, side), kArtBlack};
+            font = ArtFont {kMsGothic, FitFontHeight(*canvas, kMsGothic, side), kArtBlack, bold};
         }
     };
     std::vector<std::unique_ptr<Cell>> cells;
 };
 
-FinePickerCache::FinePickerCache(std::string diskFolder, std::function<void()> prepareDrawing)
-    : m_diskFolder(std::move(diskFolder)), m_prepareDrawing(std::move(prepareDrawing))
+FinePickerCache::FinePickerCache(std::string diskFolder, std::function<void()> prepareDrawing, bool bold)
+    : m_diskFolder(std::move(diskFolder)), m_bold(bold), m_prepareDrawing(std::move(prepareDrawing))
 {
 }
 FinePickerCache::~FinePickerCache() = default;
@@ -156,7 +157,7 @@ void FinePickerCache::LoadDiskFile()
     }
     std::string bytes;
     try {
-        bytes = ReadWholeFile(m_diskFolder + kInkFileName, kInkFileLimit, "too large");
+        bytes = ReadWholeFile(m_diskFolder + (m_bold ? kBoldInkFileName : kInkFileName), kInkFileLimit, "too large");
     } catch (const EPlatformError&) {
         return;
     }
@@ -210,7 +211,7 @@ void FinePickerCache::SaveDiskFile() const
     std::error_code ignored;
     std::filesystem::create_directories(m_diskFolder, ignored);
     try {
-        SaveWholeFile(m_diskFolder + kInkFileName, bytes);
+        SaveWholeFile(m_diskFolder + (m_bold ? kBoldInkFileName : kInkFileName), bytes);
     } catch (const EPlatformError&) {
         // A read-only or full disk only costs the next run the measuring.
     }
@@ -265,7 +266,7 @@ std::array<float, kInkSquares> FinePickerCache::Measure(const std::string& piece
             }
             m_drawing = std::make_unique<Drawing>();
             for (const int side : kDrawnCells) {
-                m_drawing->cells.push_back(std::make_unique<Drawing::Cell>(side));
+                m_drawing->cells.push_back(std::make_unique<Drawing::Cell>(side, m_bold));
             }
         }
         const std::string text = SjisToUtf8(piece);

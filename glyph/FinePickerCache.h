@@ -33,7 +33,10 @@
 // measured, as the inks are most often on disk).
 class FinePickerCache {
 public:
-    explicit FinePickerCache(std::string diskFolder = DefaultInkFolder(), std::function<void()> prepareDrawing = {});
+    // `bold`: the characters are measured as the art's bold weight draws them, and the inks
+    // are kept in the file "glyph-ink-bold" instead.
+    explicit FinePickerCache(std::string diskFolder = DefaultInkFolder(), std::function<void()> prepareDrawing = {},
+                             bool bold = false);
     ~FinePickerCache();
     FinePickerCache(const FinePickerCache&) = delete;
     FinePickerCache& operator=(const FinePickerCache&) = delete;
@@ -66,6 +69,7 @@ private:
 
     std::string m_diskFolder;
     std::string m_fontIdentity;
+    bool m_bold = false;
 
     std::function<void()> m_prepareDrawing;
     MeasuringCell m_cell;

@@ -110,14 +110,14 @@ void TForm1::Button10Click()
     // The picture is drawn and encoded off the window's thread; the document is not touched
     // meanwhile (every command is disabled), and the file is written only when the work ran
     // to its end, so a cancelled export leaves every file as it was.
-    const std::string fontName = Memo1->FontName();
+    const ArtTypeface artFace = Memo1->ArtFace();
     const std::string sourceName = ArtSourceName(Edit5->Text(), Edit2->Text());
     auto jpeg = std::make_shared<std::string>();
     ProgressBar1->setValue(0);
-    const bool done = RunInBackground(*this, ProgressBar1, [&art, &fontName, &sourceName, jpeg](WorkProgress& progress) {
+    const bool done = RunInBackground(*this, ProgressBar1, [&art, &artFace, &sourceName, jpeg](WorkProgress& progress) {
         // Drawing is most of the work; encoding takes the last tenth.
         const QImage picture =
-            RenderArtPicture(art, fontName, sourceName, [&progress](int percent) { progress.Step(percent * 9 / 10); });
+            RenderArtPicture(art, artFace, sourceName, [&progress](int percent) { progress.Step(percent * 9 / 10); });
         progress.Step(90);
         *jpeg = EncodeJpeg(picture);
         progress.Step(100);
@@ -154,7 +154,7 @@ void TForm1::Button11Click()
     // drawn to its end is handed to the spooler: a print cancelled before then sends nothing.
     // Once handed over, the job is the spooler's and runs to its end; a cancel then no longer
     // stops it, as a job cut off half-way could leave a part page in the printer.
-    SpooledPrintJob job(std::move(printer), Memo1->ConstLines(), Memo1->FontName(), name);
+    SpooledPrintJob job(std::move(printer), Memo1->ConstLines(), Memo1->ArtFace(), name);
     ProgressBar1->setValue(0);
     RunInBackground(*this, ProgressBar1, [&job](WorkProgress& progress) {
         // Drawing is most of the work; Qt completes the file in the last tenth.
@@ -214,14 +214,14 @@ void TForm1::ExportWithOptions()
     }
     // Drawn and encoded off the window's thread, written only when the work ran to its end,
     // so a cancelled export leaves every file as it was.
-    const std::string fontName = Memo1->FontName();
+    const ArtTypeface artFace = Memo1->ArtFace();
     const std::string sourceName = ArtSourceName(Edit5->Text(), Edit2->Text());
     auto bytes = std::make_shared<std::string>();
     ProgressBar1->setValue(0);
     const bool done =
-        RunInBackground(*this, ProgressBar1, [&art, &chosen, &fontName, &sourceName, bytes](WorkProgress& progress) {
+        RunInBackground(*this, ProgressBar1, [&art, &chosen, &artFace, &sourceName, bytes](WorkProgress& progress) {
             // Drawing is most of the work; encoding takes the last tenth.
-            *bytes = ArtPictureFile(art, chosen, fontName, sourceName, "Tessarune",
+            *bytes = ArtPictureFile(art, chosen, artFace, sourceName, "Tessarune",
                                     [&progress](int percent) { progress.Step(percent * 9 / 10); });
             progress.Step(100);
         });
@@ -242,7 +242,7 @@ void TForm1::PrintPreview()
         return;
     }
     const std::string name = ArtSourceName(Edit5->Text(), Edit2->Text());
-    const std::string fontName = Memo1->FontName();
+    const ArtTypeface artFace = Memo1->ArtFace();
     // Qt's printer is the default printer when there is one, else a PDF file: the page as it
     // would be printed there, drawn as printing draws it. The preview's own print button
     // prints through Qt's print dialog on the printer chosen there.
@@ -252,8 +252,8 @@ void TForm1::PrintPreview()
     dialog.setWindowTitle(QStringLiteral("印刷プレビュー"));
     // Large enough for its whole tool bar (its print button is the last) and a page to read.
     dialog.resize(std::max(width(), 900), std::max(height(), 650));
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&art, &fontName, &name](QPrinter* page) {
-        RunEvent([&]() { DrawArtPage(*page, art, fontName, name); });
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&art, &artFace, &name](QPrinter* page) {
+        RunEvent([&]() { DrawArtPage(*page, art, artFace, name); });
     });
     dialog.exec();
 }

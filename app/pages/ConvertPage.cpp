@@ -16,6 +16,7 @@
 #include "platform/PlatformError.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -390,10 +391,12 @@ void TForm1::RefreshPreview()
     inputs->table = Table;
     inputs->random = Random;
     inputs->contrast = ToneReach();
+    inputs->bold = ArtBold();
     if (FinePicker* fine = PickingRule()) {
-        if (!m_previewFine || !(m_previewFineTable == Table)) {
+        if (!m_previewFine || !(m_previewFineTable == Table) || m_previewFineBold != inputs->bold) {
             m_previewFine = std::make_shared<FinePicker>(*fine);
             m_previewFineTable = Table;
+            m_previewFineBold = inputs->bold;
         }
         inputs->fine = m_previewFine;
     }
@@ -401,7 +404,7 @@ void TForm1::RefreshPreview()
     if (const auto& last = Preview->Inputs()) {
         if (last->picture.Image().cacheKey() == inputs->picture.Image().cacheKey() &&
             last->blockSize == inputs->blockSize && last->table == inputs->table && last->random == inputs->random &&
-            last->fine == inputs->fine && last->contrast == inputs->contrast) {
+            last->fine == inputs->fine && last->contrast == inputs->contrast && last->bold == inputs->bold) {
             request = last;  // the same art: only drawn again when the size changed
         }
     }
@@ -488,6 +491,7 @@ void TForm1::ConnectMainPage()
     // The picking rule and the table change on other pages: the preview compares what it
     // drew with them whenever the page is shown again.
     QObject::connect(Notebook1, &QStackedWidget::currentChanged, this, [this]() { RefreshPreview(); });
+    QObject::connect(BoldArtBox, &QCheckBox::toggled, this, [this](bool on) { Memo1->SetBold(on); });
     QObject::connect(WidthBox, &QSpinBox::valueChanged, this, [this](int columns) { WidthBoxChange(columns); });
     // Scrolling one view scrolls the other, so the two show the same part when zoomed in.
     const auto follow = [](QScrollBar* from, QScrollBar* to) {

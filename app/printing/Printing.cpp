@@ -42,7 +42,7 @@ void SetUpPrinter(QPrinter& printer, const Document& doc, const std::string& sou
 
 // Starts the job, draws its one page and ends it: on a queue's printer, ending the painter
 // sends the page to the spooler; on a printer writing into a file, it completes the file.
-void DrawPage(QPrinter& printer, const Document& doc, const std::string& gridFontName, const std::string& sourceName,
+void DrawPage(QPrinter& printer, const Document& doc, const ArtTypeface& gridFace, const std::string& sourceName,
               const ArtProgress& progress)
 {
     QPainter painter;
@@ -50,7 +50,7 @@ void DrawPage(QPrinter& printer, const Document& doc, const std::string& gridFon
         throw EPlatformError(kPrintFailedMessage);
     }
     PainterArtCanvas canvas(painter, printer.resolution());
-    RenderArt(canvas, printer.width(), printer.height(), true, doc, gridFontName, sourceName, progress);
+    RenderArt(canvas, printer.width(), printer.height(), true, doc, gridFace, sourceName, progress);
     if (!painter.end() || printer.printerState() == QPrinter::Error) {
         throw EPlatformError(kPrintFailedMessage);
     }
@@ -68,21 +68,21 @@ void PreparePrinter(QPrinter& printer, const Document& doc, const std::string& s
     SetUpPrinter(printer, doc, sourceName);
 }
 
-void DrawArtPage(QPrinter& printer, const Document& doc, const std::string& gridFontName,
+void DrawArtPage(QPrinter& printer, const Document& doc, const ArtTypeface& gridFace,
                  const std::string& sourceName)
 {
     if (doc.LineCount() == 0) {
         return;
     }
-    DrawPage(printer, doc, gridFontName, sourceName, {});
+    DrawPage(printer, doc, gridFace, sourceName, {});
 }
 
-void PrintArt(const Document& doc, const std::string& gridFontName, const std::string& sourceName)
+void PrintArt(const Document& doc, const ArtTypeface& gridFace, const std::string& sourceName)
 {
-    PrintArtOn(QPrinterInfo::defaultPrinter(), doc, gridFontName, sourceName);
+    PrintArtOn(QPrinterInfo::defaultPrinter(), doc, gridFace, sourceName);
 }
 
-void PrintArtOn(const QPrinterInfo& printerInfo, const Document& doc, const std::string& gridFontName,
+void PrintArtOn(const QPrinterInfo& printerInfo, const Document& doc, const ArtTypeface& gridFace,
                 const std::string& sourceName)
 {
     if (doc.LineCount() == 0) {
@@ -92,22 +92,22 @@ void PrintArtOn(const QPrinterInfo& printerInfo, const Document& doc, const std:
         throw EPlatformError(kNoDefaultPrinterMessage);
     }
     QPrinter printer(printerInfo, QPrinter::HighResolution);
-    PrintArtOnPrinter(printer, doc, gridFontName, sourceName);
+    PrintArtOnPrinter(printer, doc, gridFace, sourceName);
 }
 
-void PrintArtOnPrinter(QPrinter& printer, const Document& doc, const std::string& gridFontName,
+void PrintArtOnPrinter(QPrinter& printer, const Document& doc, const ArtTypeface& gridFace,
                        const std::string& sourceName)
 {
     if (doc.LineCount() == 0) {
         return;
     }
     SetUpPrinter(printer, doc, sourceName);
-    DrawPage(printer, doc, gridFontName, sourceName, {});
+    DrawPage(printer, doc, gridFace, sourceName, {});
 }
 
-SpooledPrintJob::SpooledPrintJob(const QPrinterInfo& printerInfo, const Document& doc, const std::string& gridFontName,
+SpooledPrintJob::SpooledPrintJob(const QPrinterInfo& printerInfo, const Document& doc, const ArtTypeface& gridFace,
                                  const std::string& sourceName)
-    : m_doc(doc), m_gridFontName(gridFontName), m_sourceName(sourceName)
+    : m_doc(doc), m_gridFace(gridFace), m_sourceName(sourceName)
 {
     if (printerInfo.isNull()) {
         throw EPlatformError(kNoDefaultPrinterMessage);
@@ -118,8 +118,8 @@ SpooledPrintJob::SpooledPrintJob(const QPrinterInfo& printerInfo, const Document
 }
 
 SpooledPrintJob::SpooledPrintJob(std::unique_ptr<QPrinter> chosen, const Document& doc,
-                                 const std::string& gridFontName, const std::string& sourceName)
-    : m_doc(doc), m_gridFontName(gridFontName), m_sourceName(sourceName), m_printer(std::move(chosen))
+                                 const ArtTypeface& gridFace, const std::string& sourceName)
+    : m_doc(doc), m_gridFace(gridFace), m_sourceName(sourceName), m_printer(std::move(chosen))
 {
     CheckPrinter(*m_printer);
     if (m_printer->outputFormat() == QPrinter::PdfFormat) {
@@ -164,7 +164,7 @@ std::string SpooledPrintJob::FileName() const
 void SpooledPrintJob::Draw(const ArtProgress& progress)
 {
     m_drawn = false;
-    DrawPage(*m_printer, m_doc, m_gridFontName, m_sourceName, progress);
+    DrawPage(*m_printer, m_doc, m_gridFace, m_sourceName, progress);
     m_drawn = true;
 }
 

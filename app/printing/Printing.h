@@ -29,10 +29,10 @@ std::string PrintJobTitle(const std::string& sourceName);
 // "デフォルト プリンタが存在しません" when no printer is installed and
 // "選択されたプリンタではサポートされていない機能です" when the printer cannot be set up, both
 // before any job starts; "印刷できませんでした" when the job could not be started or sent.
-void PrintArt(const Document& doc, const std::string& gridFontName, const std::string& sourceName);
+void PrintArt(const Document& doc, const ArtTypeface& gridFace, const std::string& sourceName);
 
 // The same on a given printer; a null QPrinterInfo is the missing default printer.
-void PrintArtOn(const QPrinterInfo& printer, const Document& doc, const std::string& gridFontName,
+void PrintArtOn(const QPrinterInfo& printer, const Document& doc, const ArtTypeface& gridFace,
                 const std::string& sourceName);
 
 // Sets up a printer as printing sets it up, before the print dialog shows it: landscape when
@@ -45,12 +45,12 @@ void PreparePrinter(QPrinter& printer, const Document& doc, const std::string& s
 // with print and paint engines of its own). A printer that is not valid, or that reports no
 // resolution to draw at, cannot be set up: "選択されたプリンタではサポートされていない機能です".
 // A document without lines prints nothing.
-void PrintArtOnPrinter(QPrinter& printer, const Document& doc, const std::string& gridFontName,
+void PrintArtOnPrinter(QPrinter& printer, const Document& doc, const ArtTypeface& gridFace,
                        const std::string& sourceName);
 
 // Draws the page on a printer already set up (PreparePrinter, then the user's choices), as
 // the job draws it. Raises "印刷できませんでした" when the page cannot be started or ended.
-void DrawArtPage(QPrinter& printer, const Document& doc, const std::string& gridFontName,
+void DrawArtPage(QPrinter& printer, const Document& doc, const ArtTypeface& gridFace,
                  const std::string& sourceName);
 
 // A print job whose page is drawn apart from its hand-over to the spooler, so that the
@@ -68,13 +68,13 @@ public:
     // Raises, before anything is drawn, what PrintArtOn raises: "デフォルト プリンタが存在しません"
     // for a null QPrinterInfo, "選択されたプリンタではサポートされていない機能です" for a printer
     // that cannot be set up, "印刷できませんでした" when no file can be made for the page.
-    SpooledPrintJob(const QPrinterInfo& printer, const Document& doc, const std::string& gridFontName,
+    SpooledPrintJob(const QPrinterInfo& printer, const Document& doc, const ArtTypeface& gridFace,
                     const std::string& sourceName);
     // The job on a printer set up by PreparePrinter and then chosen in the print dialog: its
     // queue, paper, orientation and copies are kept as chosen. When the dialog chose a PDF
     // file instead of a queue, the page is drawn into a file of the job's own and HandOver
     // saves it under the chosen name, so a cancelled print leaves that file as it was.
-    SpooledPrintJob(std::unique_ptr<QPrinter> chosen, const Document& doc, const std::string& gridFontName,
+    SpooledPrintJob(std::unique_ptr<QPrinter> chosen, const Document& doc, const ArtTypeface& gridFace,
                     const std::string& sourceName);
     ~SpooledPrintJob();  // removes the job's file
 
@@ -96,7 +96,7 @@ public:
 
 private:
     const Document& m_doc;
-    std::string m_gridFontName;
+    ArtTypeface m_gridFace;
     std::string m_sourceName;
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<QTemporaryFile> m_file;
