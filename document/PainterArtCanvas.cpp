@@ -442,17 +442,35 @@ void DrawArtText(QPainter& painter, QPoint baseline, const QString& text, bool b
         return;
     }
     const int pixelSize = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    const QColor ink = painter.pen().color();
+    // The outline with its baseline `ascent` pixels below the box's top, filled and stroked.
+    const auto drawOutline = [&](QPainter& on, QPoint origin) {
+        QPainterPath outline;
+        outline.addText(QPointF(origin.x(), origin.y() + baseline.y() - cellTop), font, text);
+        on.setRenderHint(QPainter::Antialiasing, true);
+        on.fillPath(outline, ink);
+        on.strokePath(outline, QPen(ink, pixelSize / 24.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    };
     painter.save();
     if (painter.backgroundMode() == Qt::OpaqueMode) {
         painter.fillRect(box, painter.background());
     }
-    painter.setClipRect(box, Qt::IntersectClip);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    QPainterPath outline;
-    outline.addText(baseline, font, text);
-    const QColor ink = painter.pen().color();
-    painter.fillPath(outline, ink);
-    painter.strokePath(outline, QPen(ink, pixelSize / 24.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (painter.device() != nullptr && painter.device()->devType() == QInternal::Image &&
+        painter.worldTransform().isIdentity()) {
+        // On a bitmap the ink is drawn on its own picture first and laid on the box: Qt's
+        // anti-aliasing of an outline differs by a few levels from place to place, and a
+        // character must come out the same in every cell (the glyph cache copies it).
+        QImage glyph(box.size(), QImage::Format_ARGB32_Premultiplied);
+        glyph.fill(Qt::transparent);
+        {
+            QPainter onGlyph(&glyph);
+            drawOutline(onGlyph, QPoint(0, 0));
+        }
+        painter.drawImage(box.topLeft(), glyph);
+    } else {
+        painter.setClipRect(box, Qt::IntersectClip);
+        drawOutline(painter, box.topLeft());
+    }
     painter.restore();
 }
 

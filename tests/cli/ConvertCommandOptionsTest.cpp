@@ -515,3 +515,45 @@ TEST_F(ConvertOptions, FullContrastMixesTheRowsAroundAGapWhereTheTableMappingLen
     EXPECT_EQ(count(full.out, "\x81\xa1"), 40U);
     EXPECT_EQ(count(full.out, "\x81\x40"), 40U);
 }
+
+// --bold draws the same grid with more ink in every drawn format, asks a page for bold, and
+// makes the fine rule pick by the inks of the bold drawing (kept in their own file); the
+// standard rule picks by the table alone, so its text does not change.
+TEST_F(ConvertOptions, BoldDrawsDarkerAndTheFineRulePicksByBoldInk)
+{
+    const std::string base = "XDG_CACHE_HOME=\"$PWD/cache\" \"$CLI\" convert --seed 3 --block 4 ";
+    const auto darkness = [this](const std::string& file) {
+        const QImage image = QImage::fromData(QByteArray::fromStdString(folder.Read(file))).convertToFormat(QImage::Format_Grayscale8);
+        long long sum = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                sum += 255 - image.constScanLine(y)[x];
+            }
+        }
+        return std::pair{image.size(), sum};
+    };
+    for (const char* format : {"png", "jpg"}) {
+        const std::string ext = format;
+        ASSERT_EQ(Shell(base + "--format " + ext + " -o regular." + ext + " photo.bmp").exitCode, 0);
+        const ShellRun bold = Shell(base + "--bold --format " + ext + " -o bold." + ext + " photo.bmp");
+        ASSERT_EQ(bold.exitCode, 0) << bold.err;
+        const auto [regularSize, regularInk] = darkness("regular." + ext);
+        const auto [boldSize, boldInk] = darkness("bold." + ext);
+        EXPECT_EQ(boldSize, regularSize) << format;
+        EXPECT_GT(boldInk, regularInk * 5 / 4) << format;
+    }
+    EXPECT_TRUE(Has(Shell(base + "--bold --format html photo.bmp").out, "line-height: 1; font-weight: bold; }"));
+    EXPECT_FALSE(Has(Shell(base + "--format html photo.bmp").out, "font-weight"));
+
+    EXPECT_EQ(Shell(base + "--bold photo.bmp").out, Shell(base + "photo.bmp").out);
+    const ShellRun fine = Shell(base + "--pick fine photo.bmp");
+    const ShellRun fineBold = Shell(base + "--pick fine --bold photo.bmp");
+    ASSERT_EQ(fineBold.exitCode, 0) << fineBold.err;
+    EXPECT_NE(fineBold.out, fine.out);
+    EXPECT_FALSE(folder.Read("cache/tessarune/glyph-ink-bold").empty());
+
+    ASSERT_EQ(Shell(base + "-o art.txt photo.bmp").exitCode, 0);
+    ASSERT_EQ(Shell("\"$CLI\" render -o regular.jpg art.txt").exitCode, 0);
+    ASSERT_EQ(Shell("\"$CLI\" render --bold -o bold.jpg art.txt").exitCode, 0);
+    EXPECT_GT(darkness("bold.jpg").second, darkness("regular.jpg").second * 5 / 4);
+}

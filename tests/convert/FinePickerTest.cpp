@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <numeric>
 #include <random>
 
 namespace {
@@ -359,4 +360,39 @@ TEST(FineRule, MeasuredInksAreKeptOnDiskAndADamagedFileIsMeasuredAgain)
     }
     FinePickerCache cache(folder.Path() + "/ink");
     EXPECT_EQ(cache.For(table).InkOfTone(0), std::round(densest));
+}
+
+// The bold weight's inks are measured as the bold art is drawn and kept in a file of their own
+// beside the regular ones, so switching the weight measures nothing twice.
+TEST(FineRule, BoldInksAreDenserAndKeptApart)
+{
+    TempFolder folder;
+    CharacterTable table;
+    table.MaxRow = 30;
+    table.KanjiTable[0][0] = Utf8ToSjis("　");
+    table.KanjiTable[21][1] = Utf8ToSjis("匚");
+    table.KanjiTable[30][0] = Utf8ToSjis("川");
+    EnsureGuiApplication();
+    const auto meanInks = [&](bool bold) {
+        FinePickerCache cache(folder.Path() + "/ink", {}, bold);
+        FinePicker& picker = cache.For(table);
+        std::vector<double> means;
+        for (std::size_t i = 0; i < picker.Size(); ++i) {
+            const auto& ink = picker.Glyph(static_cast<int>(i)).ink;
+            means.push_back(std::accumulate(ink.begin(), ink.end(), 0.0) / ink.size());
+        }
+        return means;
+    };
+    const std::vector<double> regular = meanInks(false);
+    const std::string regularFile = folder.Read("ink/glyph-ink");
+    const std::vector<double> bold = meanInks(true);
+    ASSERT_EQ(regular.size(), bold.size());
+    for (std::size_t i = 0; i < regular.size(); ++i) {
+        if (regular[i] > 0) {
+            EXPECT_GT(bold[i], regular[i] * 1.3) << i;
+        }
+    }
+    EXPECT_FALSE(folder.Read("ink/glyph-ink-bold").empty());
+    EXPECT_EQ(folder.Read("ink/glyph-ink"), regularFile);
+    EXPECT_EQ(meanInks(true), bold) << "read back from its own file";
 }

@@ -229,6 +229,19 @@ TEST(PixelLimit, SettingsLinesKeepOldFilesAndReadStrictly)
         settings.SetText(text);
         EXPECT_EQ(SettingsContrastChoice(settings), choice) << text;
     }
+    // The bold weight is line 8, after an empty contrast line when the contrast is the table's.
+    values.boldArt = true;
+    EXPECT_EQ(SettingsFileLines(values).Text(), std::string("MSG.dll\r\n0\r\n0\r\n\r\n\r\n\r\n\r\n1\r\n1\r\n"));
+    values.contrastChoice = 0;
+    EXPECT_EQ(SettingsFileLines(values).Text(), std::string("MSG.dll\r\n0\r\n0\r\n\r\n\r\n\r\n\r\n\r\n1\r\n"));
+    for (const auto& [text, bold] : std::vector<std::pair<std::string, bool>> {
+             {"MSG.dll\r\n0\r\n0\r\n\r\n\r\n\r\n\r\n\r\n1\r\n", true},
+             {"MSG.dll\r\n0\r\n0\r\n\r\n\r\n\r\n\r\n1\r\n", false},
+             {"MSG.dll\r\n0\r\n0\r\n\r\n\r\n\r\n\r\n\r\nbold\r\n", false}}) {
+        Document settings;
+        settings.SetText(text);
+        EXPECT_EQ(SettingsBoldArt(settings), bold) << text;
+    }
 
     const auto withLines = [](const std::string& orient, const std::string& pixels) {
         Document settings;

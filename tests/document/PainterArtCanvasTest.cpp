@@ -116,7 +116,7 @@ Document RandomArt(std::mt19937& random, int cols, int rows)
     return doc;
 }
 
-QImage Render(const Document& doc, QImage::Format format, bool glyphCache)
+QImage Render(const Document& doc, QImage::Format format, bool glyphCache, bool bold)
 {
     const int width = 1280;
     const int height = 960;
@@ -125,7 +125,7 @@ QImage Render(const Document& doc, QImage::Format format, bool glyphCache)
     QPainter painter(&image);
     PainterArtCanvas canvas(painter, 96);
     canvas.SetGlyphCache(glyphCache);
-    RenderArt(canvas, width, height, false, doc, kMsGothic, "art.txt");
+    RenderArt(canvas, width, height, false, doc, ArtTypeface(kMsGothic, bold), "art.txt");
     return image;
 }
 
@@ -145,10 +145,12 @@ TEST(PainterArtCanvas, CopiedGlyphsAreTheBytesQPainterDraws)
         const int cell = ComputeArtGeometry(ArtColumns(doc), ArtRows(doc), 1280, 960).cell;
         ASSERT_GE(cell, kLegibleCell);
         for (const auto format : {QImage::Format_RGB888, QImage::Format_RGB32}) {
-            const QImage drawn = Render(doc, format, false);
-            const QImage copied = Render(doc, format, true);
-            ASSERT_TRUE(drawn == copied) << grid.cols << " x " << grid.rows << " (cell " << cell << "), format "
-                                         << format;
+            for (const bool bold : {false, true}) {
+                const QImage drawn = Render(doc, format, false, bold);
+                const QImage copied = Render(doc, format, true, bold);
+                ASSERT_TRUE(drawn == copied) << grid.cols << " x " << grid.rows << " (cell " << cell << "), format "
+                                             << format << (bold ? ", bold" : "");
+            }
         }
     }
 }
@@ -184,4 +186,42 @@ TEST(PainterArtCanvas, InkShareAndGreys)
             EXPECT_EQ(image.pixel(x, y), want) << x << "," << y;
         }
     }
+}
+
+// Qt's own synthetic bold leaves fonts of 64 pixels and more regular; the art's bold weight is
+// the same at every size, and each character keeps to its cell.
+TEST(PainterArtCanvas, BoldInksAlikeAtEverySizeWithinItsCell)
+{
+    EnsureGuiApplication();
+    double smallest = 1.0;
+    double largest = 0.0;
+    for (const int cell : {12, 16, 32, 63, 64, 100, 300}) {
+        QImage image(3 * cell, 2 * cell, QImage::Format_RGB888);
+        image.fill(Qt::red);
+        QPainter painter(&image);
+        PainterArtCanvas canvas(painter, 96);
+        const ArtFont regular{kMsGothic, cell, kArtBlack};
+        const ArtFont bold{kMsGothic, cell, kArtBlack, true};
+        const int side = canvas.TextWidth("問", bold);
+        EXPECT_EQ(side, canvas.TextWidth("問", regular)) << "the advance stays at " << cell;
+        const double thin = canvas.InkShare("問", regular, side);
+        const double thick = canvas.InkShare("問", bold, side);
+        EXPECT_GT(thick, thin * 1.4) << "cell " << cell;
+        EXPECT_LT(thick, thin * 2.0) << "cell " << cell;
+        smallest = std::min(smallest, thick);
+        largest = std::max(largest, thick);
+
+        const int height = canvas.TextHeight("■", bold);
+        canvas.DrawText(cell, cell / 2, "■", bold);
+        painter.end();
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const bool inCell = x >= cell && x < cell + side && y >= cell / 2 && y < cell / 2 + height;
+                if (!inCell) {
+                    ASSERT_EQ(image.pixel(x, y), qRgb(255, 0, 0)) << "cell " << cell << " at " << x << "," << y;
+                }
+            }
+        }
+    }
+    EXPECT_LT(largest - smallest, 0.06);
 }
