@@ -1,8 +1,9 @@
 // Scores character art against its picture, for the standard picking rule with an old and a
 // new set file and for the fine rule with the new one; with --dark, also for a dark table
-// (build-table --dark) by the standard rule with full contrast and by the fine rule.
+// (build-table --dark) by the standard rule with full contrast and by the fine rule; with
+// --bold, likewise for a table measured bold (build-table --bold), its art drawn bold.
 //
-// usage: ArtQuality [--montage PICTURE OUT.png] [--dark DARK.dll] OLD.dll NEW.dll PICTURE...
+// usage: ArtQuality [--montage PICTURE OUT.png] [--dark DARK.dll] [--bold BOLD.dll] OLD.dll NEW.dll PICTURE...
 //
 // Each picture (bigger ones first scaled to 1600 pixels on the longer side) is converted at
 // the block size N the window starts with for it. The art is then drawn back in two ways,
@@ -29,7 +30,7 @@
 // densest character inks 43 %, so its art spans less than half).
 //
 // --montage also writes part of one picture's art side by side as the program draws it at 12
-// pixels a character: old table, new table, fine rule (and the dark table's two).
+// pixels a character: old table, new table, fine rule (and the dark and bold tables' two).
 
 #include "convert/BlockRange.h"
 #include "convert/Conversion.h"
@@ -234,7 +235,7 @@ double EdgeAgreement(const Reference& picture, const Plane& art)
 // Glyphs of the measuring font averaged down to n x n tones, per character.
 class GlyphTiles {
 public:
-    GlyphTiles() { m_size = m_cell.Prepare(); }
+    explicit GlyphTiles(bool bold = false) { m_size = m_cell.Prepare(kMsGothic, bold); }
 
     const std::vector<float>& Tile(const std::string& piece, int n)
     {
@@ -281,14 +282,14 @@ Plane DrawArt(const Document& art, int n, int columns, int rows, GlyphTiles& til
 
 // The art as the program draws it at `cell` pixels a character (RenderArtGrid on a white
 // bitmap, as the export draws its grid), grey.
-QImage RenderArtAt(const Document& art, int cell, int columns, int rows)
+QImage RenderArtAt(const Document& art, int cell, int columns, int rows, bool bold)
 {
     QImage image(columns * cell, rows * cell, QImage::Format_RGB888);
     image.fill(Qt::white);
     {
         QPainter painter(&image);
         PainterArtCanvas canvas(painter, 96);  // the export's bitmap: 96 dots an inch
-        RenderArtGrid(canvas, image.width(), image.height(), art, kMsGothic);
+        RenderArtGrid(canvas, image.width(), image.height(), art, ArtTypeface(kMsGothic, bold));
     }
     return image.convertToFormat(QImage::Format_Grayscale8);
 }
@@ -422,32 +423,42 @@ int main(int argc, char** argv)
         montageOut = args[2];
         args.erase(args.begin(), args.begin() + 3);
     }
-    std::string darkFile;
+    std::string darkFile, boldFile;
     if (args.size() >= 2 && args[0] == "--dark") {
         darkFile = args[1];
         args.erase(args.begin(), args.begin() + 2);
     }
+    if (args.size() >= 2 && args[0] == "--bold") {
+        boldFile = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
     if (args.size() < 3) {
-        std::fputs("usage: ArtQuality [--montage PICTURE OUT.png] [--dark DARK.dll] OLD.dll NEW.dll PICTURE...\n",
+        std::fputs("usage: ArtQuality [--montage PICTURE OUT.png] [--dark DARK.dll] [--bold BOLD.dll] OLD.dll NEW.dll "
+                   "PICTURE...\n",
                    stderr);
         return 2;
     }
-    CharacterTable oldTable, newTable, darkTable;
+    CharacterTable oldTable, newTable, darkTable, boldTable;
     LoadSetFile(oldTable, args[0]);
     LoadSetFile(newTable, args[1]);
     if (!darkFile.empty()) {
         LoadSetFile(darkTable, darkFile);
     }
-    FinePickerCache cache, darkCache;
+    if (!boldFile.empty()) {
+        LoadSetFile(boldTable, boldFile);
+    }
+    FinePickerCache cache, darkCache, boldCache(FinePickerCache::DefaultInkFolder(), {}, true);
     FinePicker& fine = cache.For(newTable);
     FinePicker* darkFine = darkFile.empty() ? nullptr : &darkCache.For(darkTable);
-    GlyphTiles tiles;
+    FinePicker* boldFine = boldFile.empty() ? nullptr : &boldCache.For(boldTable);
+    GlyphTiles tiles, boldTiles(true);
     // Each rule: its name, table, fine picker (null: the standard rule) and contrast.
     struct Rule {
         const char* name;
         const CharacterTable* table;
         FinePicker* fine;
         Contrast contrast;
+        bool bold = false;  // measured and drawn in the bold weight
     };
     std::vector<Rule> rules = {{"standard, old table", &oldTable, nullptr, Contrast::Table},
                                {"standard, new table", &newTable, nullptr, Contrast::Table},
@@ -455,6 +466,10 @@ int main(int argc, char** argv)
     if (darkFine != nullptr) {
         rules.push_back({"standard, dark, full", &darkTable, nullptr, Contrast::Full});
         rules.push_back({"fine, dark table", &darkTable, darkFine, Contrast::Table});
+    }
+    if (boldFine != nullptr) {
+        rules.push_back({"standard, bold, full", &boldTable, nullptr, Contrast::Full, true});
+        rules.push_back({"fine, bold table", &boldTable, boldFine, Contrast::Table, true});
     }
     const int kRules = static_cast<int>(rules.size());
     // The drawings: 0 the 133-pixel measuring cell, else pixels a character; the last one the
@@ -494,8 +509,8 @@ int main(int argc, char** argv)
             ConvertPicture(picture, n, *r.table, random, art, r.fine, r.contrast);
             for (int d = 0; d < kDrawings; ++d) {
                 const int cell = fixedCells[d] < 0 ? exportCell : fixedCells[d];
-                const Plane drawn = cell == 0 ? DrawArt(art, n, columns, rows, tiles)
-                                              : Resample(RenderArtAt(art, cell, columns, rows), columns * n, rows * n);
+                const Plane drawn = cell == 0 ? DrawArt(art, n, columns, rows, r.bold ? boldTiles : tiles)
+                                              : Resample(RenderArtAt(art, cell, columns, rows, r.bold), columns * n, rows * n);
                 const Scores s = Score(cellReference, halfReference, drawn, n);
                 char drawing[32];
                 if (fixedCells[d] < 0) {
@@ -527,7 +542,8 @@ int main(int argc, char** argv)
                 for (int r = top; r < top + cropRows; ++r) {
                     crop.Append(arts[static_cast<std::size_t>(rule)].Line(r).substr(2 * static_cast<std::size_t>(left), 2 * static_cast<std::size_t>(cropColumns)));
                 }
-                painter.drawImage(rule * (cropColumns * cell + gap), 0, RenderArtAt(crop, cell, cropColumns, cropRows));
+                painter.drawImage(rule * (cropColumns * cell + gap), 0,
+                                  RenderArtAt(crop, cell, cropColumns, cropRows, rules[static_cast<std::size_t>(rule)].bold));
             }
             painter.end();
             montage.save(QString::fromStdString(montageOut));
