@@ -290,6 +290,33 @@ QImage* PainterArtCanvas::CacheTarget() const
 
 PainterArtCanvas::CachedGlyph PainterArtCanvas::MakeCachedGlyph(const QImage& target, const QString& text) const
 {
+    if (m_current.bold && m_painter.backgroundMode() == Qt::OpaqueMode) {
+        // The bold weight inks only its opaque box (DrawArtText): the box is the block, drawn
+        // once.
+        const int width = QFontMetrics(m_painter.font()).horizontalAdvance(text);
+        if (width <= 0 || m_currentCellHeight <= 0) {
+            return {};
+        }
+        QImage box(width, m_currentCellHeight, target.format());
+        {
+            QPainter painter(&box);
+            painter.setRenderHints(m_painter.renderHints());
+            painter.setBackgroundMode(Qt::OpaqueMode);
+            painter.setBackground(m_painter.background());
+            painter.setFont(m_painter.font());
+            painter.setPen(m_painter.pen());
+            DrawArtText(painter, QPoint(0, m_currentAscent), text, true, 0, m_currentCellHeight);
+        }
+        CachedGlyph glyph;
+        glyph.width = width;
+        glyph.height = m_currentCellHeight;
+        const std::size_t rowBytes = static_cast<std::size_t>(width) * (target.depth() / 8);
+        glyph.bytes.resize(rowBytes * glyph.height);
+        for (int py = 0; py < glyph.height; ++py) {
+            std::memcpy(glyph.bytes.data() + rowBytes * py, box.constScanLine(py), rowBytes);
+        }
+        return glyph;
+    }
     const QFontMetrics metrics(m_painter.font());
     // Room for ink reaching out of the cell by up to half a cell on every side.
     const int pad = metrics.height() / 2 + 2;
@@ -401,12 +428,14 @@ void PainterArtCanvas::DrawText(int x, int y, const std::string& text, const Art
         return;
     }
     CachedGlyph& glyph = m_glyphs[text];
-    // A character met only once or twice is cheaper to draw than to cache.
-    if (glyph.uses < kUsesBeforeCaching) {
+    // A character met only once or twice is cheaper to draw than to cache; a bold one, drawn
+    // from its outline each time, is cached at once.
+    const int usesBeforeCaching = font.bold ? 1 : kUsesBeforeCaching;
+    if (glyph.uses < usesBeforeCaching) {
         ++glyph.uses;
-        if (glyph.uses == kUsesBeforeCaching) {
+        if (glyph.uses == usesBeforeCaching) {
             glyph = MakeCachedGlyph(*target, ToQString(text));
-            glyph.uses = kUsesBeforeCaching;
+            glyph.uses = usesBeforeCaching;
         }
     }
     if (glyph.bytes.empty()) {
