@@ -19,7 +19,7 @@ namespace {
 
 const CommandOptions kMeasureCommand{
     "measure",
-    "measure [--set FILE] TEXT",
+    "measure [--set FILE] [--bold] TEXT",
     "Draws each character of TEXT (UTF-8, converted to code page 932) on the measuring cell\n"
     "and prints one line per piece of 2 bytes (a single byte left at the end is a piece of\n"
     "its own):\n"
@@ -30,6 +30,9 @@ const CommandOptions kMeasureCommand{
     "4 bottom, 5 top-left, 6 top-right, 7 bottom-left, 8 bottom-right). The pieces are drawn\n"
     "one after another on the same cell, as the table editor draws them.\n",
     {
+        {"--bold", nullptr, nullptr,
+         "measure the characters in bold, as the art drawn bold shows them: every stroke 1/24 em wider, the "
+         "cell as wide as ever"},
         {"--set", nullptr, "FILE",
          "the set file whose last row index scales the direction classifier's dead zone (default: MSG.dll); a "
          "name not in the current folder is looked up in $XDG_DATA_HOME/tessarune, then in the installed "
@@ -40,11 +43,11 @@ const CommandOptions kMeasureCommand{
 
 const CommandOptions kBuildTableCommand{
     "build-table",
-    "build-table [--set FILE] [--dark] -o OUT.dll SAMPLE.txt\n"
-    "build-table [--set FILE] [--dark] -o OUT.dll --all-cp932",
+    "build-table [--set FILE] [--dark] [--bold] -o OUT.dll SAMPLE.txt\n"
+    "build-table [--set FILE] [--dark] [--bold] -o OUT.dll --all-cp932",
     "Empties the character table, files characters under the row equal to their density and\n"
     "the cell of their direction class, and writes rows 0 to 50 (level = row index) to\n"
-    "OUT.dll. A character denser than 50 percent is not written.\n"
+    "OUT.dll. A character denser than 50 percent is not written (but see --dark and --bold).\n"
     "With --all-cp932 the file ends at the densest row that holds a character, so the\n"
     "darkest tone takes the densest characters; without --set the characters are classified\n"
     "with that row as the last row index.\n"
@@ -52,6 +55,9 @@ const CommandOptions kBuildTableCommand{
     "its densest character are filed too, and the file ends at its densest row, past row 50\n"
     "where a character is denser; converting with full contrast spreads the dark tones over\n"
     "the rows that hold characters.\n"
+    "With --bold every character is measured in bold, as the art drawn bold shows it: it\n"
+    "inks more and is filed in a denser row, and the file ends at the densest row that\n"
+    "holds a character, past row 50 where one is denser; use the table with bold art.\n"
     "\n"
     "  SAMPLE.txt   a Shift-JIS text file (a UTF-8 one is converted to Shift-JIS first);\n"
     "               each line is classified 2 bytes at a time, a character as often as it\n"
@@ -62,6 +68,10 @@ const CommandOptions kBuildTableCommand{
          "every double-byte character of code page 932 the measuring font draws, once each, in code order (duplicate "
          "codes of the same character, such as rows 0xED and 0xEE, are left out); this builds the default MSG.dll (a few solid symbols such as ■ and ● ink more than 50 percent and stay out: "
          "the rows between would be empty and the darkest tones would jump from the densest kanji to solid shapes)"},
+        {"--bold", nullptr, nullptr,
+         "measure the characters in bold, as the art drawn bold shows them (every stroke 1/24 em wider, the cell "
+         "as wide as ever), and write every row up to the densest that holds a character, at least rows 0 to 50; "
+         "use the table with bold art; combines with --dark"},
         {"--dark", nullptr, nullptr,
          "a dark table: also file the full-width symbols of code page 932 denser than the densest character "
          "filed (with the measuring font ■ and ●, 55 percent) and write every row up to the densest that holds a "
@@ -87,7 +97,7 @@ int RunMeasure(const std::vector<std::string>& args)
         CharacterTable table;
         LoadSetFile(table, FindSetFile(p.Value("--set", "MSG.dll"), ProgramFoldersFromEnvironment()));
         MeasuringCell cell;
-        const int size = cell.Prepare();
+        const int size = cell.Prepare(kMsGothic, p.Has("--bold"));
         const std::string text = Utf8ToSjis(p.Positional()[0]);
         std::string output;
         for (size_t i = 0; i < text.size(); i += 2) {
@@ -111,6 +121,7 @@ int RunBuildTable(const std::vector<std::string>& args)
     return RunParsed(kBuildTableCommand, args, [](const ParsedArguments& p) {
         const bool allCp932 = p.Has("--all-cp932");
         const bool dark = p.Has("--dark");
+        const bool bold = p.Has("--bold");
         if (!p.Has("-o") || p.Value("-o").empty()) {
             throw UsageError("-o OUT.dll is required");
         }
@@ -131,7 +142,7 @@ int RunBuildTable(const std::vector<std::string>& args)
             LoadArtText(sample, p.Positional()[0]);
         }
         MeasuringCell cell;
-        const int size = cell.Prepare();
+        const int size = cell.Prepare(kMsGothic, bold);
         ClearKanjiTable(table);
         int lastRow = kBuiltTableLastRow;
         if (allCp932) {
@@ -147,7 +158,9 @@ int RunBuildTable(const std::vector<std::string>& args)
                 ClassifyText(cell, size, table, symbols);
                 characters += symbols;
             }
-            lastRow = std::max(DensestBuiltRow(table, dark ? kTableRows - 1 : kBuiltTableLastRow), 0);
+            // In bold half the kanji ink more than 50 percent, and the rows run on without a gap
+            // up to the densest (75 with IPAGothic), ■ and ● among them.
+            lastRow = std::max(DensestBuiltRow(table, dark || bold ? kTableRows - 1 : kBuiltTableLastRow), 0);
             if (!p.Has("--set") && lastRow != table.MaxRow) {
                 table.MaxRow = lastRow;
                 ClearKanjiTable(table);
@@ -159,7 +172,9 @@ int RunBuildTable(const std::vector<std::string>& args)
         }
         if (dark && !allCp932) {
             ClassifyText(cell, size, table, SymbolsDenserThan(cell, size, DensestBuiltRow(table, kTableRows - 1)));
-            lastRow = DarkTableLastRow(table);
+        }
+        if ((dark || bold) && !allCp932) {
+            lastRow = DensestTableLastRow(table);
         }
         WriteOutput(out, SetFileText(table, lastRow, true));
         return 0;

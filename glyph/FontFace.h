@@ -23,8 +23,11 @@ public:
     FT_Face Face() const { return m_face; }
 
     // The glyph of index `index` rasterised in monochrome in the face's glyph slot; nullptr when
-    // it cannot be loaded or rendered.
-    FT_GlyphSlot RenderMono(FT_UInt index);
+    // it cannot be loaded or rendered. With `bold` the hinted outline is widened by 1/24 em
+    // before it is rasterised, 1/48 em on every side (as filling the glyph's path and stroking
+    // it with a pen 1/24 em wide); the advance stays the regular one. A glyph that has no
+    // outline (a bitmap-only font) cannot be emboldened and gives nullptr.
+    FT_GlyphSlot RenderMono(FT_UInt index, bool bold = false);
 
 private:
     FT_Library m_library = nullptr;

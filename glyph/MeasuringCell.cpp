@@ -67,6 +67,7 @@ struct MeasuringCell::Font {
     static constexpr size_t kCacheSlots = 64;
 
     FontFace face;
+    bool bold = false;
     std::array<Glyph, kCacheSlots> cache {};
 
     // The glyph of a code point; a code point the font lacks gets the font's missing-glyph
@@ -78,7 +79,7 @@ struct MeasuringCell::Font {
         if (slot.valid && slot.index == index) {
             return slot;
         }
-        const FT_GlyphSlot g = face.RenderMono(index);
+        const FT_GlyphSlot g = face.RenderMono(index, bold);
         if (g == nullptr) {
             throw EPlatformError(FormatMessage(kFontUnreadableMessage, fontName));
         }
@@ -99,9 +100,11 @@ struct MeasuringCell::Font {
 MeasuringCell::MeasuringCell() : m_fontName(std::string(kMsGothic) + " (" + SubstituteFontFamily(kMsGothic) + ")") {}
 MeasuringCell::~MeasuringCell() = default;
 
-int MeasuringCell::Prepare(const std::string& requestedFont)
+int MeasuringCell::Prepare(const std::string& requestedFont, bool bold)
 {
     m_font.reset();
+    m_requestedFont = requestedFont;
+    m_bold = bold;
     m_ascent = 0;
     m_descent = 0;
     const std::string family = SubstituteFontFamily(requestedFont);
@@ -113,6 +116,7 @@ int MeasuringCell::Prepare(const std::string& requestedFont)
     }
     m_fontError = FormatMessage(kFontUnreadableMessage, m_fontName);
     auto font = std::make_unique<Font>();
+    font->bold = bold;
     // The character height in pixels, as the platform turns a point size into one.
     const int pixels = MulDiv(kFontPoints, kDotsPerInch, 72);
     if (!font->face.Open(file, pixels)) {

@@ -35,7 +35,17 @@ public:
     // found raises "フォント %s が見つかりません"; one that cannot be read raises
     // "フォント %s を読み込めません". After a failure the cell has no font, and drawing any
     // non-empty text raises the same message again.
-    int Prepare(const std::string& requestedFont = kMsGothic);
+    //
+    // With `bold` every glyph is drawn in the art's bold weight: its outline widened by 1/24 em
+    // in all (1/48 em, 2.8 pixels, on each side, as a pen 1/24 em wide stroking the filled
+    // glyph), so a table measured so holds the inks that bold art shows. Advances do not change:
+    // the cell square stays 133 pixels and the glyph stays centred in it. A font whose glyphs
+    // have no outline raises "フォント %s を読み込めません" at the first drawing. Preparing
+    // again replaces the font and the weight; the bitmap keeps its pixels.
+    int Prepare(const std::string& requestedFont = kMsGothic, bool bold = false);
+    // The font and weight the last Prepare asked for (kMsGothic and regular before any).
+    const std::string& RequestedFont() const { return m_requestedFont; }
+    bool Bold() const { return m_bold; }
 
     // Draws a Shift-JIS text with its top-left corner at (0, 0) as the platform's text output
     // does with an opaque white background: first its background box (its advance wide, the
@@ -75,6 +85,8 @@ private:
 
     struct Font;
     std::unique_ptr<Font> m_font;
+    std::string m_requestedFont = kMsGothic;
+    bool m_bold = false;
     std::string m_fontName;  // for messages: "ＭＳ ゴシック (IPAGothic)"
     std::string m_fontError;
     int m_ascent = 0;

@@ -62,7 +62,7 @@ std::string SymbolsDenserThan(MeasuringCell& cell, int glyphCellSize, int denses
     return symbols;
 }
 
-int DarkTableLastRow(const CharacterTable& table)
+int DensestTableLastRow(const CharacterTable& table)
 {
     return std::max(DensestBuiltRow(table, kTableRows - 1), kBuiltTableLastRow);
 }

@@ -8,6 +8,9 @@
 
 // Building a whole character table from sample text: clear it, file every character under
 // the row equal to its density and the cell of its direction class, save rows 0..50.
+// The cell measures in the weight it was prepared with: a cell prepared bold files each
+// character by the ink bold art gives it (the median kanji of IPAGothic at 55 percent instead
+// of 32, the densest at 75 instead of 43), so a bold table ends at its densest row, past 50.
 
 // The last row a built table's set file holds; a character of a higher density is filed in
 // memory but not saved.
@@ -38,8 +41,9 @@ int DensestBuiltRow(const CharacterTable& table, int lastRow = kBuiltTableLastRo
 // order: with IPAGothic and the densest kanji at 43, ■ and ● (55 %). None when `densestRow` is
 // below 0: with nothing filed there is no dark end to reach past.
 std::string SymbolsDenserThan(MeasuringCell& cell, int glyphCellSize, int densestRow);
-// The last row a dark table's file holds: its densest row, and at least row 50.
-int DarkTableLastRow(const CharacterTable& table);
+// The last row the file of a dark or a bold table holds, so that none of its dense characters
+// is left out: its densest row, and at least row 50.
+int DensestTableLastRow(const CharacterTable& table);
 
 // The set file a name typed on the table-building page names: the name itself when it ends
 // in ".dll" (ASCII case ignored), else the name + ".dll" (an empty name gives ".dll").

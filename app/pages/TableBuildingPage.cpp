@@ -1,5 +1,6 @@
 // The table-building page, reached only through the access code: empty the table, file the
 // characters of pasted text by their measured density and direction, save rows 0..50.
+// 太字で測る measures them in the bold weight the art can be drawn in.
 
 #include "app/BackgroundWork.h"
 #include "app/Dialogs.h"
@@ -45,10 +46,72 @@ private:
     std::vector<bool> m_black;
 };
 
+// The measuring cell in the weight a pass asks for, and back in the weight it had once the
+// pass ends, however it ends. Preparing opens the font again (a few milliseconds) and keeps
+// the cell's pixels, so what earlier drawings left outside a glyph's box still counts. A font
+// that cannot be opened any more raises its message ("フォント %s が見つかりません") before
+// anything is measured; should it fail on the way back, the cell is left without a font and
+// its next drawing raises the same message.
+class CellWeight {
+public:
+    CellWeight(MeasuringCell& cell, bool bold) : m_cell(cell), m_bold(cell.Bold())
+    {
+        if (bold == m_bold) {
+            return;
+        }
+        try {
+            m_cell.Prepare(m_cell.RequestedFont(), bold);
+        } catch (...) {
+            Restore();
+            throw;
+        }
+        m_changed = true;
+    }
+    ~CellWeight()
+    {
+        if (m_changed) {
+            Restore();
+        }
+    }
+    CellWeight(const CellWeight&) = delete;
+    CellWeight& operator=(const CellWeight&) = delete;
+
+private:
+    void Restore() noexcept
+    {
+        try {
+            m_cell.Prepare(m_cell.RequestedFont(), m_bold);
+        } catch (const EPlatformError&) {
+            // Left without a font: its next drawing raises the font's message.
+        }
+    }
+
+    MeasuringCell& m_cell;
+    bool m_bold;
+    bool m_changed = false;
+};
+
+constexpr const char* kBoldTableBoxName = "BoldTableBox";
+
+QCheckBox* BoldTableBox(const TForm1& form)
+{
+    return form.findChild<QCheckBox*>(QLatin1String(kBoldTableBoxName));
+}
+
 }  // namespace
 
 void TForm1::ConnectTableBuildingPage()
 {
+    // 太字で測る, beside 濃い記号も加える on the row of 分類 and 保存: both boxes end before
+    // x = 465, so the row stays whole in the smallest window (480 pixels wide).
+    QWidget* page = DarkTableBox->parentWidget();
+    DarkTableBox->setGeometry(190, 144, 145, 27);
+    auto* bold = new QCheckBox(QStringLiteral("太字で測る"), page);
+    bold->setObjectName(QLatin1String(kBoldTableBoxName));
+    bold->setGeometry(345, 144, 120, 27);
+    bold->setToolTip(
+        QStringLiteral("分類のとき、文字を太字で測り、保存のとき、いちばん濃い文字の行まですべて書きます "
+                       "(「太字で描く」絵のための表)"));
     OnClick(Button16, [this]() { Button16Click(); });
     OnClick(Button17, [this]() { Button17Click(); });
     OnClick(Button18, [this]() { Button18Click(); });
@@ -71,9 +134,12 @@ void TForm1::Button16Click()
 // pass ran to its end or stopped at an error (what was filed before an error stays filed). A
 // cancelled pass leaves the table, the measuring cell's picture and the paste box as they were.
 // With 濃い記号も加える the symbols denser than the densest character filed so far follow the
-// text (none once they are filed: they are then the densest).
+// text (none once they are filed: they are then the densest). With 太字で測る every character
+// is measured in the bold weight; the cell, which the table editor measures with too, is back
+// in the regular weight when the pass ends.
 void TForm1::Button17Click()
 {
+    const CellWeight weight(Cell, BoldTableBox(*this)->isChecked());
     const std::string boxBefore = Edit6->Text();
     Edit6->PasteOverAll();
     const MeasuringCellPixels cellBefore(Cell);
@@ -105,15 +171,17 @@ void TForm1::Button17Click()
 
 // The name typed gets ".dll" unless it already ends so; a file there that this table did not
 // come from is replaced only when the user agrees.
-// The file holds exactly the 51 rows of a built table (with 濃い記号も加える, every row up to
-// the densest that holds a character, at least 51), written from its own line buffer:
-// the document's art never gets into it and stays where it is, and saving twice writes the
-// same file twice. "ファイル %s を作成できません" leaves the file that was there. A name in
-// the installed data folder is saved in the current folder instead, and a box says where.
+// The file holds exactly the 51 rows of a built table (with 濃い記号も加える or 太字で測る,
+// every row up to the densest that holds a character, at least 51), written from its own line
+// buffer: the document's art never gets into it and stays where it is, and saving twice
+// writes the same file twice. "ファイル %s を作成できません" leaves the file that was there.
+// A name in the installed data folder is saved in the current folder instead, and a box says
+// where.
 void TForm1::Button18Click()
 {
     // Classifying files every piece of the pasted text, "," and line ends included.
-    const int lastRow = DarkTableBox->isChecked() ? DarkTableLastRow(Table) : kBuiltTableLastRow;
+    const bool reachDensest = DarkTableBox->isChecked() || BoldTableBox(*this)->isChecked();
+    const int lastRow = reachDensest ? DensestTableLastRow(Table) : kBuiltTableLastRow;
     const std::string problem = TableTextProblem(Table, lastRow);
     if (!problem.empty()) {
         Dialogs().Information(problem);

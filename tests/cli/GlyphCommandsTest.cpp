@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <sys/stat.h>
 
 #include <vector>
@@ -176,6 +178,109 @@ TEST(BuildTableCommand, DarkAddsTheSymbolsDenserThanTheSampleAndWritesUpToTheDen
             EXPECT_EQ(cell, "") << "row " << r;
         }
     }
+}
+
+TEST(BuildTableCommand, BoldFilesEachCharacterWhereItMeasuresInBoldAndWritesUpToTheDensestRow)
+{
+    TempFolder folder;
+    folder.Write("MSG.dll", EmptySetFile(50));
+    // Where `measure` (of the same weight) files each character, with the dead zone of
+    // MaxRow 50 that a sample is classified with: row and direction class, by the character.
+    const auto measured = [](const std::vector<std::string>& flags, const std::string& text) {
+        std::vector<std::string> args {"measure"};
+        args.insert(args.end(), flags.begin(), flags.end());
+        args.push_back(text);
+        const BoundedResult result = RunCliBounded(args);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        std::map<std::string, std::pair<int, int>> places;
+        std::istringstream lines(result.out);
+        std::string character;
+        std::array<int, 6> figures {};
+        while (lines >> character >> figures[0] >> figures[1] >> figures[2] >> figures[3] >> figures[4] >> figures[5]) {
+            places[character] = {figures[0], figures[5]};
+        }
+        return places;
+    };
+    const auto filed = [](const std::string& file) {
+        CharacterTable table;
+        LoadSetFile(table, file);
+        std::map<std::string, std::pair<int, int>> places;
+        for (int r = 0; r <= table.MaxRow; ++r) {
+            EXPECT_EQ(table.KanjiLevels[static_cast<std::size_t>(r)], r);
+            for (int d = 0; d < kDirectionClasses; ++d) {
+                const std::string& cell = table.KanjiTable[static_cast<std::size_t>(r)][static_cast<std::size_t>(d)];
+                for (std::size_t i = 0; i + 1 < cell.size(); i += 2) {
+                    places[SjisToUtf8(cell.substr(i, 2))] = {r, d};
+                }
+            }
+        }
+        return std::make_pair(table.MaxRow, places);
+    };
+
+    // From a thin stroke to the densest kanji: in bold each inks more, 問 and 鬱 past row 50.
+    folder.Write("sample.txt", Utf8ToSjis("一川\r\n問鬱\n"));
+    ASSERT_EQ(RunCliBounded({"build-table", "-o", "regular.dll", "sample.txt"}).exitCode, 0);
+    const BoundedResult result = RunCliBounded({"build-table", "--bold", "-o", "bold.dll", "sample.txt"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const auto regularPlaces = measured({}, "一川問鬱");
+    const auto boldPlaces = measured({"--bold"}, "一川問鬱");
+    const auto [boldLastRow, boldFiled] = filed("bold.dll");
+    EXPECT_EQ(boldFiled, boldPlaces);
+    EXPECT_EQ(boldLastRow, boldPlaces.at("鬱").first) << "the densest row, nothing left out";
+    EXPECT_EQ(filed("regular.dll").second, regularPlaces);
+    for (const auto& [character, place] : regularPlaces) {
+        EXPECT_GE(boldPlaces.at(character).first, place.first + 4) << character;
+    }
+    EXPECT_GT(boldPlaces.at("鬱").first, 60);
+
+    // With --dark the full-width symbols denser in bold than the densest character follow it,
+    // each where it measures in bold, and the file ends at the densest of them.
+    folder.Write("light.txt", Utf8ToSjis("問\n"));
+    const BoundedResult dark = RunCliBounded({"build-table", "--bold", "--dark", "-o", "dark.dll", "light.txt"});
+    ASSERT_EQ(dark.exitCode, 0) << dark.err;
+    const auto [darkLastRow, darkFiled] = filed("dark.dll");
+    EXPECT_EQ(darkFiled.at("問"), boldPlaces.at("問"));
+    std::string symbols;
+    int densest = 0;
+    for (const auto& [character, place] : darkFiled) {
+        if (character != "問") {
+            symbols += character;
+            EXPECT_LT(static_cast<unsigned char>(Utf8ToSjis(character)[0]), 0x88) << character;
+            EXPECT_GT(place.first, boldPlaces.at("問").first) << character;
+        }
+        densest = std::max(densest, place.first);
+    }
+    EXPECT_EQ(darkLastRow, densest);
+    const auto symbolPlaces = measured({"--bold"}, symbols);
+    for (const char* solid : {"■", "●"}) {
+        ASSERT_EQ(symbolPlaces.count(solid), 1U) << symbols;
+    }
+    for (const auto& [character, place] : symbolPlaces) {
+        EXPECT_EQ(darkFiled.at(character), place) << character;
+    }
+
+    // All of code page 932 in bold: every character of the default table is kept, half of
+    // them past row 50, the file ending at the densest.
+    const BoundedResult all = RunCliBounded({"build-table", "--all-cp932", "--bold", "-o", "all.dll"});
+    ASSERT_EQ(all.exitCode, 0) << all.err;
+    const auto [allLastRow, allFiled] = filed("all.dll");
+    CharacterTable standard;
+    LoadSetFile(standard, std::string(TESSARUNE_SOURCE_DIR) + "/data/MSG.dll");
+    std::size_t pastRow50 = 0;
+    for (const auto& row : standard.KanjiTable) {
+        for (const std::string& cell : row) {
+            for (std::size_t i = 0; i + 1 < cell.size(); i += 2) {
+                const std::string character = SjisToUtf8(cell.substr(i, 2));
+                ASSERT_EQ(allFiled.count(character), 1U) << character;
+                pastRow50 += allFiled.at(character).first > 50 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(pastRow50, 3000U);
+    EXPECT_EQ(allLastRow, std::max_element(allFiled.begin(), allFiled.end(), [](const auto& a, const auto& b) {
+                              return a.second.first < b.second.first;
+                          })->second.first);
 }
 
 TEST(DefaultSetFile, RegeneratesByteForByte)

@@ -1,8 +1,20 @@
 #include "glyph/MeasuringCell.h"
+#include "glyph/GlyphMeasure.h"
 #include "platform/PlatformError.h"
+#include "platform/ShiftJis.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -33,6 +45,91 @@ void FillBlack(MeasuringCell& cell)
             cell.SetPixel(x, y, true);
         }
     }
+}
+
+// The smallest rectangle holding every black pixel of the bitmap.
+struct InkBox {
+    int left = MeasuringCell::kWidth;
+    int top = MeasuringCell::kHeight;
+    int right = -1;
+    int bottom = -1;
+};
+
+InkBox InkOf(const MeasuringCell& cell)
+{
+    InkBox box;
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            if (cell.IsBlack(x, y)) {
+                box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
+            }
+        }
+    }
+    return box;
+}
+
+// The bold weight as a painter gives it, worked out without the cell: the character's outline
+// from the font file at 133 pixels per em (hinted for monochrome, as the cell loads it) filled
+// and stroked with a pen 1/24 em wide, without antialiasing, baseline at `ascent`; the
+// percentage of black pixels in the 133 x 133 cell square.
+double StrokedPercent(const std::string& utf8Character, int ascent)
+{
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    const std::string file = FindFontFile(SubstituteFontFamily(kMsGothic));
+    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, file.c_str(), 0, &face) != 0 ||
+        FT_Set_Pixel_Sizes(face, 0, 133) != 0) {
+        ADD_FAILURE() << "cannot read " << file;
+        return -1;
+    }
+    const QString text = QString::fromStdString(utf8Character);
+    const FT_UInt index = FT_Get_Char_Index(face, text.toUcs4().at(0));
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) == 0) {
+        FT_Outline_Funcs funcs {};
+        funcs.move_to = [](const FT_Vector* to, void* user) {
+            auto* p = static_cast<std::pair<QPainterPath*, int>*>(user);
+            p->first->moveTo(to->x / 64.0, p->second - to->y / 64.0);
+            return 0;
+        };
+        funcs.line_to = [](const FT_Vector* to, void* user) {
+            auto* p = static_cast<std::pair<QPainterPath*, int>*>(user);
+            p->first->lineTo(to->x / 64.0, p->second - to->y / 64.0);
+            return 0;
+        };
+        funcs.conic_to = [](const FT_Vector* c, const FT_Vector* to, void* user) {
+            auto* p = static_cast<std::pair<QPainterPath*, int>*>(user);
+            p->first->quadTo(c->x / 64.0, p->second - c->y / 64.0, to->x / 64.0, p->second - to->y / 64.0);
+            return 0;
+        };
+        funcs.cubic_to = [](const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+            auto* p = static_cast<std::pair<QPainterPath*, int>*>(user);
+            p->first->cubicTo(c1->x / 64.0, p->second - c1->y / 64.0, c2->x / 64.0, p->second - c2->y / 64.0,
+                              to->x / 64.0, p->second - to->y / 64.0);
+            return 0;
+        };
+        std::pair<QPainterPath*, int> user {&path, ascent};
+        FT_Outline_Decompose(&face->glyph->outline, &funcs, &user);
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+
+    QImage image(133, 133, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(Qt::black, 133.0 / 24, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    painter.setBrush(Qt::black);
+    painter.drawPath(path);
+    painter.end();
+    int black = 0;
+    for (int y = 0; y < 133; ++y) {
+        for (int x = 0; x < 133; ++x) {
+            black += image.pixel(x, y) == qRgb(0, 0, 0) ? 1 : 0;
+        }
+    }
+    return 100.0 * black / (133 * 133);
 }
 
 }  // namespace
@@ -210,4 +307,48 @@ TEST(MeasuringCell, CountsMatchPixelByPixelCounting)
             ASSERT_EQ(image.pixel(x, y), model[static_cast<size_t>(y * kW + x)] ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
         }
     }
+}
+
+TEST(MeasuringCell, BoldWidensEveryStrokeByAPen1_24EmWideAndKeepsTheGlyphCentredInTheSameCell)
+{
+    MeasuringCell regular;
+    MeasuringCell bold;
+    ASSERT_EQ(regular.Prepare(), 133);
+    ASSERT_EQ(bold.Prepare(kMsGothic, true), 133) << "the advance, and so the art's grid, stays";
+    EXPECT_TRUE(bold.Bold());
+    EXPECT_EQ(bold.Ascent(), regular.Ascent());
+    EXPECT_EQ(bold.Descent(), regular.Descent());
+
+    // From a thin stroke to the densest kanji and the solid symbols. Every edge of the ink
+    // moves out by 1/48 em (2.8 pixels): 2 to 4 whole pixels, the same on the left and the
+    // right, at the top and the bottom, within a pixel.
+    for (const char* character : {"一", "川", "問", "鬱", "■", "●"}) {
+        SCOPED_TRACE(character);
+        const std::string sjis = Utf8ToSjis(character);
+        const int thin = GlyphDensity(regular, 133, sjis);
+        const InkBox was = InkOf(regular);
+        const int wide = GlyphDensity(bold, 133, sjis);
+        const InkBox now = InkOf(bold);
+        const int grownLeft = was.left - now.left;
+        const int grownRight = now.right - was.right;
+        const int grownTop = was.top - now.top;
+        const int grownBottom = now.bottom - was.bottom;
+        for (const int grown : {grownLeft, grownRight, grownTop, grownBottom}) {
+            EXPECT_GE(grown, 2);
+            EXPECT_LE(grown, 4);
+        }
+        EXPECT_LE(std::abs(grownLeft - grownRight), 1);
+        EXPECT_LE(std::abs(grownTop - grownBottom), 1);
+        EXPECT_GT(wide, thin);
+        EXPECT_NEAR(wide, StrokedPercent(character, bold.Ascent()), 1.0) << thin << " in the regular weight";
+    }
+
+    // Preparing the regular weight again draws exactly what a regular cell draws.
+    bold.Prepare();
+    EXPECT_FALSE(bold.Bold());
+    for (MeasuringCell* cell : {&regular, &bold}) {
+        FillBlack(*cell);
+        cell->DrawText(kMon);
+    }
+    EXPECT_EQ(Snapshot(bold), Snapshot(regular));
 }

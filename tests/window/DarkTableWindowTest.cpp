@@ -1,12 +1,14 @@
 // Darker darks in the shown window: the table-building page files the solid symbols and
-// saves every row up to them when 濃い記号も加える is ticked, and the settings page's 濃淡の幅
-// spreads the tones over a table's rows in the preview and in 変換 alike.
+// saves every row up to them when 濃い記号も加える is ticked, measures in bold when 太字で測る
+// is, and the settings page's 濃淡の幅 spreads the tones over a table's rows in the preview and
+// in 変換 alike.
 
 #include "window/ShownWindow.h"
 
 #include "app/ArtPreview.h"
 
 #include "convert/Conversion.h"
+#include "glyph/GlyphMeasure.h"
 #include "platform/ShiftJis.h"
 #include "support/BmpBuilder.h"
 
@@ -20,6 +22,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -37,7 +41,7 @@ std::size_t Count(const Document& art, const std::string& character)
 
 }  // namespace
 
-TEST(DarkTableWindow, TheBuildingPageFilesTheSolidSymbolsAndSavesTheRowsUpToThem)
+TEST(DarkTableWindow, TheBuildingPageFilesTheSolidSymbolsAndMeasuresInBoldAsItsBoxesSay)
 {
     ShownWindow window;
     window.Folder().Write("MSG.dll", ShippedSetFile());
@@ -45,16 +49,18 @@ TEST(DarkTableWindow, TheBuildingPageFilesTheSolidSymbolsAndSavesTheRowsUpToThem
     TForm1& form = window.Form();
     window.EnterAccessCode();
     ASSERT_EQ(form.Notebook1->currentIndex(), 4);
+    auto* boldBox = form.findChild<QCheckBox*>(QStringLiteral("BoldTableBox"));
+    ASSERT_NE(boldBox, nullptr);
+    EXPECT_EQ(boldBox->text(), QStringLiteral("太字で測る"));
+    EXPECT_FALSE(boldBox->isChecked());
 
-    window.Click(form.Button16);
-    QGuiApplication::clipboard()->setText(QStringLiteral("問漢"));
-    window.Click(form.DarkTableBox, Qt::LeftButton, QPoint(8, form.DarkTableBox->height() / 2));
-    ASSERT_TRUE(form.DarkTableBox->isChecked());
-    window.Screenshot("dark-table-page");
-    window.Click(form.Button17);
-    EXPECT_EQ(window.Boxes().Take(), std::vector<std::string> {"info: OK ! !"});
-
-    const auto saveAs = [&](const char* name) {
+    const auto tick = [&](QCheckBox* box, bool ticked) {
+        if (box->isChecked() != ticked) {
+            window.Click(box, Qt::LeftButton, QPoint(8, box->height() / 2));
+        }
+        ASSERT_EQ(box->isChecked(), ticked) << box->text().toStdString();
+    };
+    const auto saveAs = [&](const std::string& name) {
         window.Click(form.Edit7->Widget());
         window.Key(Qt::Key_A, Qt::ControlModifier);
         window.Type(name);
@@ -64,22 +70,77 @@ TEST(DarkTableWindow, TheBuildingPageFilesTheSolidSymbolsAndSavesTheRowsUpToThem
         LoadSetFile(saved, window.Folder().Path() + "/" + name + ".dll");
         return saved;
     };
-    const CharacterTable dark = saveAs("dark");
-    ASSERT_EQ(dark.MaxRow, 55) << "■ and ● measure 55 % with IPAGothic";
-    std::string solid;
-    for (const std::string& cell : dark.KanjiTable[55]) {
-        solid += cell;
-    }
-    EXPECT_NE(solid.find(Utf8ToSjis("■")), std::string::npos);
-    EXPECT_NE(solid.find(Utf8ToSjis("●")), std::string::npos);
+    // What each weight measures, on cells of the program's own.
+    MeasuringCell regularCell;
+    MeasuringCell boldCell;
+    ASSERT_EQ(regularCell.Prepare(), 133);
+    ASSERT_EQ(boldCell.Prepare(kMsGothic, true), 133);
+    const auto density = [](MeasuringCell& cell, const char* character) {
+        return GlyphDensity(cell, 133, Utf8ToSjis(character));
+    };
 
-    // Unticked, 保存 writes the 51 rows it always wrote, the symbols past them left out.
-    window.Click(form.DarkTableBox, Qt::LeftButton, QPoint(8, form.DarkTableBox->height() / 2));
-    ASSERT_FALSE(form.DarkTableBox->isChecked());
-    const CharacterTable plain = saveAs("plain");
-    EXPECT_EQ(plain.MaxRow, 50);
+    const struct {
+        const char* name;
+        bool dark;
+        bool bold;
+    } cases[] = {{"plain", false, false}, {"dark", true, false}, {"bold", false, true}, {"dark-bold", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tick(form.DarkTableBox, c.dark);
+        tick(boldBox, c.bold);
+        window.Click(form.Button16);
+        QGuiApplication::clipboard()->setText(QStringLiteral("問漢"));
+        window.Screenshot(std::string("table-building-") + c.name);
+        window.Click(form.Button17);
+        EXPECT_EQ(window.Boxes().Take(), std::vector<std::string> {"info: OK ! !"});
+        // The table editor measures with the same cell, in the regular weight again.
+        EXPECT_FALSE(form.Cell.Bold());
+        EXPECT_EQ(GlyphDensity(form.Cell, form.GlyphCellSize, Utf8ToSjis("問")), density(regularCell, "問"));
+
+        const CharacterTable table = saveAs(c.name);
+        MeasuringCell& weight = c.bold ? boldCell : regularCell;
+        std::map<std::string, int> rows;
+        for (int r = 0; r <= table.MaxRow; ++r) {
+            for (const std::string& cell : table.KanjiTable[static_cast<std::size_t>(r)]) {
+                for (std::size_t i = 0; i + 1 < cell.size(); i += 2) {
+                    rows[SjisToUtf8(cell.substr(i, 2))] = r;
+                }
+            }
+        }
+        for (const char* kanji : {"問", "漢"}) {
+            EXPECT_EQ(rows[kanji], density(weight, kanji)) << kanji;
+        }
+        int densest = 50;
+        for (const auto& [character, row] : rows) {
+            densest = std::max(densest, row);
+            if (character != "問" && character != "漢") {
+                // A symbol: only in a dark table, denser than both kanji, where it measures.
+                EXPECT_TRUE(c.dark) << character;
+                EXPECT_LT(static_cast<unsigned char>(Utf8ToSjis(character)[0]), 0x88) << character;
+                EXPECT_GT(row, std::max(rows["問"], rows["漢"])) << character;
+                EXPECT_EQ(row, density(weight, character.c_str())) << character;
+            }
+        }
+        EXPECT_EQ(table.MaxRow, densest) << "every row up to the densest, at least 51";
+        if (c.dark) {
+            EXPECT_EQ(rows.count("■"), 1U);
+            EXPECT_EQ(rows.count("●"), 1U);
+        }
+        if (c.bold) {
+            EXPECT_GT(table.MaxRow, 50) << "問 inks more than half its cell in bold";
+        } else {
+            EXPECT_EQ(table.MaxRow, c.dark ? 55 : 50) << "■ and ● measure 55 % with IPAGothic";
+        }
+    }
+
+    // Unticked, 保存 writes the 51 rows it always wrote, the denser ones left out.
+    tick(form.DarkTableBox, false);
+    tick(boldBox, false);
+    const CharacterTable reached = form.Table;
+    const CharacterTable cut = saveAs("cut");
+    EXPECT_EQ(cut.MaxRow, 50);
     for (int r = 0; r <= 50; ++r) {
-        EXPECT_EQ(plain.KanjiTable[static_cast<std::size_t>(r)], dark.KanjiTable[static_cast<std::size_t>(r)]) << r;
+        EXPECT_EQ(cut.KanjiTable[static_cast<std::size_t>(r)], reached.KanjiTable[static_cast<std::size_t>(r)]) << r;
     }
 }
 
