@@ -425,7 +425,10 @@ void TForm1::CreateTableBuildingPage(QWidget* page)
     Button17 = MakeButton(page, "分類", 16, 144, 75, 27);
     Button18 = MakeButton(page, "保存", 100, 144, 75, 27);
     DarkTableBox = new QCheckBox(QStringLiteral("濃い記号も加える"), page);
-    DarkTableBox->setGeometry(190, 144, 200, 27);
+    DarkTableBox->setGeometry(190, 144, 145, 27);
+    // Both boxes end before x = 465, so the row stays whole in the smallest window.
+    BoldTableBox = new QCheckBox(QStringLiteral("太字で測る"), page);
+    BoldTableBox->setGeometry(345, 144, 120, 27);
     Panel10 = std::make_unique<TPanel>(page, "「半角ファイル」作成");
     Panel10->Widget()->setGeometry(8, 190, 370, 25);
     Button3 = MakeButton(page, "英数記号", 16, 222, 90, 27);

@@ -351,6 +351,7 @@ public:
     // 濃い記号も加える: 分類 also files the symbols denser than the densest character, and 保存
     // writes every row up to the densest (a dark table, TableBuilder.h).
     QCheckBox* DarkTableBox = nullptr;
+    QCheckBox* BoldTableBox = nullptr;  // 太字で測る: classify in the bold weight
     std::unique_ptr<TPanel> Panel10;
     QPushButton* Button3 = nullptr;
     QPushButton* Button4 = nullptr;

@@ -91,27 +91,10 @@ private:
     bool m_changed = false;
 };
 
-constexpr const char* kBoldTableBoxName = "BoldTableBox";
-
-QCheckBox* BoldTableBox(const TForm1& form)
-{
-    return form.findChild<QCheckBox*>(QLatin1String(kBoldTableBoxName));
-}
-
 }  // namespace
 
 void TForm1::ConnectTableBuildingPage()
 {
-    // 太字で測る, beside 濃い記号も加える on the row of 分類 and 保存: both boxes end before
-    // x = 465, so the row stays whole in the smallest window (480 pixels wide).
-    QWidget* page = DarkTableBox->parentWidget();
-    DarkTableBox->setGeometry(190, 144, 145, 27);
-    auto* bold = new QCheckBox(QStringLiteral("太字で測る"), page);
-    bold->setObjectName(QLatin1String(kBoldTableBoxName));
-    bold->setGeometry(345, 144, 120, 27);
-    bold->setToolTip(
-        QStringLiteral("分類のとき、文字を太字で測り、保存のとき、いちばん濃い文字の行まですべて書きます "
-                       "(「太字で描く」絵のための表)"));
     OnClick(Button16, [this]() { Button16Click(); });
     OnClick(Button17, [this]() { Button17Click(); });
     OnClick(Button18, [this]() { Button18Click(); });
@@ -139,7 +122,7 @@ void TForm1::Button16Click()
 // in the regular weight when the pass ends.
 void TForm1::Button17Click()
 {
-    const CellWeight weight(Cell, BoldTableBox(*this)->isChecked());
+    const CellWeight weight(Cell, BoldTableBox->isChecked());
     const std::string boxBefore = Edit6->Text();
     Edit6->PasteOverAll();
     const MeasuringCellPixels cellBefore(Cell);
@@ -180,7 +163,7 @@ void TForm1::Button17Click()
 void TForm1::Button18Click()
 {
     // Classifying files every piece of the pasted text, "," and line ends included.
-    const bool reachDensest = DarkTableBox->isChecked() || BoldTableBox(*this)->isChecked();
+    const bool reachDensest = DarkTableBox->isChecked() || BoldTableBox->isChecked();
     const int lastRow = reachDensest ? DensestTableLastRow(Table) : kBuiltTableLastRow;
     const std::string problem = TableTextProblem(Table, lastRow);
     if (!problem.empty()) {

@@ -52,13 +52,13 @@ _tessarune_cli()
     local options
     case $command in
         convert)
-            options="--set --block --columns --rows --width --fit --seed --pick --invert --contrast --no-auto-orient --max-pixels --encoding --crlf --lf --format --size --cell -o
+            options="--set --block --columns --rows --width --fit --seed --pick --invert --contrast --bold --no-auto-orient --max-pixels --encoding --crlf --lf --format --size --cell -o
                      --outdir -f --force -r --recursive -j --jobs -q --quiet -v --verbose -h --help --version"
             ;;
         measure) options="--set --bold -h --help --version" ;;
         build-table) options="--set -o --all-cp932 --dark --bold -h --help --version" ;;
         trim) options="-o -h --help --version" ;;
-        render) options="--name -o -h --help --version" ;;
+        render) options="--name --bold -o -h --help --version" ;;
     esac
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$options" -- "$cur"))

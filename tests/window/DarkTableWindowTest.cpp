@@ -49,7 +49,7 @@ TEST(DarkTableWindow, TheBuildingPageFilesTheSolidSymbolsAndMeasuresInBoldAsItsB
     TForm1& form = window.Form();
     window.EnterAccessCode();
     ASSERT_EQ(form.Notebook1->currentIndex(), 4);
-    auto* boldBox = form.findChild<QCheckBox*>(QStringLiteral("BoldTableBox"));
+    auto* boldBox = form.BoldTableBox;
     ASSERT_NE(boldBox, nullptr);
     EXPECT_EQ(boldBox->text(), QStringLiteral("太字で測る"));
     EXPECT_FALSE(boldBox->isChecked());
