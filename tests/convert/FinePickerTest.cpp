@@ -292,14 +292,25 @@ TEST(FineRule, AnEmptyTableIsRefusedAtTheFirstBlock)
     EXPECT_EQ(TableCharacters(table), (std::vector<std::string> {"cd", "c"}));
 }
 
-TEST(FineRule, MeasuredInksAreKeptOnDiskAndADamagedFileIsMeasuredAgain)
+namespace {
+
+// The ideographic space, 匚 and 川 in rows 0, 21 and 30.
+CharacterTable ThreeCharacterTable()
 {
-    TempFolder folder;
     CharacterTable table;
     table.MaxRow = 30;
     table.KanjiTable[0][0] = Utf8ToSjis("　");
     table.KanjiTable[21][1] = Utf8ToSjis("匚");
     table.KanjiTable[30][0] = Utf8ToSjis("川");
+    return table;
+}
+
+}  // namespace
+
+TEST(FineRule, MeasuredInksAreKeptOnDiskAndADamagedFileIsMeasuredAgain)
+{
+    TempFolder folder;
+    const CharacterTable table = ThreeCharacterTable();
     using Inks = std::vector<std::array<float, kInkSquares>>;
     const auto inksOf = [&](FinePicker& picker) {
         Inks inks;
@@ -367,11 +378,7 @@ TEST(FineRule, MeasuredInksAreKeptOnDiskAndADamagedFileIsMeasuredAgain)
 TEST(FineRule, BoldInksAreDenserAndKeptApart)
 {
     TempFolder folder;
-    CharacterTable table;
-    table.MaxRow = 30;
-    table.KanjiTable[0][0] = Utf8ToSjis("　");
-    table.KanjiTable[21][1] = Utf8ToSjis("匚");
-    table.KanjiTable[30][0] = Utf8ToSjis("川");
+    const CharacterTable table = ThreeCharacterTable();
     EnsureGuiApplication();
     const auto meanInks = [&](bool bold) {
         FinePickerCache cache(folder.Path() + "/ink", {}, bold);
