@@ -18,7 +18,6 @@
 #include <QMouseEvent>
 #include <QFontInfo>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPaintEvent>
 #include <QScrollBar>
 
@@ -807,15 +806,7 @@ void TextView::paintEvent(QPaintEvent* event)
             painter.drawText(at, run);
             return;
         }
-        QPainterPath outline;
-        outline.addText(at, regular, run);
-        const QColor ink = painter.pen().color();
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.fillPath(outline, ink);
-        painter.strokePath(outline, QPen(ink, QFontInfo(regular).pixelSize() / 24.0, Qt::SolidLine, Qt::RoundCap,
-                                         Qt::RoundJoin));
-        painter.restore();
+        FillBoldOutline(painter, at, regular, run, painter.pen().color());
     };
     const int rows = m_document.RowCount();
     const int first = FirstVisibleRow();

@@ -458,6 +458,18 @@ int PainterArtCanvas::TextWidth(const std::string& text, const ArtFont& font)
     return metrics.horizontalAdvance(ToQString(text));
 }
 
+void FillBoldOutline(QPainter& painter, QPointF baseline, const QFont& font, const QString& text, const QColor& ink)
+{
+    const int pixelSize = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    QPainterPath outline;
+    outline.addText(baseline, font, text);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.fillPath(outline, ink);
+    painter.strokePath(outline, QPen(ink, pixelSize / 24.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.restore();
+}
+
 void DrawArtText(QPainter& painter, QPoint baseline, const QString& text, bool bold, int cellTop, int cellHeight)
 {
     if (!bold) {
@@ -470,16 +482,8 @@ void DrawArtText(QPainter& painter, QPoint baseline, const QString& text, bool b
     if (box.width() <= 0 || box.height() <= 0) {
         return;
     }
-    const int pixelSize = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
     const QColor ink = painter.pen().color();
-    // The outline with its baseline `ascent` pixels below the box's top, filled and stroked.
-    const auto drawOutline = [&](QPainter& on, QPoint origin) {
-        QPainterPath outline;
-        outline.addText(QPointF(origin.x(), origin.y() + baseline.y() - cellTop), font, text);
-        on.setRenderHint(QPainter::Antialiasing, true);
-        on.fillPath(outline, ink);
-        on.strokePath(outline, QPen(ink, pixelSize / 24.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    };
+    const int ascent = baseline.y() - cellTop;
     painter.save();
     if (painter.backgroundMode() == Qt::OpaqueMode) {
         painter.fillRect(box, painter.background());
@@ -493,12 +497,12 @@ void DrawArtText(QPainter& painter, QPoint baseline, const QString& text, bool b
         glyph.fill(Qt::transparent);
         {
             QPainter onGlyph(&glyph);
-            drawOutline(onGlyph, QPoint(0, 0));
+            FillBoldOutline(onGlyph, QPointF(0, ascent), font, text, ink);
         }
         painter.drawImage(box.topLeft(), glyph);
     } else {
         painter.setClipRect(box, Qt::IntersectClip);
-        drawOutline(painter, box.topLeft());
+        FillBoldOutline(painter, QPointF(box.left(), box.top() + ascent), font, text, ink);
     }
     painter.restore();
 }

@@ -27,6 +27,11 @@ double InkShareOf(const QFont& font, const QString& text, int width, int height,
 // printer pages regular.
 void DrawArtText(QPainter& painter, QPoint baseline, const QString& text, bool bold, int cellTop, int cellHeight);
 
+// The bold weight's ink alone: text's glyph outlines in `font` (its regular weight), baseline
+// at `baseline`, filled and stroked in `ink` with a pen 1/24 of the font's pixel size wide,
+// anti-aliased; no background, no clip.
+void FillBoldOutline(QPainter& painter, QPointF baseline, const QFont& font, const QString& text, const QColor& ink);
+
 // The art's drawing surface over a QPainter, on any paint device: a QImage for the JPEG
 // export, a QPrinter for printing. The requested font names are drawn in their substitutes
 // (IPAGothic for "ＭＳ ゴシック", IPAPMincho for "ＭＳ Ｐ明朝").
