@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QFileSystemWatcher>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QTimer>
@@ -412,6 +413,17 @@ void TRadioGroup::SetItemIndex(int index)
     }
 }
 
+// ---- StepSpinBox
+
+void StepSpinBox::stepBy(int steps)
+{
+    if (OnStep) {
+        OnStep(steps);
+    } else {
+        QSpinBox::stepBy(steps);
+    }
+}
+
 // ---- TPanel
 
 TPanel::TPanel(QWidget* parent, const std::string& caption, bool bevel) : m_label(new QLabel(parent))
@@ -426,7 +438,36 @@ TPanel::TPanel(QWidget* parent, const std::string& caption, bool bevel) : m_labe
 void TPanel::SetCaption(const std::string& caption)
 {
     m_caption = caption;
-    m_label->setText(ToQString(caption));
+    ShowCaption();
+}
+
+void TPanel::SetOverflow(Overflow overflow, int smallestPixels)
+{
+    m_overflow = overflow;
+    m_smallestPixels = smallestPixels;
+    m_font = m_label->font();
+    ShowCaption();
+}
+
+void TPanel::ShowCaption()
+{
+    const QString text = ToQString(m_caption);
+    if (m_overflow == Overflow::Cut) {
+        m_label->setText(text);
+        return;
+    }
+    const int room = std::max(1, m_label->contentsRect().width() - 2);
+    QFont font = m_font;
+    bool fits = QFontMetrics(font).horizontalAdvance(text) <= room;
+    if (!fits && m_overflow == Overflow::Shrink && font.pixelSize() > 0) {
+        for (int pixels = font.pixelSize() - 1; pixels >= m_smallestPixels && !fits; --pixels) {
+            font.setPixelSize(pixels);
+            fits = QFontMetrics(font).horizontalAdvance(text) <= room;
+        }
+    }
+    m_label->setFont(font);
+    m_label->setToolTip(fits ? QString() : text);
+    m_label->setText(fits ? text : QFontMetrics(font).elidedText(text, Qt::ElideMiddle, room));
 }
 
 // ---- TComboBox

@@ -10,6 +10,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QSpinBox>
 #include <QString>
 
 #include <functional>
@@ -164,6 +165,15 @@ private:
     int m_index = -1;
 };
 
+// A spin box whose arrow buttons and Up and Down keys (and the wheel) run OnStep with the
+// steps asked for (+1 up, -1 down) instead of adding them to the value; typing is its own.
+class StepSpinBox final : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+    void stepBy(int steps) override;
+    std::function<void(int steps)> OnStep;
+};
+
 // A display panel with a caption (UTF-8).
 class TPanel {
 public:
@@ -171,10 +181,20 @@ public:
     QLabel* Widget() const { return m_label; }
     std::string Caption() const { return m_caption; }
     void SetCaption(const std::string& caption);
+    // How a caption wider than the panel is shown: cut off at the edges (as it always was), in
+    // a smaller font down to `smallestPixels` so that it stays whole (numbers), or shortened
+    // with "…" in the middle (names); the whole caption is then the tooltip. Applies to the
+    // font the panel has when this is called and to every caption from then on.
+    enum class Overflow { Cut, Shrink, Shorten };
+    void SetOverflow(Overflow overflow, int smallestPixels = 8);
 
 private:
+    void ShowCaption();
     QLabel* m_label;
     std::string m_caption;
+    Overflow m_overflow = Overflow::Cut;
+    int m_smallestPixels = 8;
+    QFont m_font;
 };
 
 // The editable combo box of the settings page: its text and an unsorted drop-down list.

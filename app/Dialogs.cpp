@@ -19,6 +19,19 @@ bool DialogService::ChoosePrinter(QPrinter& printer, QWidget* parent)
     return dialog.exec() == QDialog::Accepted;
 }
 
+ReplaceAnswer DialogService::AskReplace(const std::string& text)
+{
+    QMessageBox box(QMessageBox::Question, ToQString(ApplicationTitle()), ToQString(text), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    QPushButton* yes = box.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("いいえ"), QMessageBox::NoRole);
+    QPushButton* all = box.addButton(QStringLiteral("すべて上書き"), QMessageBox::YesRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes ? ReplaceAnswer::Yes : box.clickedButton() == all ? ReplaceAnswer::YesToAll : ReplaceAnswer::No;
+}
+
 namespace {
 
 class MessageBoxDialogs final : public DialogService {

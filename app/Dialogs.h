@@ -8,6 +8,9 @@ class QWidget;
 // The program's message boxes go through this one interface, so tests can install a
 // recorder that answers and remembers instead of a modal box. Texts are UTF-8.
 enum class SaveAnswer { Yes, No, Cancel };
+// The answers to the question before a file is replaced that this run did not write: this
+// file, not this file, or every such file until the program ends.
+enum class ReplaceAnswer { Yes, No, YesToAll };
 
 class DialogService {
 public:
@@ -22,6 +25,9 @@ public:
     // A question with "はい" and "いいえ" (question icon, application title); true for はい.
     // yesByDefault chooses the button Enter presses; closing the box answers いいえ.
     virtual bool AskYesNo(const std::string& text, bool yesByDefault) = 0;
+    // A question with "はい", "いいえ" and "すべて上書き" (question icon, application title);
+    // いいえ is the default and closing the box answers いいえ.
+    virtual ReplaceAnswer AskReplace(const std::string& text);
     // The standard error box: application title, stop icon, one OK button. `text` is the
     // error's message as raised; the box adds the closing "." by the platform's rule.
     virtual void Error(const std::string& text) = 0;

@@ -93,10 +93,14 @@ void TForm1::OpenFileNamed(const std::string& path)
         return;
     }
     if (HasExtension(name, ".dll")) {
-        // As choosing it on the settings page and applying it.
+        // As choosing it on the settings page and applying it; table edits not saved are
+        // asked about before anything changes.
+        if (!AskBeforeReloadingTable()) {
+            return;
+        }
         TabSet1->SetTabIndex(3);
         ComboBox1->SetText(name);
-        Button7Click();
+        ApplyChosenSettings();
         return;
     }
     // Any other file is taken for a picture: one the program cannot read gives the picture
@@ -133,9 +137,8 @@ void TForm1::FileSaveAsExecute()
     const QString utf8 = QStringLiteral("文字データ UTF-8 (*.txt)");
     dialog.setNameFilters({shiftJis, utf8});
     dialog.setDefaultSuffix(QStringLiteral("txt"));
-    const std::string suggested = Edit5->Text() != FileListBox2->Mask() ? Edit5->Text()
-                                  : Edit2->Text() != FileListBox1->Mask() ? ChangeFileExt(Edit2->Text(), ".txt")
-                                                                          : std::string("art.txt");
+    const std::string saveName = Edit5->Text() != FileListBox2->Mask() ? Edit5->Text() : ShownSaveName();
+    const std::string suggested = !saveName.empty() ? saveName : std::string("art.txt");
     dialog.selectFile(ToQString(suggested));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return;
@@ -166,6 +169,9 @@ void TForm1::FileSaveAsExecute()
     FileListBox2->RestoreChoice(name);
     Panel17->SetCaption(name);
     History.Shown().caption = name;
+    History.Shown().picture.clear();
+    History.Shown().opened = name;
+    ShowDocumentState();
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event)

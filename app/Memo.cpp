@@ -14,6 +14,11 @@ TMemo::TMemo(QWidget* parent, const char* fontName, int pointSize)
     QFont font(ToQString(SubstituteFontFamily(fontName)));
     font.setPointSize(pointSize);
     m_widget->setFont(font);
+    m_widget->OnRowsChanged = [this]() {
+        if (OnShownChanged) {
+            OnShownChanged();
+        }
+    };
 }
 
 // The typing is already in the document; what is handed on is the document from before it,
@@ -86,6 +91,9 @@ void TMemo::RefreshView()
 {
     m_refreshPending = false;
     m_widget->Refresh();
+    if (OnShownChanged) {
+        OnShownChanged();
+    }
 }
 
 int TMemo::FontSize() const

@@ -22,6 +22,9 @@ public:
     Document& Lines();
     // The document for reading only.
     const Document& ConstLines();
+    // The document as shown, the user's latest typing included, without handing that typing
+    // to the way back (for what only looks at it: the panels, the title).
+    const Document& ShownLines() const { return m_document; }
     // The font name the text area asks for ("ＭＳ ゴシック"), and its size in points.
     const std::string& FontName() const { return m_fontName; }
     int FontSize() const;
@@ -51,6 +54,9 @@ public:
     // of the typing is undone), with the document as it was before that typing, for the way
     // back.
     std::function<void(Document&& beforeTyping)> OnTypingTaken;
+    // Runs when the text shown changed: the user's typing, or a change through Lines() once it
+    // is shown.
+    std::function<void()> OnShownChanged;
 
 private:
     void TakeUserEdits();

@@ -172,10 +172,32 @@ void TForm1::WriteChosenSettings()
 
 void TForm1::Button7Click()
 {
+    if (!AskBeforeReloadingTable()) {
+        return;
+    }
+    ApplyChosenSettings();
+}
+
+void TForm1::ApplyChosenSettings()
+{
     WriteChosenSettings();
     Dialogs().Information("設定を有効にしました。");
     ComboBox1->ClearItems();
     FormCreate();
+    ShowDocumentState();  // the start-up sequence empties the size panel
+}
+
+bool TForm1::AskBeforeReloadingTable()
+{
+    if (Table == m_savedTable) {
+        return true;
+    }
+    switch (Dialogs().AskSave("漢字セットが変更されています。保存しますか？")) {
+    case SaveAnswer::No: return true;
+    case SaveAnswer::Cancel: return false;
+    case SaveAnswer::Yes: return SaveTableFile();
+    }
+    return false;
 }
 
 void TForm1::TabSet1Click()

@@ -451,6 +451,9 @@ void TextView::ApplyRows(int first, int count, std::vector<std::string> rows)
         }
     }
     ForgetDecoded(first, count, newCount);
+    if (OnRowsChanged) {
+        OnRowsChanged();
+    }
 }
 
 void TextView::ReplaceText(Position from, Position to, const std::string& sjis, StepKind kind)

@@ -10,6 +10,7 @@
 
 #include <any>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -33,6 +34,8 @@ public:
 
     TextView(QWidget* parent, Document& document);
 
+    // Runs after the user's edit, an undo or a redo of it changed the document's rows.
+    std::function<void()> OnRowsChanged;
     // The document was changed or replaced from outside: what was decoded and measured is
     // dropped when the view is next used; the caret goes to the start and the typing steps
     // are forgotten (they described a text that is gone).

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -80,20 +81,54 @@ void MakeLeftColumn(TPanel& column, TPanel& bottom, int bottomHeight)
     bottom.Widget()->setFixedHeight(bottomHeight);
 }
 
+// The status line: its whole text when it fits, else the shorter form, else that shortened
+// with "…" in the middle; chosen again at every resize, so a window made narrower shortens the
+// text rather than cutting it off. The whole text is the tooltip.
+class StatusLabel final : public QLabel {
+public:
+    explicit StatusLabel(QWidget* parent) : QLabel(parent) {}
+
+    void SetStatus(const QString& whole, const QString& shorter)
+    {
+        m_whole = whole;
+        m_shorter = shorter.isEmpty() ? whole : shorter;
+        setToolTip(whole);
+        Fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        Fit();
+    }
+
+private:
+    void Fit()
+    {
+        const QFontMetrics metrics = fontMetrics();
+        const int room = std::max(contentsRect().width(), 1);
+        setText(metrics.horizontalAdvance(m_whole) <= room     ? m_whole
+                : metrics.horizontalAdvance(m_shorter) <= room ? m_shorter
+                                                               : metrics.elidedText(m_shorter, Qt::ElideMiddle, room));
+    }
+
+    QString m_whole;
+    QString m_shorter;
+};
+
 }  // namespace
+
+void TForm1::ShowStatus(const std::string& text, const std::string& shorter)
+{
+    m_statusText = text;
+    static_cast<StatusLabel*>(StatusLine)->SetStatus(ToQString(text), ToQString(shorter));
+}
 
 void TForm1::ShowWritten(const std::string& fileName)
 {
     const std::string path = AbsoluteName(fileName);
-    m_statusText = FormatMessage("%s に保存しました", path);
-    const QString whole = ToQString(m_statusText);
-    const QString named = ToQString(FormatMessage("%s に保存しました", "…/" + ExtractFileName(path)));
-    const QFontMetrics metrics = StatusLine->fontMetrics();
-    const int room = std::max(StatusLine->width(), 80);
-    StatusLine->setToolTip(whole);
-    StatusLine->setText(metrics.horizontalAdvance(whole) <= room   ? whole
-                        : metrics.horizontalAdvance(named) <= room ? named
-                                                                   : metrics.elidedText(named, Qt::ElideMiddle, room));
+    ShowStatus(FormatMessage("%s に保存しました", path), FormatMessage("%s に保存しました", "…/" + ExtractFileName(path)));
 }
 
 void OnClick(QPushButton* button, std::function<void()> handler)
@@ -164,7 +199,7 @@ void TForm1::CreateControls()
     HelpAction = HelpButton->menu()->addAction(QStringLiteral("ヘルプ (F1)"));
     AboutAction = HelpButton->menu()->addAction(QStringLiteral("バージョン情報"));
     bottomRow->addWidget(HelpButton);
-    StatusLine = new QLabel(this);
+    StatusLine = new StatusLabel(this);
     StatusLine->setObjectName(QStringLiteral("StatusLine"));
     StatusLine->setFont(JapaneseFont(kMsPGothic, 12));
     StatusLine->setMinimumWidth(0);
@@ -209,11 +244,12 @@ void TForm1::CreateMainPage(QWidget* page)
     SpinEdit2->Widget()->setGeometry(8, 34, 65, 24);
     Panel6 = std::make_unique<TPanel>(bottom, "");
     Panel6->Widget()->setGeometry(80, 34, 81, 24);
+    Panel6->SetOverflow(TPanel::Overflow::Shrink);
     Button2 = MakeButton(bottom, "変換(&W)", 8, 66, 73, 25);
     Button5 = MakeButton(bottom, "終了(&X)", 88, 66, 73, 25);
     auto* widthLabel = MakeLabel(bottom, "横の文字数", 8, 101);
     widthLabel->setFont(JapaneseFont(kMsPGothic, 12));
-    WidthBox = new QSpinBox(bottom);
+    WidthBox = new StepSpinBox(bottom);
     WidthBox->setObjectName(QStringLiteral("WidthBox"));
     WidthBox->setGeometry(88, 97, 73, 24);
     // The width is taken once typed (Enter or leaving the box) or stepped, not at every key.
@@ -299,12 +335,14 @@ void TForm1::CreateDocumentPage(QWidget* page)
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
-    Panel17 = std::make_unique<TPanel>(bottom, "Panel17");
+    Panel17 = std::make_unique<TPanel>(bottom, kInitialNamePanel);
     Panel17->Widget()->setGeometry(8, 48, 153, 17);
     Panel17->Widget()->setFont(JapaneseFont(kMsPGothic, 13));
+    Panel17->SetOverflow(TPanel::Overflow::Shorten);
     Panel14 = std::make_unique<TPanel>(bottom, "");
     Panel14->Widget()->setGeometry(8, 68, 62, 21);
     Panel14->Widget()->setFont(JapaneseFont(kMsPGothic, 13));
+    Panel14->SetOverflow(TPanel::Overflow::Shrink);  // a grid of 9999x9999 stays whole
     Label6 = MakeLabel(bottom, "Font", 73, 73);
     Label6->setFont(JapaneseFont(kMsPGothic, 13));
     Label6->adjustSize();  // to its own font, so it ends before the button

@@ -23,6 +23,7 @@
 class QCheckBox;
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,6 +92,12 @@ public:
     void Button7Click();
     // Offers a set file saved in this run on the settings page, once.
     void OfferSetFile(const std::string& name);
+    // Before the table is loaded again (設定の更新, a set file opened): table edits not saved
+    // are asked about ("漢字セットが変更されています。保存しますか？"); はい saves them as the
+    // table page's 保存 does. False when the user cancelled or the save wrote nothing.
+    bool AskBeforeReloadingTable();
+    // 設定の更新 once asked: writes the settings page's choices and loads them again.
+    void ApplyChosenSettings();
 
     // ---- Page 0: picture and conversion (app/pages/ConvertPage.cpp)
     SourcePicture Picture;  // the picture shown in Image1, which the conversion reads
@@ -135,8 +142,11 @@ public:
     QToolButton* MagnifierButton = nullptr;    // 拡大鏡
     // The art's width in characters beside the block box: choosing a width chooses the
     // smallest block whose art is no wider; both follow the grid panel.
-    QSpinBox* WidthBox = nullptr;
+    StepSpinBox* WidthBox = nullptr;
     void WidthBoxChange(int columns);
+    // The width box's arrows: +1 the next wider art the block range allows, -1 the next
+    // narrower; at either end nothing changes.
+    void WidthBoxStep(int steps);
     void ShowArtWidth();
     // The zoom keys act on the page shown: the picture on page 0, the text area on page 1.
     void ZoomShownPage(int step);
@@ -187,6 +197,26 @@ public:
     // Shows the names of the document shown: the name panel, the size panel, the name box
     // and the list's choice (after an undo or redo, or a question answered キャンセル).
     void ShowDocumentOrigin();
+    // Whether the document page shows art: a document with lines, or one that came from a
+    // picture or a file. While it shows none, the name and size panels name the picture
+    // chosen and the grid it would give, as they always have.
+    bool ShowsArt() const;
+    // The name of what the art shown was made from, when the name box names no file: the
+    // picture it was converted from or the file it was opened from (through every trim, typing,
+    // undo and redo), never a picture chosen since; for art typed by hand, the picture chosen.
+    std::string ShownArtSource() const;
+    // Where 保存 writes the art shown when the name box names no file: beside the picture it
+    // was converted from (NAME.txt), to the file it was opened from, or, for art typed by
+    // hand, beside the picture chosen; empty when there is no such name.
+    std::string ShownSaveName() const;
+    // The size panel (the art's size, or while no art is shown the grid the picture would
+    // give) and the window title ("NAME[*] - Tessarune", * while the art is unsaved) after
+    // any change of the document shown; ShowDocumentStateSoon once the running event ends.
+    void ShowDocumentState();
+    void ShowDocumentStateSoon();
+    // The status line says this; where the line is too short, `shorter`, then either
+    // shortened with "…" (the whole text in its tooltip), again whenever the line is resized.
+    void ShowStatus(const std::string& text, const std::string& shorter = {});
     // True when writing the file replaces nothing or the user agreed ("ファイル %s は既に
     // あります。上書きしますか？"); `own` files (the one the work came from) are replaced unasked.
     bool ConfirmReplace(const std::string& fileName, bool own);
@@ -388,6 +418,20 @@ private:
     void KeepNarrowPagesWhole();
     void AddToolTips();
     std::string m_statusText;
+    bool m_documentStatePending = false;
+    // The size panel shows the grid of the picture chosen, not the (empty) document's.
+    bool m_sizePanelShowsPicture = false;
+    // The exports this run wrote (absolute names), each with the name of the art it was
+    // written for: another art's export, or a file this run did not write, is replaced only
+    // when the user agrees.
+    std::map<std::string, std::string> m_exportsWritten;
+    // The art is exported to the file: true when it replaces nothing, or an export of the
+    // same art from this run, or the user agreed.
+    bool ConfirmExportReplace(const std::string& fileName);
+    void MarkExported(const std::string& fileName);
+    // "すべて上書き" was answered when a conversion's art was saved beside its picture: from
+    // then on this run replaces such files unasked.
+    bool m_replaceBesideAll = false;
     PictureView m_pictureView = PictureView::Both;
     // The preview's own fine picker, copied from FineCache for the table it was made for.
     std::shared_ptr<FinePicker> m_previewFine;
@@ -413,6 +457,8 @@ private:
 // Connects a button's click to a handler run as its own event.
 void OnClick(QPushButton* button, std::function<void()> handler);
 
+// The name panel's caption until a picture is chosen or art opened or converted.
+inline constexpr const char* kInitialNamePanel = "Panel17";
 inline constexpr const char* kVersionLine = "2010/01/10★Velkoria";
 inline constexpr const char* kDefaultAccessCode = "Quintbel";
 inline constexpr const char* kPictureMask = "*.bmp;*.jpg;*.jpeg";

@@ -139,9 +139,7 @@ void TForm1::ChangeWorkingFolder(const std::string& folder)
     }
     RememberFolder(target);
     ShowRecentFolders();
-    m_statusText = FormatMessage("作業フォルダ: %s", target);
-    StatusLine->setText(ToQString(m_statusText));
-    StatusLine->setToolTip(ToQString(m_statusText));
+    ShowStatus(FormatMessage("作業フォルダ: %s", target));
 }
 
 void TForm1::FolderOpenExecute()

@@ -150,6 +150,8 @@ void DocumentHistory::RenameAll(const std::function<std::string(const std::strin
         origin.caption = rename(origin.caption);
         origin.nameBox = rename(origin.nameBox);
         origin.file = rename(origin.file);
+        origin.picture = rename(origin.picture);
+        origin.opened = rename(origin.opened);
     };
     renameOrigin(m_shown);
     for (Step& step : m_back) {
@@ -158,6 +160,11 @@ void DocumentHistory::RenameAll(const std::function<std::string(const std::strin
     for (Step& step : m_forward) {
         renameOrigin(step.origin);
     }
+}
+
+bool DocumentHistory::Knows(const std::string& file) const
+{
+    return m_files.count(AbsoluteName(file)) != 0;
 }
 
 bool DocumentHistory::IsShownFile(const std::string& file) const

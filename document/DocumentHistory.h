@@ -22,6 +22,12 @@ struct DocumentOrigin {
     // hand since then is told apart from art that only has not been saved.
     bool converted = false;
     std::uint64_t madeFingerprint = 0;
+    // What the art is: the picture it was converted from, or the art file it was opened from
+    // (at most one of the two; both empty for the empty document of start-up and for art typed
+    // into it). Trims and typing keep them. The export, its caption and a save with no name
+    // in the name box are named after this, never after a picture chosen since.
+    std::string picture;
+    std::string opened;
 };
 
 // The way back and forward for the document: the documents as they were before the commands
@@ -80,6 +86,8 @@ public:
     // Unsaved, and changed by hand (typing, a paste, a trim) since it was opened, saved or
     // converted: a conversion's art that was only not saved is not hand work.
     bool HandWork(const Document& shown) const;
+    // Whether this run opened or wrote the file (under this name).
+    bool Knows(const std::string& file) const;
     // Whether the file is one that the document shown comes from (the same name, or the same
     // file under another name).
     bool IsShownFile(const std::string& file) const;

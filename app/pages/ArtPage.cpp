@@ -12,6 +12,7 @@
 #include "document/TrimCommands.h"
 #include "platform/Files.h"
 #include "platform/PlatformError.h"
+#include "platform/ProgramFolders.h"
 #include "platform/QtText.h"
 
 #include <QFileDialog>
@@ -110,8 +111,14 @@ void TForm1::Button10Click()
     // The picture is drawn and encoded off the window's thread; the document is not touched
     // meanwhile (every command is disabled), and the file is written only when the work ran
     // to its end, so a cancelled export leaves every file as it was.
+    // Named after the art shown, never after a picture chosen since; a file that is not this
+    // art's export from this run is replaced only when the user agrees.
+    const std::string name = ArtExportFileName(Panel17->Caption());
+    if (!ConfirmExportReplace(name)) {
+        return;
+    }
     const ArtTypeface artFace = Memo1->ArtFace();
-    const std::string sourceName = ArtSourceName(Edit5->Text(), Edit2->Text());
+    const std::string sourceName = ArtSourceName(Edit5->Text(), ShownArtSource());
     auto jpeg = std::make_shared<std::string>();
     ProgressBar1->setValue(0);
     const bool done = RunInBackground(*this, ProgressBar1, [&art, &artFace, &sourceName, jpeg](WorkProgress& progress) {
@@ -123,10 +130,27 @@ void TForm1::Button10Click()
         progress.Step(100);
     });
     if (done) {
-        const std::string name = ArtExportFileName(Panel17->Caption());
         SaveWholeFile(name, *jpeg);
+        MarkExported(name);
         ReportWritten(name);
     }
+}
+
+bool TForm1::ConfirmExportReplace(const std::string& fileName)
+{
+    if (!NameExists(fileName)) {
+        return true;
+    }
+    const auto written = m_exportsWritten.find(AbsoluteName(fileName));
+    if (written != m_exportsWritten.end() && written->second == Panel17->Caption()) {
+        return true;
+    }
+    return Dialogs().AskYesNo(FormatMessage("ファイル %s は既にあります。上書きしますか？", fileName), false);
+}
+
+void TForm1::MarkExported(const std::string& fileName)
+{
+    m_exportsWritten[AbsoluteName(fileName)] = Panel17->Caption();
 }
 
 void TForm1::Button11Click()
@@ -134,7 +158,7 @@ void TForm1::Button11Click()
     if (Memo1->ConstLines().Empty()) {
         return;
     }
-    const std::string name = ArtSourceName(Edit5->Text(), Edit2->Text());
+    const std::string name = ArtSourceName(Edit5->Text(), ShownArtSource());
     if (!Dialogs().Confirm("印刷しますか？", "確認")) {
         return;
     }
@@ -215,7 +239,7 @@ void TForm1::ExportWithOptions()
     // Drawn and encoded off the window's thread, written only when the work ran to its end,
     // so a cancelled export leaves every file as it was.
     const ArtTypeface artFace = Memo1->ArtFace();
-    const std::string sourceName = ArtSourceName(Edit5->Text(), Edit2->Text());
+    const std::string sourceName = ArtSourceName(Edit5->Text(), ShownArtSource());
     auto bytes = std::make_shared<std::string>();
     ProgressBar1->setValue(0);
     const bool done =
@@ -227,6 +251,7 @@ void TForm1::ExportWithOptions()
         });
     if (done) {
         SaveWholeFile(name, *bytes);
+        MarkExported(name);
         ReportWritten(name);
     }
 }
@@ -241,7 +266,7 @@ void TForm1::PrintPreview()
         Dialogs().Information(kNothingToDrawMessage);
         return;
     }
-    const std::string name = ArtSourceName(Edit5->Text(), Edit2->Text());
+    const std::string name = ArtSourceName(Edit5->Text(), ShownArtSource());
     const ArtTypeface artFace = Memo1->ArtFace();
     // Qt's printer is the default printer when there is one, else a PDF file: the page as it
     // would be printed there, drawn as printing draws it. The preview's own print button

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include <cstdint>
 #include <exception>
@@ -76,7 +77,15 @@ void TForm1::Edit2Change()
     if (!LoadSourceImage(name)) {
         return;  // cancelled: the picture, the panels and the block range stay as they were
     }
-    Panel17->SetCaption(name);
+    // The list shows the picture shown: its entry, or none for a picture of another folder
+    // or a name typed, so a click on any entry then shows that entry's picture.
+    FileListBox1->RestoreChoice(name);
+    // The document page's panels name the art shown: only while there is none yet do they
+    // name the picture chosen (the art it will give); art shown keeps its own name.
+    if (!ShowsArt()) {
+        Panel17->SetCaption(name);
+        History.Shown().caption = name;
+    }
     if (RadioGroup2->ItemIndex() == 0) {
         UpdateBlockRange(kAutoUpperDivisor, kAutoLowerDivisor);
     } else {
@@ -118,7 +127,12 @@ void TForm1::Action1Execute()
     }
     const Grid grid = GridOf(Image1->Width(), Image1->Height(), block);
     Panel6->SetCaption(IntToStr(grid.columns) + "x" + IntToStr(grid.rows));
-    Panel14->SetCaption(Panel6->Caption());
+    if (!ShowsArt()) {
+        // While no art is shown the size panel shows the grid the picture would give.
+        Panel14->SetCaption(Panel6->Caption());
+        m_sizePanelShowsPicture = true;
+        ShowDocumentState();
+    }
     ShowArtWidth();
 }
 
@@ -142,6 +156,40 @@ void TForm1::WidthBoxChange(int columns)
         SpinEdit2->SetValue(block);  // the block box's change shows the grid and this box again
     } else {
         ShowArtWidth();  // a width between two blocks' widths shows the one the block gives
+    }
+}
+
+void TForm1::WidthBoxStep(int steps)
+{
+    // Wider art is a smaller block. Neighbouring blocks can give the same width (640 pixels
+    // make 6 columns at blocks 92 to 106), so the step goes on to the first block whose width
+    // differs, within the block range.
+    const auto columns = [this](int block) { return GridOf(Image1->Width(), 0, block).columns; };
+    const int smallest = std::max(1, SpinEdit2->MinValue());
+    const int largest = std::max(smallest, SpinEdit2->MaxValue());
+    int block = std::clamp(SpinEdit2->LimitedValue(), smallest, largest);
+    for (int step = 0; step < std::abs(steps); ++step) {
+        const int width = columns(block);
+        int next = block;
+        if (steps > 0) {
+            for (int candidate = block - 1; candidate >= smallest; --candidate) {
+                if (columns(candidate) > width) {
+                    next = candidate;
+                    break;
+                }
+            }
+        } else {
+            for (int candidate = block + 1; candidate <= largest; ++candidate) {
+                if (columns(candidate) < width) {
+                    next = candidate;
+                    break;
+                }
+            }
+        }
+        block = next;
+    }
+    if (block != SpinEdit2->LimitedValue() || SpinEdit2->Text() != IntToStr(block)) {
+        SpinEdit2->SetValue(block);
     }
 }
 
@@ -252,7 +300,14 @@ void TForm1::Button2Click()
     // Alt+W converts without the box losing the focus: the value typed is limited here as
     // leaving the box limits it, so the box shows the block size used.
     SpinEdit2->Leave();
-    if (!NameExists(Edit2->Text()) || Edit2->Text() == FileListBox1->Mask()) {
+    if (Edit2->Text() == FileListBox1->Mask()) {
+        ShowStatus("変換する画像を一覧から選んでください");
+        return;
+    }
+    if (!NameExists(Edit2->Text())) {
+        // The picture was deleted or renamed since it was chosen, or never was there (a name
+        // typed, or given at start-up): nothing is converted, and the status line says why.
+        ShowStatus(FormatMessage("ファイル %s はありません", Edit2->Text()));
         return;
     }
     // Art made by hand and not saved is not replaced unasked; a conversion's art that was only
@@ -261,6 +316,20 @@ void TForm1::Button2Click()
         return;
     }
     const std::shared_ptr<ConversionRun> run = PrepareConversion(*this);
+    // "保存する" writes the art beside its picture; a file there that this run neither wrote
+    // nor opened (a person's own notes, say) is replaced only when the user agrees. いいえ
+    // converts without saving.
+    if (!run->besideName.empty() && !m_replaceBesideAll && NameExists(run->besideName) &&
+        !History.Knows(run->besideName)) {
+        switch (Dialogs().AskReplace(FormatMessage("ファイル %s は既にあります。上書きしますか？", run->besideName))) {
+        case ReplaceAnswer::Yes: break;
+        case ReplaceAnswer::YesToAll: m_replaceBesideAll = true; break;
+        case ReplaceAnswer::No:
+            ShowStatus(FormatMessage("ファイル %s は上書きしませんでした", run->besideName));
+            run->besideName.clear();
+            break;
+        }
+    }
     // The picture decoded by the work and the draws it made are the window's from then on,
     // whether the work ended or failed.
     const auto keepPictureAndDraws = [this, &run]() {
@@ -298,12 +367,14 @@ void TForm1::ShowConvertedArt(Document&& art, std::uint64_t fingerprint, const s
 {
     // The document the user had is kept for the way back, with its names.
     History.Shown().caption = Panel17->Caption();
-    History.Push(std::move(Memo1->Lines()), DocumentOrigin {pictureName, Edit5->Text(), {}, true, fingerprint});
+    DocumentOrigin origin {pictureName, Edit5->Text(), {}, true, fingerprint};
+    origin.picture = pictureName;
+    History.Push(std::move(Memo1->Lines()), std::move(origin));
     Memo1->Lines() = std::move(art);
     // The document page's panels describe the art now shown, not a document opened
     // before: the export is named after Panel17.
-    Panel17->SetCaption(Edit2->Text());
-    Panel14->SetCaption(GridSizeText(Memo1->ConstLines()));
+    Panel17->SetCaption(pictureName);
+    ShowDocumentState();
 }
 
 void TForm1::Action2Execute()
@@ -493,6 +564,7 @@ void TForm1::ConnectMainPage()
     QObject::connect(Notebook1, &QStackedWidget::currentChanged, this, [this]() { RefreshPreview(); });
     QObject::connect(BoldArtBox, &QCheckBox::toggled, this, [this](bool on) { Memo1->SetBold(on); });
     QObject::connect(WidthBox, &QSpinBox::valueChanged, this, [this](int columns) { WidthBoxChange(columns); });
+    WidthBox->OnStep = [this](int steps) { RunEvent([this, steps]() { WidthBoxStep(steps); }); };
     // Scrolling one view scrolls the other, so the two show the same part when zoomed in.
     const auto follow = [](QScrollBar* from, QScrollBar* to) {
         QObject::connect(from, &QScrollBar::valueChanged, to, [from, to](int value) {

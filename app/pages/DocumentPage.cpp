@@ -12,12 +12,14 @@
 #include "platform/IntText.h"
 #include "platform/PlatformError.h"
 #include "platform/ProgramFolders.h"
+#include "platform/QtText.h"
 
 #include <QAction>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -64,11 +66,13 @@ void TForm1::Edit5Change()
         return;
     }
     History.Shown().caption = Panel17->Caption();
-    History.Push(std::move(Memo1->Lines()), DocumentOrigin {name, name, name, false, 0});
+    DocumentOrigin origin {name, name, name, false, 0};
+    origin.opened = name;
+    History.Push(std::move(Memo1->Lines()), std::move(origin));
     History.MarkSaved(name, fingerprint);
     Memo1->Lines() = std::move(opened);
     Panel17->SetCaption(name);
-    Panel14->SetCaption(GridSizeText(Memo1->ConstLines()));
+    ShowDocumentState();
 }
 
 void TForm1::Button13Click()
@@ -204,6 +208,7 @@ void TForm1::ReportWritten(const std::string& fileName)
     ShowWritten(fileName);
     FileListBox1->Reread();
     FileListBox2->Reread();
+    ShowDocumentState();
 }
 
 bool TForm1::SaveDocumentAs(const std::string& fileName, bool named)
@@ -220,13 +225,71 @@ bool TForm1::SaveDocumentAs(const std::string& fileName, bool named)
 
 bool TForm1::SaveShownDocument(const std::string& nameBox)
 {
-    if (nameBox != FileListBox2->Mask()) {
-        return SaveDocumentAs(nameBox);
+    const std::string name = nameBox != FileListBox2->Mask() ? nameBox : ShownSaveName();
+    return !name.empty() && SaveDocumentAs(name);
+}
+
+bool TForm1::ShowsArt() const
+{
+    const DocumentOrigin& origin = History.Shown();
+    return !Memo1->ShownLines().Empty() || !origin.picture.empty() || !origin.opened.empty() || !origin.file.empty();
+}
+
+std::string TForm1::ShownArtSource() const
+{
+    const DocumentOrigin& origin = History.Shown();
+    return !origin.picture.empty() ? origin.picture : !origin.opened.empty() ? origin.opened : Edit2->Text();
+}
+
+std::string TForm1::ShownSaveName() const
+{
+    const DocumentOrigin& origin = History.Shown();
+    if (!origin.picture.empty()) {
+        return ChangeFileExt(origin.picture, ".txt");
     }
-    if (Edit2->Text() != FileListBox1->Mask()) {
-        return SaveDocumentAs(ChangeFileExt(Edit2->Text(), ".txt"));
+    if (!origin.opened.empty()) {
+        return origin.opened;
     }
-    return false;
+    return Edit2->Text() != FileListBox1->Mask() ? ChangeFileExt(Edit2->Text(), ".txt") : std::string();
+}
+
+void TForm1::ShowDocumentState()
+{
+    m_documentStatePending = false;
+    const Document& shown = Memo1->ShownLines();
+    const bool art = ShowsArt();
+    const bool pictureChosen = Edit2->Text() != FileListBox1->Mask();
+    if (art) {
+        m_sizePanelShowsPicture = false;
+        Panel14->SetCaption(GridSizeText(shown));
+    } else if (!m_sizePanelShowsPicture && !Panel14->Caption().empty()) {
+        // The empty document come back to by an undo (empty only at start-up, before
+        // anything was shown).
+        Panel14->SetCaption(GridSizeText(shown));
+    }
+    // The title names the art shown, or the picture chosen while there is none; "Tessarune"
+    // alone before either. Art typed by hand into the first document has no name yet.
+    std::string name;
+    if (art) {
+        name = Panel17->Caption() == kInitialNamePanel ? std::string("無題") : ExtractFileName(Panel17->Caption());
+    } else if (pictureChosen && !Picture.Image().isNull()) {
+        name = ExtractFileName(Edit2->Text());
+    }
+    setWindowTitle(name.empty() ? QStringLiteral("Tessarune") : ToQString(name) + QStringLiteral("[*] - Tessarune"));
+    setWindowModified(art && History.Unsaved(shown));
+}
+
+void TForm1::ShowDocumentStateSoon()
+{
+    if (m_documentStatePending) {
+        return;
+    }
+    m_documentStatePending = true;
+    QTimer::singleShot(0, this, [this]() {
+        if (m_documentStatePending) {
+            ShowDocumentState();
+        }
+    });
 }
 
 bool TForm1::AskBeforeReplacingDocument(bool handWorkOnly)
@@ -250,7 +313,7 @@ void TForm1::Save1Click()
 
 void TForm1::A1Click()
 {
-    const std::string base = Edit5->Text() != FileListBox2->Mask() ? Edit5->Text() : Edit2->Text();
+    const std::string base = Edit5->Text() != FileListBox2->Mask() ? Edit5->Text() : ShownArtSource();
     const std::string name = NumberedSaveName(base, NameExists);
     if (SaveDocument(*this, Memo1->ConstLines(), name, History)) {
         ReportWritten(name);
@@ -261,9 +324,9 @@ void TForm1::ShowDocumentOrigin()
 {
     const DocumentOrigin& origin = History.Shown();
     Panel17->SetCaption(origin.caption);
-    Panel14->SetCaption(GridSizeText(Memo1->ConstLines()));
     Edit5->RestoreText(origin.nameBox);
     FileListBox2->RestoreChoice(origin.nameBox);
+    ShowDocumentState();
 }
 
 // The text area's own undo takes back the user's latest typing first; then each step goes
@@ -383,6 +446,7 @@ void TForm1::ConnectDocumentPage()
     QObject::connect(U1, &QAction::triggered, U1, [this]() { RunEvent([this]() { U1Click(); }); });
     QObject::connect(Y1, &QAction::triggered, Y1, [this]() { RunEvent([this]() { Y1Click(); }); });
     Memo1->Widget()->installEventFilter(new UndoKeyFilter(Memo1->Widget(), this));
+    Memo1->OnShownChanged = [this]() { ShowDocumentStateSoon(); };
     Memo1->OnTypingTaken = [this](Document&& beforeTyping) {
         History.Shown().caption = Panel17->Caption();
         History.Push(std::move(beforeTyping));

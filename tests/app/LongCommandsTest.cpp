@@ -227,8 +227,11 @@ TEST_F(LongCommandsTest, SavingBesideThePictureWritesTheWholeArtOrNothing)
         folder.Write("big.txt", oldArt);
     };
     prepare();
+    // The art of another run is replaced only when the user agrees; from then on this run's
+    // own file is replaced unasked.
+    dialogs.ReplaceAnswers = {ReplaceAnswer::Yes};
     RunEvent([&]() { form->Button2Click(); });
-    ASSERT_TRUE(dialogs.Boxes.empty());
+    ASSERT_EQ(dialogs.Take(), std::vector<std::string> {"replace: ファイル big.txt は既にあります。上書きしますか？"});
     const std::string converted = form->Memo1->ConstLines().Text();
     ASSERT_EQ(folder.Read("big.txt"), converted);
     EXPECT_FALSE(form->History.Unsaved(form->Memo1->ConstLines()));
@@ -417,6 +420,9 @@ TEST_F(LongCommandsTest, ExportWritesTheWholePictureOrNothing)
     const std::string expected = EncodeJpeg(RenderArtPicture(art, form->Memo1->FontName(), "Panel17"));
     form->Memo1->Lines() = art;
     form->Edit5->SetText("Panel17");
+    // Exported once whole, so the file is this run's export of this art, replaced unasked.
+    RunEvent([&]() { form->Button10Click(); });
+    ASSERT_EQ(folder.Read("Panel17_P.Jpg"), expected);
 
     std::mt19937 moments(54321);
     int cancelled = 0;

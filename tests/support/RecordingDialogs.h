@@ -7,8 +7,8 @@
 #include <vector>
 
 // Answers the program's message boxes without showing them and remembers each one, in
-// order, as "info: text", "confirm: title: text", "ask: text", "error: text", or
-// "yes/no: text" ("no/yes: text" when いいえ is the default button).
+// order, as "info: text", "confirm: title: text", "ask: text", "error: text", "replace: text"
+// or "yes/no: text" ("no/yes: text" when いいえ is the default button).
 class RecordingDialogs final : public DialogService {
 public:
     RecordingDialogs() { SetDialogs(this); }
@@ -45,6 +45,16 @@ public:
         YesNoAnswers.pop_front();
         return answer;
     }
+    ReplaceAnswer AskReplace(const std::string& text) override
+    {
+        Boxes.push_back("replace: " + text);
+        if (ReplaceAnswers.empty()) {
+            return ReplaceAnswer::Yes;
+        }
+        const ReplaceAnswer answer = ReplaceAnswers.front();
+        ReplaceAnswers.pop_front();
+        return answer;
+    }
     void Error(const std::string& text) override { Boxes.push_back("error: " + text); }
     // The print dialog is not a message box: counted, not recorded among the boxes.
     bool ChoosePrinter(QPrinter& printer, QWidget* parent) override
@@ -64,6 +74,7 @@ public:
     std::deque<bool> Answers;  // answers to confirmation boxes; OK when empty
     std::deque<SaveAnswer> SaveAnswers;  // answers to the save question; Cancel when empty
     std::deque<bool> YesNoAnswers;       // answers to yes/no questions; はい when empty
+    std::deque<ReplaceAnswer> ReplaceAnswers;  // answers to the replace question; はい when empty
     int PrintDialogs = 0;                // print dialogs asked for
     bool ShowPrintDialog = false;        // Qt's own print dialog, for a shown-window test to answer; else 印刷
 };

@@ -95,10 +95,14 @@ bool IsProgramQuestion(const std::string& box)
             return true;
         }
     }
-    const std::string head = "no/yes: ファイル ";
     const std::string tail = " は既にあります。上書きしますか？";
-    return box.size() > head.size() + tail.size() && box.rfind(head, 0) == 0 &&
-           box.compare(box.size() - tail.size(), tail.size(), tail) == 0;
+    for (const std::string head : {"no/yes: ファイル ", "replace: ファイル "}) {
+        if (box.size() > head.size() + tail.size() && box.rfind(head, 0) == 0 &&
+            box.compare(box.size() - tail.size(), tail.size(), tail) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The platform's and the program's errors are Japanese texts; an error that escaped from a

@@ -131,9 +131,9 @@ TEST_F(BadPicturePage, ChoosingShowsThePictureOrGivesItsMessageAndChangesNothing
         } else {
             EXPECT_EQ(Errors(dialogs.Take()), std::vector<std::string> {});
             EXPECT_EQ(std::to_string(form->Image1->Width()) + " x " + std::to_string(form->Image1->Height()), input.note);
-            EXPECT_EQ(form->Panel17->Caption(), input.name);
             RunEvent([&]() { form->Button2Click(); });
             EXPECT_EQ(Errors(dialogs.Take()), std::vector<std::string> {});
+            EXPECT_EQ(form->Panel17->Caption(), input.name);
             const Document& art = form->Memo1->ConstLines();
             const int n = form->SpinEdit2->Value();
             EXPECT_EQ(art.LineCount(), form->Image1->Height() / n);

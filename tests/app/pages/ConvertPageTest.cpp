@@ -225,7 +225,8 @@ TEST_F(ConvertPageTest, FailuresStopBeforeTheSaveAndThePageTurn)
     folder.Write("wide.txt", "old");
     ::chmod("wide.txt", 0444);
     RunEvent([this]() { form->Button2Click(); });
-    EXPECT_EQ(dialogs.Take(), (std::vector<std::string> {ask, "error: ファイル wide.txt を作成できません"}));
+    const std::string replace = "replace: ファイル wide.txt は既にあります。上書きしますか？";
+    EXPECT_EQ(dialogs.Take(), (std::vector<std::string> {ask, replace, "error: ファイル wide.txt を作成できません"}));
     EXPECT_EQ(form->Memo1->ConstLines().LineCount(), 160);
     EXPECT_EQ(folder.Read("wide.txt"), "old");
     EXPECT_EQ(form->TabSet1->TabIndex(), 0);
@@ -237,7 +238,7 @@ TEST_F(ConvertPageTest, FailuresStopBeforeTheSaveAndThePageTurn)
     dialogs.Take();
     ::chmod("wide.txt", 0644);
     RunEvent([this]() { form->Button2Click(); });
-    EXPECT_EQ(dialogs.Take(), std::vector<std::string> {"error: 0 による浮動小数点数除算"});
+    EXPECT_EQ(dialogs.Take(), (std::vector<std::string> {replace, "error: 0 による浮動小数点数除算"}));
     EXPECT_EQ(form->Memo1->ConstLines().LineCount(), 160);  // the art of the conversion before
 }
 

@@ -77,13 +77,15 @@ std::vector<SaveCommand> SaveCommands()
              picture(form);
              form.RadioGroup1->SetItemIndex(1);
          },
-         [](TForm1& form) { form.Button2Click(); }},
+         [](TForm1& form) { form.Button2Click(); }, "bin/tessarune", {},
+         "replace: ファイル files/pic.txt は既にあります。上書きしますか？"},
         {"the JPEG export", "files/pic_P.Jpg",
          [picture](TForm1& form) {
              picture(form);
              form.Button2Click();
          },
-         [](TForm1& form) { form.Button10Click(); }},
+         [](TForm1& form) { form.Button10Click(); }, "bin/tessarune", {},
+         "no/yes: ファイル files/pic_P.Jpg は既にあります。上書きしますか？"},
         {"the table editor's save of the set file", "files/set.dll",
          [](TForm1& form) {
              std::filesystem::copy_file("MSG.dll", "files/set.dll", std::filesystem::copy_options::overwrite_existing);
