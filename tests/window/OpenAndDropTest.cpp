@@ -198,8 +198,8 @@ TEST_F(OpenAndDropTest, CtrlOOpensPicturesAndArtOfAnyFolderAsTheirPagesWould)
         offered << action->text();
     }
     EXPECT_EQ(offered.join(QLatin1Char('|')).toStdString(),
-              "開く...|フォルダを開く...|最近使ったフォルダ|名前を付けて保存...|書き出し...|印刷プレビュー...||"
-              "書き出した画像も一覧に表示");
+              "開く...|フォルダを開く...|最近使ったフォルダ|名前を付けて保存...|書き出し...|印刷プレビュー...|印刷...||"
+              "漢字セットを作る...||書き出した画像も一覧に表示|すべての画像を表示||終了");
     EXPECT_EQ(Text(), kArtA);
     EXPECT_TRUE(window.Boxes().Take().empty());
 }
