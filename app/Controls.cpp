@@ -357,6 +357,20 @@ void TFileListBox::Reread()
     m_widget->verticalScrollBar()->setValue(top);
 }
 
+void TFileListBox::ChangeMask(const std::string& mask)
+{
+    if (mask == m_mask) {
+        return;
+    }
+    if (m_fileEdit != nullptr && m_fileEdit->Text() == m_mask) {
+        m_fileEdit->RestoreText(mask);
+    }
+    m_mask = mask;
+    if (m_read) {
+        Reread();
+    }
+}
+
 void TFileListBox::ChangeFolder(const std::string& folder)
 {
     if (m_watcher != nullptr) {

@@ -125,6 +125,11 @@ public:
     void FollowFolder();
     // Reads the folder again keeping the chosen entry when it is still there.
     void Reread();
+    // Lists the folder's files that match another mask, keeping the chosen entry when it is
+    // still listed. A name box holding the old mask (nothing chosen) is given the new one
+    // without its OnChange; a chosen entry that is no longer listed leaves the name box as it
+    // is, as a name typed there would.
+    void ChangeMask(const std::string& mask);
     // Lists another folder (absolute), none chosen, followed as the one before when the list
     // followed its folder; the name box is left as it is.
     void ChangeFolder(const std::string& folder);

@@ -15,7 +15,9 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMimeData>
+#include <QToolButton>
 #include <QUrl>
 
 #include <algorithm>
@@ -221,4 +223,19 @@ void TForm1::ConnectFileCommands()
             Save1Click();
         }
     });
+    // 終了 closes the window as 終了(&X) and the title bar do: the close questions come first.
+    windowAction(QuitAction, QKeySequence(Qt::CTRL | Qt::Key_Q), [this]() { close(); });
+    QObject::connect(PrintAction, &QAction::triggered, PrintAction, [this]() {
+        RunEvent([this]() {
+            if (!WorkRunning()) {
+                Button11Click();
+            }
+        });
+    });
+    QObject::connect(TableBuildingAction, &QAction::triggered, TableBuildingAction,
+                     [this]() { RunEvent([this]() { ShowTableBuildingPage(); }); });
+    // The menu shows each command's keys beside it.
+    for (QAction* action : FileButton->menu()->actions()) {
+        action->setShortcutVisibleInContextMenu(true);
+    }
 }

@@ -5,6 +5,7 @@
 #include "picture/PixelLimit.h"
 #include "document/SettingsFile.h"
 #include "platform/Files.h"
+#include "platform/FontSubstitution.h"
 #include "platform/PlatformError.h"
 #include "platform/ProgramFolders.h"
 #include "platform/ShiftJis.h"
@@ -14,6 +15,9 @@
 #include <QPushButton>
 #include <QCheckBox>
 #include <QStackedWidget>
+#include <QTabBar>
+
+#include <cstdio>
 
 namespace {
 
@@ -22,6 +26,25 @@ SettingsValues CurrentSettings(const TForm1& form)
     return {form.SetFileName,     form.RadioGroup1->ItemIndex(), form.RadioGroup2->ItemIndex(),
             form.AccessCodeLine,  form.RadioGroup3->ItemIndex(), form.AutoOrientLine,
             form.MaxPixelsLine,   form.RadioGroup4->ItemIndex(), form.BoldArtBox->isChecked()};
+}
+
+// Prepares the measuring cell in the Japanese font. Without that font the error box's own
+// Japanese text may show as empty squares, so a font that cannot be found or read is also
+// reported on standard error, and both places add an English line that any font shows.
+int PrepareMeasuringCell(MeasuringCell& cell)
+{
+    try {
+        return cell.Prepare();
+    } catch (const EPlatformError& error) {
+        const std::string family = SubstituteFontFamily(kMsGothic);
+        const std::string english =
+            FindFontFile(family).empty()
+                ? "The Japanese font " + family + " was not found: install the package fonts-ipafont-gothic."
+                : "The Japanese font " + family + " could not be read: reinstall the package fonts-ipafont-gothic.";
+        std::fprintf(stderr, "tessarune: %s\ntessarune: %s\n", error.what(), english.c_str());
+        std::fflush(stderr);
+        throw EPlatformError(std::string(error.what()) + "\n" + english);
+    }
 }
 
 }  // namespace
@@ -37,6 +60,13 @@ SettingsValues TForm1::SettingsShown() const
 void TForm1::ConnectHandlers()
 {
     TabSet1->OnChange = [this]() { TabSet1Click(); };
+    // The table-building page has no tab of its own: a click on the tab still selected while it
+    // is shown goes back to that tab's page (the other tabs change the page as ever).
+    QObject::connect(TabSet1->Widget(), &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index >= 0 && index == TabSet1->TabIndex() && Notebook1->currentIndex() != index) {
+            RunEvent([this]() { TabSet1Click(); });
+        }
+    });
     OnClick(Button5, [this]() { Button5Click(); });
     OnClick(Button7, [this]() { Button7Click(); });
     ConnectMainPage();
@@ -98,7 +128,7 @@ void TForm1::FormCreate()
     LoadSetFile(Table, SetFilePath);
     m_savedTable = Table;
     Random.SeedFromClock();
-    GlyphCellSize = Cell.Prepare();
+    GlyphCellSize = PrepareMeasuringCell(Cell);
     Image4->SetSize(GlyphCellSize + 1, GlyphCellSize + 1);
     Image4->SetPicture(Cell.Image(), false);
     TabSet1->SetTabIndex(0);

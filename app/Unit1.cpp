@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QButtonGroup>
 #include <QLabel>
 #include <QMenu>
@@ -35,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -183,16 +185,23 @@ void TForm1::CreateControls()
     bottomRow->setContentsMargins(0, 0, 0, 0);
     bottomRow->setSpacing(8);
     bottomRow->addWidget(TabSet1->Widget());
-    FileButton = MakeMenuButton(this, "ファイル", "画像や文字データをどのフォルダからでも開く、作業するフォルダを選ぶ、名前を付けて保存する");
+    FileButton = MakeMenuButton(this, "ファイル", "画像や文字データをどのフォルダからでも開く、作業するフォルダを選ぶ、名前を付けて保存する、印刷する、漢字セットを作る、終了する");
     OpenAction = FileButton->menu()->addAction(QStringLiteral("開く..."));
     FolderOpenAction = FileButton->menu()->addAction(QStringLiteral("フォルダを開く..."));
     RecentFoldersMenu = FileButton->menu()->addMenu(QStringLiteral("最近使ったフォルダ"));
     SaveAsAction = FileButton->menu()->addAction(QStringLiteral("名前を付けて保存..."));
     ExportAction = FileButton->menu()->addAction(QStringLiteral("書き出し..."));
     PrintPreviewAction = FileButton->menu()->addAction(QStringLiteral("印刷プレビュー..."));
+    PrintAction = FileButton->menu()->addAction(QStringLiteral("印刷..."));
+    FileButton->menu()->addSeparator();
+    TableBuildingAction = FileButton->menu()->addAction(QStringLiteral("漢字セットを作る..."));
     FileButton->menu()->addSeparator();
     ShowExportsAction = FileButton->menu()->addAction(QStringLiteral("書き出した画像も一覧に表示"));
     ShowExportsAction->setCheckable(true);
+    AllPicturesAction = FileButton->menu()->addAction(QStringLiteral("すべての画像を表示"));
+    AllPicturesAction->setCheckable(true);
+    FileButton->menu()->addSeparator();
+    QuitAction = FileButton->menu()->addAction(QStringLiteral("終了"));
     SaveAction = new QAction(QStringLiteral("保存"), this);
     bottomRow->addWidget(FileButton);
     HelpButton = MakeMenuButton(this, "ヘルプ", "使い方 (F1) とバージョン情報");
@@ -369,6 +378,16 @@ void TForm1::CreateDocumentPage(QWidget* page)
     PopupMenu1->addSeparator();
     U1 = PopupMenu1->addAction(QStringLiteral("元に戻す(&U)"));
     Y1 = PopupMenu1->addAction(QStringLiteral("やり直し(&Y)"));
+    // The keys that run these items, shown beside them. Only shown: the keys themselves are
+    // the window's Ctrl+S and the text area's Ctrl+Z and Ctrl+Y, and a shortcut of an item of
+    // a menu that no widget holds never fires, so each key still runs its command once.
+    for (const auto& [item, keys] : {std::pair {Save1, QKeySequence(Qt::CTRL | Qt::Key_S)},
+                                     std::pair {U1, QKeySequence(QKeySequence::Undo)},
+                                     std::pair {Y1, QKeySequence(Qt::CTRL | Qt::Key_Y)}}) {
+        item->setShortcut(keys);
+        item->setShortcutContext(Qt::WidgetShortcut);
+        item->setShortcutVisibleInContextMenu(true);
+    }
     // The trims cut at lines the user shortened beforehand; the menu says how to mark them.
     PopupMenu1->setToolTipsVisible(true);
     F1->setToolTip(QStringLiteral("短くした最初の行の長さで各行の前を残します。先に1行を短くして印を付けてください。"));

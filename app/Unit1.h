@@ -259,6 +259,11 @@ public:
     QAction* OpenAction = nullptr;      // 開く... (Ctrl+O)
     QAction* SaveAsAction = nullptr;    // 名前を付けて保存... (Ctrl+Shift+S)
     QAction* SaveAction = nullptr;      // Ctrl+S: the text area's 保存
+    QAction* PrintAction = nullptr;     // 印刷...: the document page's 印刷(&P)
+    QAction* TableBuildingAction = nullptr;  // 漢字セットを作る...: the table-building page
+    QAction* QuitAction = nullptr;      // 終了 (Ctrl+Q): closes the window as 終了(&X) does
+    // Shows the table-building page, as the access code on the table editor page does.
+    void ShowTableBuildingPage();
 
     // ---- Export and print options (app/pages/ArtPage.cpp): 書き出し... (or Shift with
     // 保存(&S)) asks for size, format and caption, then the file; 印刷プレビュー... shows the page.
@@ -281,6 +286,11 @@ public:
     QAction* FolderOpenAction = nullptr;   // フォルダを開く... (Ctrl+Shift+O)
     QMenu* RecentFoldersMenu = nullptr;    // 最近使ったフォルダ
     QAction* ShowExportsAction = nullptr;  // 書き出した画像も一覧に表示 (off: NAME_P.Jpg left out)
+    // すべての画像を表示: the picture list lists every kind the program reads (kAllPicturesMask),
+    // off: the documented mask kPictureMask. The name box holds the list's mask, whichever it
+    // is, when no picture is chosen.
+    QAction* AllPicturesAction = nullptr;
+    void ShowAllPictures(bool all);
     // The window's own settings (size, place and page, recent folders, showing exports): a file
     // beside the settings file, so the settings file keeps its bytes.
     std::string WindowSettingsFile() const;
@@ -462,6 +472,9 @@ inline constexpr const char* kInitialNamePanel = "Panel17";
 inline constexpr const char* kVersionLine = "2010/01/10★Velkoria";
 inline constexpr const char* kDefaultAccessCode = "Quintbel";
 inline constexpr const char* kPictureMask = "*.bmp;*.jpg;*.jpeg";
+// Every kind of picture the program reads (picture/SourceImageLoader.h), for すべての画像を表示.
+inline constexpr const char* kAllPicturesMask =
+    "*.bmp;*.jpg;*.jpeg;*.png;*.gif;*.webp;*.tif;*.tiff;*.pbm;*.pgm;*.ppm;*.pnm";
 inline constexpr const char* kDocumentMask = "*.txt";
 inline constexpr int kRecentFolderCount = 8;
 // The smallest window, in pixels, at which every control of every page is inside it.

@@ -1,6 +1,7 @@
 // The working folder: "フォルダを開く..." (Ctrl+Shift+O) and "最近使ったフォルダ" in the ファイル
 // menu choose it, every file list follows it, and the picture list leaves out the program's own
-// exports unless "書き出した画像も一覧に表示" is checked. The choices are kept in the window's
+// exports unless "書き出した画像も一覧に表示" is checked, and lists the documented kinds
+// (kPictureMask) unless "すべての画像を表示" is checked. The choices are kept in the window's
 // own settings file (WindowSettingsFile), never in the settings file.
 
 #include "app/BackgroundWork.h"
@@ -26,6 +27,7 @@ namespace {
 
 constexpr const char* kRecentFoldersKey = "folders/recent";
 constexpr const char* kShowExportsKey = "folders/showExports";
+constexpr const char* kAllPicturesKey = "folders/showAllPictures";
 
 bool EndsWith(const std::string& text, const std::string& ending)
 {
@@ -173,11 +175,30 @@ void TForm1::ConnectWorkingFolder()
         }
         return WithoutOwnExports(names, ListFilesByMask(folder, "*"));
     };
-    FileListBox1->Reread();
+    AllPicturesAction->setChecked(state.value(QString::fromLatin1(kAllPicturesKey), false).toBool());
+    if (AllPicturesAction->isChecked()) {
+        ShowAllPictures(true);
+    } else {
+        FileListBox1->Reread();
+    }
     QObject::connect(ShowExportsAction, &QAction::toggled, this, [this](bool shown) {
         QSettings state(ToQString(WindowSettingsFile()), QSettings::IniFormat);
         state.setValue(QString::fromLatin1(kShowExportsKey), shown);
         FileListBox1->Reread();
     });
+    QObject::connect(AllPicturesAction, &QAction::toggled, this, [this](bool all) {
+        RunEvent([this, all]() {
+            QSettings state(ToQString(WindowSettingsFile()), QSettings::IniFormat);
+            state.setValue(QString::fromLatin1(kAllPicturesKey), all);
+            ShowAllPictures(all);
+        });
+    });
     ShowRecentFolders();
+}
+
+void TForm1::ShowAllPictures(bool all)
+{
+    // The list's mask is also what the name box holds while no picture is chosen (the rest of
+    // the window knows "none chosen" by it): the list carries the name box over to the new one.
+    FileListBox1->ChangeMask(all ? kAllPicturesMask : kPictureMask);
 }

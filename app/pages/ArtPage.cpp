@@ -164,12 +164,11 @@ void TForm1::Button11Click()
     }
     // The print dialog starts on the default printer set up as the page is laid out (the
     // orientation by the art's shape); what the user chooses there (printer, paper, copies,
-    // orientation, a PDF file) is what is printed.
+    // orientation, a PDF file) is what is printed. Without a default printer it starts on a
+    // PDF file beside the art, which the user may rename or leave for a printer there is.
     const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
-    if (defaultPrinter.isNull()) {
-        throw EPlatformError(kNoDefaultPrinterMessage);
-    }
-    auto printer = std::make_unique<QPrinter>(defaultPrinter, QPrinter::HighResolution);
+    auto printer = defaultPrinter.isNull() ? PdfFilePrinter(ProposedPdfName(name))
+                                           : std::make_unique<QPrinter>(defaultPrinter, QPrinter::HighResolution);
     PreparePrinter(*printer, Memo1->ConstLines(), name);
     if (!Dialogs().ChoosePrinter(*printer, this)) {
         return;
@@ -178,15 +177,20 @@ void TForm1::Button11Click()
     // drawn to its end is handed to the spooler: a print cancelled before then sends nothing.
     // Once handed over, the job is the spooler's and runs to its end; a cancel then no longer
     // stops it, as a job cut off half-way could leave a part page in the printer.
+    // A print to a PDF file is a file written, and the status line says where.
+    const std::string pdfFile = printer->outputFormat() == QPrinter::PdfFormat ? ToUtf8(printer->outputFileName()) : "";
     SpooledPrintJob job(std::move(printer), Memo1->ConstLines(), Memo1->ArtFace(), name);
     ProgressBar1->setValue(0);
-    RunInBackground(*this, ProgressBar1, [&job](WorkProgress& progress) {
+    const bool printed = RunInBackground(*this, ProgressBar1, [&job](WorkProgress& progress) {
         // Drawing is most of the work; Qt completes the file in the last tenth.
         job.Draw([&progress](int percent) { progress.Step(percent * 9 / 10); });
         progress.Commit();
         job.HandOver();
         progress.Step(100);
     });
+    if (printed && !pdfFile.empty()) {
+        ShowWritten(pdfFile);
+    }
 }
 
 namespace {

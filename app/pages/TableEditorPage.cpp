@@ -229,10 +229,17 @@ void TForm1::Button6Click()
 void TForm1::Button8Click()
 {
     if (Edit4->Text() == AccessCode()) {
-        Notebook1->setCurrentIndex(kTableBuildingPage);
+        ShowTableBuildingPage();
         return;
     }
     SaveTableFile();
+}
+
+// The page has no tab: the tab strip keeps its tab, and a click on that tab (or any other)
+// leaves the page again.
+void TForm1::ShowTableBuildingPage()
+{
+    Notebook1->setCurrentIndex(kTableBuildingPage);
 }
 
 bool TForm1::SaveTableFile()

@@ -2,8 +2,10 @@
 
 #include "document/ArtRender.h"
 #include "document/PainterArtCanvas.h"
+#include "platform/FileNames.h"
 #include "platform/Files.h"
 #include "platform/PlatformError.h"
+#include "platform/ProgramFolders.h"
 #include "platform/QtText.h"
 
 #include <QDir>
@@ -61,6 +63,22 @@ void DrawPage(QPrinter& printer, const Document& doc, const ArtTypeface& gridFac
 std::string PrintJobTitle(const std::string& sourceName)
 {
     return sourceName + "★Velkoria";
+}
+
+std::string ProposedPdfName(const std::string& sourceName)
+{
+    const std::string name = sourceName.empty() || sourceName.find('*') != std::string::npos
+                                 ? std::string("art.pdf")
+                                 : ChangeFileExt(sourceName, ".pdf");
+    return AbsoluteName(name);
+}
+
+std::unique_ptr<QPrinter> PdfFilePrinter(const std::string& fileName)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(ToQString(fileName));
+    return printer;
 }
 
 void PreparePrinter(QPrinter& printer, const Document& doc, const std::string& sourceName)

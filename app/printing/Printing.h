@@ -41,6 +41,15 @@ void PrintArtOn(const QPrinterInfo& printer, const Document& doc, const ArtTypef
 // for a printer that is not valid or reports no resolution to draw at.
 void PreparePrinter(QPrinter& printer, const Document& doc, const std::string& sourceName);
 
+// Where printing to a PDF file proposes to write when no printer is set up: beside the art,
+// under its name with ".pdf" ("rocket.jpg" and "rocket.txt" give "rocket.pdf", as a full path);
+// "art.pdf" when the name is a list's mask (no document and no picture chosen) or empty.
+std::string ProposedPdfName(const std::string& sourceName);
+
+// A printer that writes a PDF file (Qt's own PDF writer) under that name: what the print
+// dialog starts on when no printer exists, so the art can still be printed to a file.
+std::unique_ptr<QPrinter> PdfFilePrinter(const std::string& fileName);
+
 // The job on a printer already made (PrintArtOn makes one for the queue; a test may pass one
 // with print and paint engines of its own). A printer that is not valid, or that reports no
 // resolution to draw at, cannot be set up: "選択されたプリンタではサポートされていない機能です".

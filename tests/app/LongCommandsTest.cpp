@@ -98,12 +98,11 @@ protected:
         });
     }
 
-    // Lets a timer that fired after the command ended run, so it does not outlive the test.
+    // Lets a timer that fired after the command ended run, so it does not outlive the test
+    // (however long a busy machine keeps it waiting; the bound only ends a hang).
     void Settle(const Seen& seen)
     {
-        for (int i = 0; i < 200 && !seen.fired; ++i) {
-            QTest::qWait(5);
-        }
+        EXPECT_TRUE(QTest::qWaitFor([&seen]() { return seen.fired; }, 60000)) << "the cancelling timer never ran";
     }
 
     TempFolder folder;
@@ -396,9 +395,8 @@ TEST_F(LongCommandsTest, ClosingTheWindowStopsTheWorkThenAsksTheCloseQuestion)
         EXPECT_EQ(form->Memo1->ConstLines().Text(), before) << "the conversion was stopped";
         EXPECT_TRUE(form->isVisible()) << "no window closes under a running command";
         EXPECT_EQ(dialogs.Take(), std::vector<std::string>{"ask: 文書は変更されています。保存しますか？"});
-        for (int i = 0; i < 100 && dialogs.Boxes.empty(); ++i) {
-            QTest::qWait(5);
-        }
+        // The close sent during the work comes again once the command has returned.
+        EXPECT_TRUE(QTest::qWaitFor([&]() { return !dialogs.Boxes.empty(); }, 60000));
         EXPECT_EQ(dialogs.Take(), std::vector<std::string>{"ask: 文書は変更されています。保存しますか？"});
         EXPECT_EQ(form->isVisible(), c.staysOpen);
         EXPECT_EQ(form->Memo1->ConstLines().Text(), before);
@@ -564,33 +562,61 @@ TEST_F(LongCommandsTest, TableBuildingFilesEveryCharacterOrNothing)
     std::printf("table building: %d of 8 runs cancelled, %d finished\n", cancelled, finished);
 }
 
+namespace {
+
+// A work of the test waits for the window's side to let it go on: the bound only ends a hang
+// (the test then fails on what did not happen), never a wait that should pass.
+bool WaitFor(const std::atomic<bool>& flag)
+{
+    for (int i = 0; i < 60000 && !flag.load(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return flag.load();
+}
+
+}  // namespace
+
 TEST_F(LongCommandsTest, ACancelBeforeTheWorkCommitsStopsItOneAfterIsIgnored)
 {
-    // Work that waits 300 ms, commits (a print handed to the spooler), then works 300 ms more;
-    // the cancel comes in the first stretch or in the second.
+    // Work that commits (a print handed to the spooler) in its middle; the Esc comes while it
+    // is in its first stretch or in its second, each stretch waiting for the Esc to be sent.
+    // The window's side sends the Esc once the strip shows (and, after the commit, once its
+    // キャンセル is off), so the order holds however slow the machine.
     for (const bool cancelAfterCommit : {false, true}) {
         SCOPED_TRACE(cancelAfterCommit ? "cancel after the commit" : "cancel before the commit");
         std::atomic<bool> committed{false};
         std::atomic<bool> ranToItsEnd{false};
+        std::atomic<bool> escSent{false};
         bool buttonOff = false;
-        QTimer::singleShot(cancelAfterCommit ? 450 : 150, form.get(), [&]() {
+        QTimer watch;
+        watch.setInterval(1);
+        QObject::connect(&watch, &QTimer::timeout, form.get(), [&]() {
             auto* cancel = form->findChild<QPushButton*>(QStringLiteral("CancelWork"));
-            buttonOff = cancel != nullptr && !cancel->isEnabled();
-            QTest::keyClick(form.get(), Qt::Key_Escape);
-        });
-        const bool done = RunInBackground(*form, nullptr, [&](WorkProgress& progress) {
-            for (int i = 0; i < 30; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                progress.Step(i);
+            if (cancel == nullptr || !cancel->isVisible() || (cancelAfterCommit && (!committed || cancel->isEnabled()))) {
+                return;
             }
+            watch.stop();
+            buttonOff = !cancel->isEnabled();
+            QTest::keyClick(form.get(), Qt::Key_Escape);
+            escSent = true;
+        });
+        watch.start();
+        const bool done = RunInBackground(*form, nullptr, [&](WorkProgress& progress) {
+            progress.Step(10);
+            if (!cancelAfterCommit) {
+                WaitFor(escSent);
+            }
+            progress.Step(40);
             progress.Commit();
             committed = true;
-            for (int i = 30; i < 60; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                progress.Step(i);
+            if (cancelAfterCommit) {
+                WaitFor(escSent);
             }
+            progress.Step(90);
             ranToItsEnd = true;
         });
+        watch.stop();
+        EXPECT_TRUE(escSent.load()) << "the Esc was sent while the work ran";
         EXPECT_EQ(done, cancelAfterCommit);
         EXPECT_EQ(committed.load(), cancelAfterCommit);
         EXPECT_EQ(ranToItsEnd.load(), cancelAfterCommit);
@@ -607,16 +633,19 @@ TEST_F(LongCommandsTest, ASecondWorkWhileOneRunsIsRefused)
     bool triedWhileRunning = false;
     bool secondDone = true;
     std::atomic<bool> secondRan{false};
+    std::atomic<bool> secondTried{false};
     QTimer::singleShot(0, form.get(), [&]() {
         triedWhileRunning = WorkRunning();
         secondDone = RunInBackground(*form, nullptr, [&](WorkProgress&) { secondRan = true; });
+        secondTried = true;
     });
-    const bool firstDone = RunInBackground(*form, nullptr, [](WorkProgress& progress) {
-        for (int i = 0; i < 20; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            progress.Step(i * 5);
-        }
+    // The first work lasts until the second command has been tried.
+    const bool firstDone = RunInBackground(*form, nullptr, [&](WorkProgress& progress) {
+        progress.Step(10);
+        WaitFor(secondTried);
+        progress.Step(100);
     });
+    EXPECT_TRUE(secondTried.load());
     EXPECT_TRUE(triedWhileRunning);
     EXPECT_TRUE(firstDone);
     EXPECT_FALSE(secondDone);

@@ -178,39 +178,7 @@ protected:
                            QStringLiteral("1"), QStringLiteral("keyup"), QStringLiteral("shift")});
     }
 
-    // Opens the ファイル menu with a click and clicks its entry of that caption, both through
-    // the X server. The menu runs its own event loop while it is open: its entry is clicked
-    // from a poll inside that loop.
-    void FileMenuEntry(const std::string& caption)
-    {
-        Reactivate();
-        QMenu* menu = Form().FileButton->menu();
-        QAction* entry = nullptr;
-        for (QAction* action : menu->actions()) {
-            if (action->text().toStdString() == caption) {
-                entry = action;
-            }
-        }
-        if (entry == nullptr) {
-            throw std::runtime_error("no menu entry " + caption);
-        }
-        bool clicked = false;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, &poll, [&]() {
-            if (QApplication::activePopupWidget() != menu || !menu->isVisible()) {
-                return;
-            }
-            poll.stop();
-            clicked = true;
-            window.XClick(menu, menu->actionGeometry(entry).center(), 1);
-        });
-        poll.start();
-        window.XClick(Form().FileButton, Form().FileButton->rect().center(), 1);
-        if (!QTest::qWaitFor([&]() { return clicked; }, 5000)) {
-            throw std::runtime_error("the ファイル menu did not open");
-        }
-    }
+    void FileMenuEntry(const std::string& caption) { window.FileMenuEntry(caption); }
 
     ShownWindow window;
 };
@@ -319,7 +287,9 @@ TEST_F(ExportAndPrintTest, CancellingOrRefusingToReplaceWritesNothing)
         ASSERT_TRUE(options.Seen());
         ASSERT_TRUE(file.Seen());
         ASSERT_TRUE(QTest::qWaitFor([&]() { return !window.Boxes().Boxes.empty(); }, 5000));
-        QTest::qWait(300);
+        // はい: the export's work writes the file once the question is answered.
+        ASSERT_TRUE(QTest::qWaitFor([&]() { return !replace || Head(window.Folder().Read("keep.png"), 4) == "\x89PNG"; },
+                                    20000));
         window.Settle();
         EXPECT_EQ(window.Boxes().Take(), std::vector<std::string> {"no/yes: ファイル " + Path("keep.png") +
                                                                    " は既にあります。上書きしますか？"});
@@ -352,6 +322,31 @@ TEST_F(ExportAndPrintTest, ThePrintPreviewShowsThePageAsPrinted)
     EXPECT_EQ(preview.Title(), "印刷プレビュー");
     EXPECT_EQ(pages, 1);
     EXPECT_TRUE(window.Boxes().Take().empty());
+}
+
+// With no printer set up, printing (印刷... of the ファイル menu) offers a PDF file beside the
+// art in the print dialog, where it used to end in "デフォルト プリンタが存在しません".
+TEST_F(ExportAndPrintTest, WithoutAPrinterPrintingOffersAPdfFileBesideTheArt)
+{
+    if (!QPrinterInfo::defaultPrinter().isNull()) {
+        GTEST_SKIP() << "runs where no printer is set up";
+    }
+    window.Boxes().ShowPrintDialog = true;
+    std::string offered;
+    WhenShown<QPrintDialog> answer([&](QPrintDialog& dialog) {
+        offered = (dialog.printer()->outputFormat() == QPrinter::PdfFormat ? "PDF " : "other ") +
+                  dialog.printer()->outputFileName().toStdString();
+        window.Screenshot("print-dialog-pdf");
+        ClickAccept(dialog);
+    });
+    FileMenuEntry("印刷...");
+    ASSERT_TRUE(answer.Seen());
+    EXPECT_EQ(answer.Title(), "印刷");
+    EXPECT_EQ(offered, "PDF " + Path("art.pdf"));
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return Head(window.Folder().Read("art.pdf"), 5) == "%PDF-"; }, 20000));
+    window.Settle();
+    EXPECT_EQ(window.Boxes().Take(), std::vector<std::string> {"confirm: 確認: 印刷しますか？"});
+    EXPECT_EQ(Form().StatusText(), Path("art.pdf") + " に保存しました");
 }
 
 // Only on the private print queue of tests/print/print_spool_test.sh, never a real printer:

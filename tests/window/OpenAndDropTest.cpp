@@ -198,8 +198,8 @@ TEST_F(OpenAndDropTest, CtrlOOpensPicturesAndArtOfAnyFolderAsTheirPagesWould)
         offered << action->text();
     }
     EXPECT_EQ(offered.join(QLatin1Char('|')).toStdString(),
-              "開く...|フォルダを開く...|最近使ったフォルダ|名前を付けて保存...|書き出し...|印刷プレビュー...||"
-              "書き出した画像も一覧に表示");
+              "開く...|フォルダを開く...|最近使ったフォルダ|名前を付けて保存...|書き出し...|印刷プレビュー...|印刷...||"
+              "漢字セットを作る...||書き出した画像も一覧に表示|すべての画像を表示||終了");
     EXPECT_EQ(Text(), kArtA);
     EXPECT_TRUE(window.Boxes().Take().empty());
 }
@@ -262,23 +262,53 @@ TEST_F(OpenAndDropTest, SaveAsWritesShiftJisUnderTheNameChosenOrAUtf8Copy)
     EXPECT_TRUE(window.Boxes().Take().empty());
 }
 
-TEST(WithoutADisplay, HelpAndVersionPrintAndExit)
+TEST(WithoutADisplay, HelpAndVersionPrintAndAnythingElseSaysSoAndEnds)
 {
-    for (const char* option : {"--help", "--version"}) {
-        SCOPED_TRACE(option);
+    struct Case {
+        QStringList arguments;
+        int status;
+        const char* out;  // what standard output starts with
+        bool said;        // the one-line message (with its English line) on standard error
+    };
+    const std::vector<Case> cases {
+        {{"--help"}, 0, "使い方: tessarune", false},
+        {{"--version"}, 0, "tessarune ", false},
+        {{"--help", "extra"}, 0, "使い方: tessarune", false},
+        {{"-V"}, 1, "", true},
+        {{"picture.bmp"}, 1, "", true},
+        {{}, 1, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(TESSARUNE_PROGRAM), {QString::fromLatin1(option)});
+        program.start(QStringLiteral(TESSARUNE_PROGRAM), c.arguments);
         ASSERT_TRUE(program.waitForFinished(10000));
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "no abort";
+        EXPECT_EQ(program.exitCode(), c.status);
         const QString out = QString::fromUtf8(program.readAllStandardOutput());
-        EXPECT_TRUE(out.startsWith(QString::fromLatin1(option) == QStringLiteral("--help") ? QStringLiteral("使い方: tessarune")
-                                                                                          : QStringLiteral("tessarune ")));
-        EXPECT_TRUE(program.readAllStandardError().isEmpty());
+        const QString start = QString::fromUtf8(c.out);
+        EXPECT_EQ(start.isEmpty() ? out : out.left(start.size()), start) << out.toStdString();
+        const std::string error = program.readAllStandardError().toStdString();
+        EXPECT_EQ(error, c.said ? "tessarune: ウィンドウを表示できません。画面 (DISPLAY または WAYLAND_DISPLAY) に接続できません\n"
+                                  "tessarune: cannot show the window: no display to connect to (DISPLAY or WAYLAND_DISPLAY)\n"
+                                : "");
     }
+    // A display named that is not there: the same message, not Qt's abort.
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(TESSARUNE_PROGRAM), {QStringLiteral("picture.bmp")});
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_EQ(program.readAllStandardError().toStdString(),
+              "tessarune: ウィンドウを表示できません。画面 (DISPLAY または WAYLAND_DISPLAY) に接続できません\n"
+              "tessarune: cannot show the window: no display to connect to (DISPLAY or WAYLAND_DISPLAY)\n");
 }

@@ -15,6 +15,8 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <filesystem>
 #include <fstream>
@@ -173,6 +175,41 @@ void ShownWindow::ContextMenuItem(const std::string& caption)
     }
     menu->close();
     throw std::runtime_error("no context menu item " + caption);
+}
+
+void ShownWindow::FileMenuEntry(const std::string& caption)
+{
+    m_form->activateWindow();
+    if (!QTest::qWaitForWindowActive(m_form.get(), 3000)) {
+        throw std::runtime_error("the window did not become active again");
+    }
+    QMenu* menu = m_form->FileButton->menu();
+    QAction* entry = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text().toStdString() == caption) {
+            entry = action;
+        }
+    }
+    if (entry == nullptr) {
+        throw std::runtime_error("no menu entry " + caption);
+    }
+    bool clicked = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&]() {
+        if (QApplication::activePopupWidget() != menu || !menu->isVisible()) {
+            return;
+        }
+        poll.stop();
+        clicked = true;
+        XClick(menu, menu->actionGeometry(entry).center(), 1);
+    });
+    poll.start();
+    XClick(m_form->FileButton, m_form->FileButton->rect().center(), 1);
+    if (!QTest::qWaitFor([&]() { return clicked; }, 10000)) {
+        throw std::runtime_error("the ファイル menu did not open");
+    }
+    Settle();
 }
 
 void ShownWindow::Settle()

@@ -56,6 +56,10 @@ public:
     // Opens the text area's context menu with the right button and clicks its item of that
     // caption. Throws when the menu or the item is missing.
     void ContextMenuItem(const std::string& caption);
+    // Opens the ファイル menu with a click and clicks its entry of that caption, both through
+    // the X server (the menu runs its own event loop while it is open: its entry is clicked
+    // from a poll inside that loop). Throws when the entry is missing or the menu never opens.
+    void FileMenuEntry(const std::string& caption);
     // A click of X pointer button 1 (left) or 3 (right) at a point of the widget, sent to the
     // X server.
     void XClick(QWidget* widget, QPoint at, int button);

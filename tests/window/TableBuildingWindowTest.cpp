@@ -51,16 +51,26 @@ TEST(TableBuildingWindow, EscStopsTheClassifyingAndLeavesTheTableAPassLeftAloneF
         bool cancelHasFocus = false;
         bool classifyEnabled = true;
     } seen;
-    QTimer::singleShot(100, &form, [&]() {
-        seen.fired = true;
+    // The Esc comes once the pass shows its strip, whatever the machine's speed: a pass that
+    // has not ended yet by then is stopped by it.
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, &form, [&]() {
         auto* cancel = form.findChild<QPushButton*>(QStringLiteral("CancelWork"));
-        seen.stripShown = cancel != nullptr && cancel->isVisible();
+        if (cancel == nullptr || !cancel->isVisible()) {
+            return;
+        }
+        watch.stop();
+        seen.fired = true;
+        seen.stripShown = cancel->isVisible();
         seen.cancelHasFocus = cancel != nullptr && window.FocusWidget() == cancel;
         seen.classifyEnabled = form.Button17->isEnabled();
         window.Screenshot("table-building-busy");
         window.Key(Qt::Key_Escape);
     });
+    watch.start();
     window.Click(form.Button17);
+    watch.stop();
     ASSERT_TRUE(seen.fired) << "the pass ended before the Esc came";
     EXPECT_TRUE(seen.stripShown);
     EXPECT_TRUE(seen.cancelHasFocus);

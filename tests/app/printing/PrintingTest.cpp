@@ -372,9 +372,8 @@ TEST_F(PrintingPageSpool, APrintDrawnOffTheWindowsThreadSendsWhatAPrintOnItSends
                 EXPECT_EQ(options.contains(option), referenceOptions.contains(option)) << option.toStdString();
             }
         }
-        for (int i = 0; i < 200 && delay >= 0 && !fired; ++i) {
-            QTest::qWait(5);
-        }
+        // The cancelling timer runs before the next print, however long the machine kept it.
+        EXPECT_TRUE(delay < 0 || QTest::qWaitFor([&fired]() { return fired; }, 60000));
     }
     EXPECT_GE(cancelled, 1) << "a cancel sent at once stops the print";
     EXPECT_EQ(LastJobId(), referenceJob + sent);
@@ -389,9 +388,8 @@ TEST_F(PrintingPageSpool, APrintDrawnOffTheWindowsThreadSendsWhatAPrintOnItSends
     });
     RunEvent([&form]() { form.Button11Click(); });
     ASSERT_TRUE(closeSent) << "the close came while the page was drawn";
-    for (int i = 0; i < 100 && dialogs.Boxes.size() < 2; ++i) {
-        QTest::qWait(5);
-    }
+    // The close sent during the drawing comes again once the command has returned.
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return dialogs.Boxes.size() >= 2; }, 60000));
     EXPECT_EQ(dialogs.Take(), (std::vector<std::string> {"confirm: 確認: 印刷しますか？",
                                                           "ask: 文書は変更されています。保存しますか？"}));
     EXPECT_TRUE(form.isVisible());
