@@ -372,8 +372,9 @@ int RunSingle(const ConvertSettings& settings, const std::string& name)
         art = ConvertOnePicture(settings, table, picture, random, fine);
     } catch (const EPlatformError& error) {
         // The picture's error names it, as a batch's does ("NAME: JPEG エラー #43: ...");
-        // standard input's messages say where they come from themselves.
-        if (name == "-") {
+        // standard input's messages, and those that name the file, say where they come
+        // from themselves.
+        if (name == "-" || std::string(error.what()).find(picture.shownName) != std::string::npos) {
             throw;
         }
         throw EPlatformError(picture.shownName + ": " + error.what());
