@@ -2,6 +2,7 @@
 
 #include "cli/BatchProgress.h"
 #include "cli/Output.h"
+#include "cli/PictureInput.h"
 #include "document/JpegExport.h"
 #include "glyph/FinePickerCache.h"
 #include "platform/FileNames.h"
@@ -40,17 +41,51 @@ std::string BatchOutputName(const std::string& picture, ArtFormat format)
 }
 
 
+// What a batch does with one picture.
+enum class JobKind {
+    Convert,   // converted and written
+    Fail,      // not converted: `error` says why
+    Kept,      // not converted: its output was there before the run (no --force, no --update)
+    UpToDate,  // not converted: --update, and its output is not older than it
+};
+
 struct BatchJob {
     PictureInput picture;
     std::string out;
-    std::string error;  // set before the run when the job cannot be done
+    JobKind kind = JobKind::Convert;
+    std::string error;     // Fail, Kept: the message
+    bool errorNamesPicture = false;  // the message names the picture itself (no name before it)
+    bool replace = false;  // the output may be replaced: --force, or --update and older
 };
 
+BatchJob ConvertJob(const std::string& picture, const std::string& out)
+{
+    BatchJob job;
+    job.picture = NamedPicture(picture);
+    job.out = out;
+    return job;
+}
 
-std::vector<BatchJob> PlanJobs(const ConvertSettings& settings, const std::vector<std::string>& names)
+// The batch's plan: a job per picture, and the folders that could not be read.
+struct BatchPlan {
+    std::vector<BatchJob> jobs;
+    std::vector<std::string> folderErrors;
+};
+
+// True when the file at `out` was modified at or after `picture` (nanoseconds compared).
+bool OutputIsCurrent(const struct stat& picture, const struct stat& out)
+{
+    if (out.st_mtim.tv_sec != picture.st_mtim.tv_sec) {
+        return out.st_mtim.tv_sec > picture.st_mtim.tv_sec;
+    }
+    return out.st_mtim.tv_nsec >= picture.st_mtim.tv_nsec;
+}
+
+BatchPlan PlanJobs(const ConvertSettings& settings, const std::vector<std::string>& names)
 {
     namespace fs = std::filesystem;
-    std::vector<BatchJob> jobs;
+    BatchPlan plan;
+    std::vector<BatchJob>& jobs = plan.jobs;
     const auto outFor = [&](const std::string& path, const std::string& relative) {
         if (settings.outdir.empty()) {
             return BatchOutputName(path, settings.format);
@@ -58,12 +93,24 @@ std::vector<BatchJob> PlanJobs(const ConvertSettings& settings, const std::vecto
         return (fs::path(settings.outdir) / BatchOutputName(relative, settings.format)).string();
     };
     for (const std::string& name : names) {
-        if (settings.recursive && IsFolder(name)) {
-            for (const std::string& path : PicturesInFolder(name)) {
-                jobs.push_back({NamedPicture(path), outFor(path, fs::path(path).lexically_relative(name).string()), {}});
+        const std::string problem = NamedInputProblem(name, settings.recursive);
+        if (!problem.empty()) {
+            BatchJob job;
+            job.picture = NamedPicture(name);
+            job.kind = JobKind::Fail;
+            job.error = problem;
+            job.errorNamesPicture = true;
+            jobs.push_back(job);
+        } else if (settings.recursive && IsFolder(name)) {
+            FolderPictures found = PicturesInFolder(name, settings.outdir);
+            for (const std::string& path : found.pictures) {
+                jobs.push_back(ConvertJob(path, outFor(path, fs::path(path).lexically_relative(name).string())));
+            }
+            for (std::string& error : found.errors) {
+                plan.folderErrors.push_back(std::move(error));
             }
         } else {
-            jobs.push_back({NamedPicture(name), outFor(name, ExtractFileName(name)), {}});
+            jobs.push_back(ConvertJob(name, outFor(name, ExtractFileName(name))));
         }
     }
     InputFiles inputs;
@@ -72,30 +119,43 @@ std::vector<BatchJob> PlanJobs(const ConvertSettings& settings, const std::vecto
     }
     // No output lands on a picture of the batch; two pictures that would write the same file
     // (cat.jpg and cat.bmp): the later one fails; a file there before the run is replaced
-    // only with --force.
+    // with --force, with --update when it is older than its picture, else kept.
     std::set<std::string> outputs;
     for (BatchJob& job : jobs) {
+        if (job.kind != JobKind::Convert) {
+            continue;
+        }
         const bool overlaps = !outputs.insert(fs::path(job.out).lexically_normal().string()).second;
-        struct stat st {};
+        struct stat outStat {};
+        struct stat pictureStat {};
         if (inputs.Holds(job.out)) {
+            job.kind = JobKind::Fail;
             job.error = FormatMessage(kOutputIsInputMessage, job.out);
         } else if (overlaps) {
+            job.kind = JobKind::Fail;
             job.error = FormatMessage("ファイル %s は他の画像の出力と重なります", job.out);
-        } else if (!settings.force && ::lstat(job.out.c_str(), &st) == 0) {
-            job.error = FormatMessage(kOutputExistsMessage, job.out);
+        } else if (settings.force) {
+            job.replace = true;
+        } else if (::lstat(job.out.c_str(), &outStat) == 0) {
+            if (!settings.update) {
+                job.kind = JobKind::Kept;
+                job.error = FormatMessage(kOutputExistsMessage, job.out);
+            } else if (::stat(job.picture.path.c_str(), &pictureStat) == 0 && ::stat(job.out.c_str(), &outStat) == 0 &&
+                       OutputIsCurrent(pictureStat, outStat)) {
+                job.kind = JobKind::UpToDate;
+            } else {
+                job.replace = true;
+            }
         }
     }
-    return jobs;
+    return plan;
 }
 
 // Converts one picture of the batch with its own seed and writes its file (its folder made
-// first); raises the job's planned error, the conversion's or the output's.
+// first); raises the conversion's or the output's error.
 void RunJob(const BatchJob& job, const ConvertSettings& settings, const CharacterTable& table, std::uint64_t seed,
             FinePicker* fine, int threads, StandardError& standardError)
 {
-    if (!job.error.empty()) {
-        throw EPlatformError(job.error);
-    }
     RandomGenerator random;
     random.Seed(seed);
     const ConvertedArt art = ConvertOnePicture(settings, table, job.picture, random, fine, threads);
@@ -107,7 +167,15 @@ void RunJob(const BatchJob& job, const ConvertSettings& settings, const Characte
     if (!parent.empty()) {
         std::filesystem::create_directories(parent, ignored);
     }
-    WriteOutput(job.out, art.bytes, settings.force ? ExistingOutput::Replace : ExistingOutput::Keep);
+    WriteOutput(job.out, art.bytes, job.replace ? ExistingOutput::Replace : ExistingOutput::Keep);
+}
+
+// The closing line of a count, formatted with two or one numbers.
+std::string CountLine(const char* pattern, int first, int second = 0)
+{
+    char message[400];
+    std::snprintf(message, sizeof message, pattern, first, second);
+    return std::string("tessarune-cli: ") + message;
 }
 
 }  // namespace
@@ -125,12 +193,12 @@ std::uint64_t BatchSeed(std::uint64_t base, const std::string& pictureName)
 
 int RunBatch(const ConvertSettings& settings, const std::vector<std::string>& pictures)
 {
-    CharacterTable table;
-    LoadSetFile(table, settings.setFile);
+    const CharacterTable table = TableFor(settings);
     // Measured once for the batch; each thread works on its own copy of the picker.
     FinePickerCache fineCache(FinePickerCache::DefaultInkFolder(), PrepareArtDrawing, settings.bold);
     FinePicker* fine = fineCache.PickerFor(settings.picking, table);
-    std::vector<BatchJob> jobs = PlanJobs(settings, pictures);
+    BatchPlan plan = PlanJobs(settings, pictures);
+    std::vector<BatchJob>& jobs = plan.jobs;
     if (settings.format != ArtFormat::Text && settings.format != ArtFormat::Html) {
         PrepareArtDrawing();
     }
@@ -141,10 +209,15 @@ int RunBatch(const ConvertSettings& settings, const std::vector<std::string>& pi
     const int total = static_cast<int>(jobs.size());
     const bool showProgress = !settings.quiet && ::isatty(STDERR_FILENO) == 1;
     StandardError standardError(showProgress);
+    for (const std::string& error : plan.folderErrors) {
+        standardError.Message("tessarune-cli: " + error);
+    }
 
     std::atomic<int> next {0};
     std::atomic<int> done {0};
     std::atomic<int> failed {0};
+    std::atomic<int> kept {0};
+    std::atomic<int> upToDate {0};
     std::mutex finishedMutex;
     std::condition_variable finished;
 
@@ -159,14 +232,31 @@ int RunBatch(const ConvertSettings& settings, const std::vector<std::string>& pi
         }
         for (int i = next++; i < total; i = next++) {
             BatchJob& job = jobs[static_cast<std::size_t>(i)];
-            try {
-                RunJob(job, settings, table, BatchSeed(base, job.picture.path), threadFine ? &*threadFine : nullptr,
-                       pictureThreads, standardError);
-            } catch (const std::exception& error) {
-                const bool isBrokenPipe = dynamic_cast<const BrokenPipe*>(&error) != nullptr;
+            switch (job.kind) {
+            case JobKind::Fail:
                 ++failed;
-                standardError.Message("tessarune-cli: " + job.picture.shownName + ": " +
-                                      (isBrokenPipe ? FormatMessage(kCannotWriteMessage, job.out) : std::string(error.what())));
+                standardError.Message("tessarune-cli: " + (job.errorNamesPicture ? "" : job.picture.shownName + ": ") +
+                                      job.error);
+                break;
+            case JobKind::Kept:
+                ++kept;
+                standardError.Message("tessarune-cli: " + job.picture.shownName + ": " + job.error);
+                break;
+            case JobKind::UpToDate:
+                ++upToDate;
+                break;
+            case JobKind::Convert:
+                try {
+                    RunJob(job, settings, table, BatchSeed(base, job.picture.path),
+                           threadFine ? &*threadFine : nullptr, pictureThreads, standardError);
+                } catch (const std::exception& error) {
+                    const bool isBrokenPipe = dynamic_cast<const BrokenPipe*>(&error) != nullptr;
+                    ++failed;
+                    standardError.Message("tessarune-cli: " + job.picture.shownName + ": " +
+                                          (isBrokenPipe ? FormatMessage(kCannotWriteMessage, job.out)
+                                                        : std::string(error.what())));
+                }
+                break;
             }
             // Counted and announced under the mutex the progress line waits on, so that the
             // last picture's wake-up cannot fall between its check and its wait.
@@ -192,11 +282,18 @@ int RunBatch(const ConvertSettings& settings, const std::vector<std::string>& pi
     for (std::thread& thread : threads) {
         thread.join();
     }
-    if (failed > 0) {
-        char message[200];
-        std::snprintf(message, sizeof message, kBatchFailuresMessage, failed.load(), total);
-        standardError.Message(std::string("tessarune-cli: ") + message);
-        return 1;
+    // The closing lines: what was not converted, each kind on its own line.
+    if (upToDate > 0 && !settings.quiet) {
+        standardError.Message(CountLine(kBatchUpToDateMessage, upToDate.load()));
     }
-    return 0;
+    if (kept > 0) {
+        standardError.Message(CountLine(kBatchKeptMessage, kept.load()));
+    }
+    if (failed > 0) {
+        standardError.Message(CountLine(kBatchFailuresMessage, failed.load(), total));
+    }
+    if (!plan.folderErrors.empty()) {
+        standardError.Message(CountLine(kBatchFolderErrorsMessage, static_cast<int>(plan.folderErrors.size())));
+    }
+    return failed > 0 || kept > 0 || !plan.folderErrors.empty() ? 1 : 0;
 }

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <langinfo.h>
+#include <optional>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -46,8 +47,11 @@ const CommandOptions kConvertCommand{
     "NAME.txt (the picture's name with its extension replaced; NAME.html, and as the\n"
     "document page's export names its picture NAME_P.png, NAME_P.Jpg, NAME_P.pdf for\n"
     "the other formats) beside the picture or in --outdir. A file that was there\n"
-    "before is not replaced without --force. A picture that fails is reported with\n"
-    "its name and the others go on.\n"
+    "before is kept and counted (status 1) unless --force replaces it or --update\n"
+    "finds the picture newer. -r leaves out the pictures the program wrote\n"
+    "(NAME_P.png, NAME_P.Jpg beside NAME) and everything under --outdir, so a batch\n"
+    "can run again. A picture that fails is reported with its name and the others\n"
+    "go on; so does a folder that cannot be read (status 1).\n"
     "\n"
     "No output is ever written over a picture of the run, not even with -o or\n"
     "--force.\n",
@@ -98,6 +102,10 @@ const CommandOptions kConvertCommand{
         {"--encoding", nullptr, "ENC",
          "sjis: the bytes the program saves; utf-8: converted for a terminal, lines ended by LF (default: utf-8 "
          "when standard output is a terminal and the locale's encoding is UTF-8, else sjis)"},
+        {"--ambiguous-wide", nullptr, nullptr,
+         "UTF-8 text may use characters of ambiguous East Asian width (Greek, Cyrillic, box drawing, ※, ■, ...), "
+         "for a terminal set to draw them two cells wide; without it such text picks only characters every "
+         "terminal draws wide, so the rows line up"},
         {"--crlf", nullptr, nullptr, "end lines with CR LF (the default for sjis)"},
         {"--lf", nullptr, nullptr, "end lines with LF (the default for utf-8 and html)"},
         {"--format", nullptr, "FMT",
@@ -112,6 +120,9 @@ const CommandOptions kConvertCommand{
         {"--outdir", nullptr, "DIR", "write a batch's files into DIR (created), not beside the pictures"},
         {"--force", "-f", nullptr,
          "a batch replaces files that are already there (without it they are reported and kept)"},
+        {"--update", "-u", nullptr,
+         "a batch converts only the pictures newer than their file (or without one); the others are counted "
+         "as up to date"},
         {"--recursive", "-r", nullptr, "convert the pictures in the folders given, and their subfolders"},
         {"--jobs", "-j", "N", "convert N pictures at a time (default: the number of processors)"},
         {"--quiet", "-q", nullptr, "no progress line"},
@@ -127,7 +138,10 @@ const CommandOptions kConvertCommand{
     "(--fit) unless --block, --columns, --rows or --width is given, and written in\n"
     "UTF-8 with LF line ends when the locale's encoding is UTF-8 (LANG, LC_ALL,\n"
     "LC_CTYPE) and --encoding is not given. A file or a pipe gets Shift-JIS with\n"
-    "CR LF, the bytes the window reads.\n"
+    "CR LF, the bytes the window reads. UTF-8 text picks only characters of East\n"
+    "Asian width W or F, which every terminal draws two cells wide (the nearest\n"
+    "row's wide character of the same class stands in for the others), unless\n"
+    "--ambiguous-wide.\n"
     "\n"
     "Batch seeds: with --seed S, the picture named NAME (its file name without the\n"
     "folder) is converted with the seed splitmix64(S xor fnv1a64(NAME)), where\n"
@@ -240,6 +254,11 @@ ConvertSettings ReadSettings(const ParsedArguments& args)
     }
     s.recursive = args.Has("--recursive");
     s.force = args.Has("--force");
+    s.update = args.Has("--update");
+    if (s.force && s.update) {
+        throw UsageError("--force and --update cannot be given together");
+    }
+    s.ambiguousWide = args.Has("--ambiguous-wide");
     s.jobs = args.Has("--jobs") ? IntValue("--jobs", args.Value("--jobs"), 1, 1024) : 0;
     s.quiet = args.Has("--quiet");
     s.verbose = args.Has("--verbose");
@@ -318,8 +337,13 @@ void ApplyTerminal(ConvertSettings& settings, const ParsedArguments& args, bool 
 int RunSingle(const ConvertSettings& settings, const std::string& name)
 {
     // The window's order: the set file at start-up, then the picture when it is chosen.
-    CharacterTable table;
-    LoadSetFile(table, settings.setFile);
+    const CharacterTable table = TableFor(settings);
+    if (name != "-") {
+        const std::string problem = NamedInputProblem(name, false);
+        if (!problem.empty()) {
+            throw EPlatformError(problem);
+        }
+    }
     // -o is replaced as the user asked, but never when it is the picture itself; found before
     // the picture is read, as is a file that cannot be written.
     InputFiles inputs;
@@ -343,12 +367,23 @@ int RunSingle(const ConvertSettings& settings, const std::string& name)
     }
     FinePickerCache fineCache(FinePickerCache::DefaultInkFolder(), PrepareArtDrawing, settings.bold);
     FinePicker* fine = fineCache.PickerFor(settings.picking, table);
-    const ConvertedArt art = ConvertOnePicture(settings, table, picture, random, fine);
+    std::optional<ConvertedArt> art;
+    try {
+        art = ConvertOnePicture(settings, table, picture, random, fine);
+    } catch (const EPlatformError& error) {
+        // The picture's error names it, as a batch's does ("NAME: JPEG エラー #43: ...");
+        // standard input's messages, and those that name the file, say where they come
+        // from themselves.
+        if (name == "-" || std::string(error.what()).find(picture.shownName) != std::string::npos) {
+            throw;
+        }
+        throw EPlatformError(picture.shownName + ": " + error.what());
+    }
     if (settings.verbose) {
-        const std::string report = PictureReport(picture, art, settings.seed) + "\n";
+        const std::string report = PictureReport(picture, *art, settings.seed) + "\n";
         std::fwrite(report.data(), 1, report.size(), stderr);
     }
-    WriteOutput(settings.out, art.bytes);
+    WriteOutput(settings.out, art->bytes);
     return 0;
 }
 

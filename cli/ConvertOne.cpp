@@ -1,11 +1,14 @@
 #include "cli/ConvertOne.h"
 
 #include "convert/PictureFileConversion.h"
+#include "convert/WideCharacters.h"
 #include "picture/LargeMemory.h"
 #include "picture/PictureStream.h"
 #include "platform/Document.h"
 #include "platform/FileNames.h"
+#include "platform/PlatformError.h"
 
+#include <cstdio>
 #include <optional>
 
 BlockSizing SizingOf(const ConvertSettings& settings)
@@ -17,6 +20,16 @@ BlockSizing SizingOf(const ConvertSettings& settings)
         return BlockSizing::WindowFirst();
     }
     return BlockSizing::Within(settings.columns, settings.rows);
+}
+
+CharacterTable TableFor(const ConvertSettings& settings)
+{
+    CharacterTable table;
+    LoadSetFile(table, settings.setFile);
+    if (settings.format == ArtFormat::Text && settings.style.utf8 && !settings.ambiguousWide) {
+        return WideCharactersOnly(table, settings.setFile);
+    }
+    return table;
 }
 
 ConvertedArt ConvertOnePicture(const ConvertSettings& settings, const CharacterTable& table, const PictureInput& named,
@@ -38,7 +51,15 @@ ConvertedArt ConvertOnePicture(const ConvertSettings& settings, const CharacterT
     art.blockSize = ConvertPictureFile(
         picture.path, picture.ruleName, SizingOf(settings), table, random,
         [&writer](const std::string& line) { writer.AddLine(line); },
-        [&sjis](int columns, int rows) {
+        [&sjis, &settings](int columns, int rows, int width, int height) {
+            if (columns == 0 || rows == 0) {
+                // A block larger than the picture: nothing to write, which the user did not ask
+                // for (--block 0, which asks for no art, never comes here).
+                char message[200];
+                std::snprintf(message, sizeof message, kNoArtMessage, width, height,
+                              SizingOf(settings).Resolve(width, height));
+                throw EPlatformError(message);
+            }
             sjis.reserve(static_cast<std::size_t>(rows) * (2 * static_cast<std::size_t>(columns) + 2));
             AdviseHugePages(sjis.data(), sjis.capacity());
         },

@@ -36,6 +36,8 @@ struct ConvertSettings {
     std::string outdir;  // a batch: "" writes beside each picture
     bool recursive = false;
     bool force = false;  // a batch replaces files that were there before it
+    bool update = false;  // --update: a batch converts only pictures newer than their output
+    bool ambiguousWide = false;  // --ambiguous-wide: UTF-8 text may pick characters of ambiguous width
     int jobs = 0;  // 0: the number of processors
     bool quiet = false;
     bool verbose = false;
@@ -46,7 +48,14 @@ struct ConvertedArt {
     int blockSize = 0;
 };
 
-// Converts one picture with the random generator as it stands; nothing is written. A
+// The set file's table as the settings pick from it: art written as UTF-8 text picks only
+// characters every terminal draws two cells wide (WideCharactersOnly), unless
+// --ambiguous-wide; Shift-JIS, pages and drawn art pick from the whole table. Raises the set
+// file's errors.
+CharacterTable TableFor(const ConvertSettings& settings);
+
+// Converts one picture with the random generator as it stands; nothing is written. A picture
+// of fewer pixels than one block across or down makes no art and raises kNoArtMessage. A
 // picture that is a stream (picture/PictureStream.h) is read whole first, waiting for its
 // writer. The block size is --block's, or the one --columns / --rows give, or the window's
 // default (SizingOf), decided by the conversion once it has read the picture's header.
@@ -59,6 +68,9 @@ ConvertedArt ConvertOnePicture(const ConvertSettings& settings, const CharacterT
 // The block sizing the settings ask for: --block N as given; --columns / --rows the smallest
 // block that keeps the art within them; else the block the window starts with.
 BlockSizing SizingOf(const ConvertSettings& settings);
+
+// %d: the picture's width and height in pixels, and the block size.
+inline constexpr const char* kNoArtMessage = "画像 %d x %d はブロック %d より小さいため、文字絵になりません";
 
 // "tessarune-cli convert: NAME: block size N, seed S", for -v.
 std::string PictureReport(const PictureInput& picture, const ConvertedArt& art, std::optional<std::uint64_t> seed);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/Output.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -89,13 +91,12 @@ int RunParsed(const CommandOptions& command, const std::vector<std::string>& arg
     try {
         const ParsedArguments parsed = ParseArguments(command, args);
         if (parsed.help) {
-            const std::string usage = UsageText(command);
-            std::fwrite(usage.data(), 1, usage.size(), stdout);
+            // As --version: a usage that cannot be written (> /dev/full) is an error, status 1.
+            WriteOutput("-", UsageText(command));
             return 0;
         }
         if (parsed.version) {
-            const std::string version = VersionText();
-            std::fwrite(version.data(), 1, version.size(), stdout);
+            WriteOutput("-", VersionText());
             return 0;
         }
         return run(parsed);

@@ -22,27 +22,32 @@ const CliCommand kCommands[] = {
     {nullptr, nullptr, nullptr},
 };
 
-int Usage(std::FILE* stream)
+std::string UsageText()
 {
-    std::fprintf(stream, "usage: tessarune-cli COMMAND [OPTIONS] ...\n"
-                         "       tessarune-cli --version\n\ncommands:\n");
+    std::string text = "usage: tessarune-cli COMMAND [OPTIONS] ...\n"
+                       "       tessarune-cli --version\n\ncommands:\n";
     for (const auto& command : kCommands) {
         if (command.name != nullptr) {
-            std::fprintf(stream, "  %-12s %s\n", command.name, command.summary);
+            char line[200];
+            std::snprintf(line, sizeof line, "  %-12s %s\n", command.name, command.summary);
+            text += line;
         }
     }
-    std::fprintf(stream, "\n'tessarune-cli COMMAND --help' explains a command's options.\n");
-    return 2;
+    return text + "\n'tessarune-cli COMMAND --help' explains a command's options.\n";
 }
 
 int Run(int argc, char** argv)
 {
     if (argc < 2) {
-        return Usage(stderr);
+        const std::string usage = UsageText();
+        std::fwrite(usage.data(), 1, usage.size(), stderr);
+        return 2;
     }
     const std::string name = argv[1];
     if (name == "--help" || name == "-h") {
-        Usage(stdout);
+        // Written as the art is, so a usage that cannot be written (> /dev/full) ends with
+        // status 1 as --version does.
+        WriteOutput("-", UsageText());
         return 0;
     }
     if (name == "--version") {

@@ -15,7 +15,7 @@ int ConvertPictureFile(const std::string& path, const std::string& ruleName, Blo
     const int used = sizing.Resolve(width, height);
     if (onGrid && used > 0) {
         const Grid grid = GridOf(width, height, used);
-        onGrid(grid.columns, grid.rows);
+        onGrid(grid.columns, grid.rows, width, height);
     }
     if (used <= 0) {
         source->Finish();

@@ -2,6 +2,7 @@
 
 #include "picture/JpegDecoder.h"
 #include "picture/PixelLimit.h"
+#include "picture/TiffSamples.h"
 #include "platform/Files.h"
 #include "platform/PlatformError.h"
 
@@ -130,13 +131,19 @@ QImage ReadOtherPicture(const std::string& path, bool autoOrient)
     if (size.isValid()) {
         RefuseOverPixelLimit(size.width(), size.height());
     }
+    // A picture the readers cannot read is damaged, unless it is of a kind they do not read.
+    const auto refuse = [&stream]() {
+        const std::string kind = UnreadableTiffSampleKind(stream.get());
+        throw EPlatformError(kind.empty() ? std::string(kInvalidPictureMessage)
+                                          : FormatMessage(kUnreadableTiffMessage, kind));
+    };
     if (!size.isValid() || size.width() <= 0 || size.height() <= 0) {
-        throw EPlatformError(kInvalidPictureMessage);
+        refuse();
     }
     const int orientation = autoOrient ? Orientation(reader, path) : 1;
     QImage image = reader.read();
     if (image.isNull() || image.size() != size) {
-        throw EPlatformError(kInvalidPictureMessage);
+        refuse();
     }
     if (!image.hasAlphaChannel()) {
         return OrientedImage(image.convertToFormat(QImage::Format_RGB888), orientation);

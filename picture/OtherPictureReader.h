@@ -19,6 +19,8 @@
 //   a file that cannot be opened                   "ファイル %s は開けません"
 //   more than PixelLimit() pixels (checked from
 //   the header, before the pixels)                  "画像の大きさ W x H は大きすぎます (上限 N 画素)"
+//   a TIFF whose samples are of a kind the readers
+//   do not read (64-bit floating point, complex)   "標本が 64 ビット浮動小数点数の TIFF 画像は読み込めません"
 //   a damaged picture, or one the readers cannot
 //   decode, or of no pixels                         "画像イメージが不正です"
 

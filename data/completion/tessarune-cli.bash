@@ -52,8 +52,8 @@ _tessarune_cli()
     local options
     case $command in
         convert)
-            options="--set --block --columns --rows --width --fit --seed --pick --invert --contrast --bold --no-auto-orient --max-pixels --encoding --crlf --lf --format --size --cell -o
-                     --outdir -f --force -r --recursive -j --jobs -q --quiet -v --verbose -h --help --version"
+            options="--set --block --columns --rows --width --fit --seed --pick --invert --contrast --bold --no-auto-orient --max-pixels --encoding --ambiguous-wide --crlf --lf --format --size --cell -o
+                     --outdir -f --force -u --update -r --recursive -j --jobs -q --quiet -v --verbose -h --help --version"
             ;;
         measure) options="--set --bold -h --help --version" ;;
         build-table) options="--set -o --all-cp932 --dark --bold -h --help --version" ;;

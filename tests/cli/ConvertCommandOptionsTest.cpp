@@ -225,11 +225,15 @@ TEST_F(ConvertOptions, PicturesFromStandardInputOfEachFormat)
         EXPECT_EQ(piped.out, named.out) << c.name;
         EXPECT_EQ(Shell(std::string("\"$CLI\" convert --seed 2 --block 3 - < ") + c.name).out, named.out) << c.name;
     }
-    for (const char* input : {"printf 'hello picture'", "true", "printf 'P7\\n'"}) {
+    for (const char* input : {"printf 'hello picture'", "printf 'P7\\n'"}) {
         const ShellRun run = Shell(std::string(input) + " | \"$CLI\" convert -");
         EXPECT_EQ(run.exitCode, 1) << input;
         EXPECT_TRUE(Has(run.err, "標準入力の画像形式は処理できません")) << input << run.err;
     }
+    // Nothing at all is said so.
+    const ShellRun empty = Shell("true | \"$CLI\" convert -");
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_EQ(empty.err, "tessarune-cli: 標準入力は空です\n");
     // A damaged picture on standard input has the message its kind gives.
     const ShellRun cut = Shell("head -c 300 p.jpg | \"$CLI\" convert -");
     EXPECT_EQ(cut.exitCode, 1);

@@ -128,7 +128,7 @@ TEST(ConvertCommand, ErrorsAndWrongArguments)
     EXPECT_EQ(run.out, "");
     run = RunCli("convert missing.jpg");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("ファイル missing.jpg は開けません"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, "tessarune-cli: ファイル missing.jpg はありません\n");
 
     folder.Write("one.dll", "0,\x88\xa0,,,,,,,,\r\n");
     run = RunCli("convert --set one.dll --block 2 photo.jpg");

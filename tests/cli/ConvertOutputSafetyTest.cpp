@@ -103,6 +103,13 @@ std::string IsInput(const std::string& name)
     return "ファイル " + name + " は入力の画像です";
 }
 
+// The closing line of files kept, counted apart from failures.
+std::string Kept(int kept)
+{
+    return std::to_string(kept) + " 枚の画像は出力が既にあるため変換しませんでした (置き換えるには --force を、"
+                                  "新しくなった画像だけを変換するには --update を付けてください)";
+}
+
 std::string Failed(int failed, int total)
 {
     return std::to_string(failed) + " / " + std::to_string(total) + " 枚の画像を変換できませんでした";
@@ -125,10 +132,10 @@ TEST(ConvertOutputSafety, PicturesAndTheUsersFilesAreKept)
         {"--format pdf -r pics --outdir out", 0, {}, {"out/notes_P.pdf", "out/shot_P.pdf"}, {}},
         {"--format html p1.jpg c.jpg", 0, {}, {"p1.html", "c.html"}, {}},
         // A file there before the batch, also a link naming nothing, is kept without --force.
-        {"-r pics", 1, {"pics/notes.jpg: " + Exists("pics/notes.txt"), Failed(1, 2)}, {"pics/shot.txt"}, {}},
+        {"-r pics", 1, {"pics/notes.jpg: " + Exists("pics/notes.txt"), Kept(1)}, {"pics/shot.txt"}, {}},
         {"--force -r pics", 0, {}, {"pics/shot.txt"}, {"pics/notes.txt"}},
-        {"p1.jpg p2.jpg", 1, {"p2.jpg: " + Exists("p2.txt"), Failed(1, 2)}, {"p1.txt"}, {}},
-        {"--outdir pics pics/notes.jpg", 1, {"pics/notes.jpg: " + Exists("pics/notes.txt"), Failed(1, 1)}, {}, {}},
+        {"p1.jpg p2.jpg", 1, {"p2.jpg: " + Exists("p2.txt"), Kept(1)}, {"p1.txt"}, {}},
+        {"--outdir pics pics/notes.jpg", 1, {"pics/notes.jpg: " + Exists("pics/notes.txt"), Kept(1)}, {}, {}},
         // An output that is a picture of the batch is never written, --force or not.
         {"-f x.txt p1.jpg", 1, {"x.txt: " + IsInput("x.txt"), Failed(1, 2)}, {"p1.txt"}, {}},
         {"-f --format png c.jpg c_P.png", 1, {"c.jpg: " + IsInput("c_P.png"), Failed(1, 2)}, {"c_P_P.png"}, {}},
@@ -193,7 +200,8 @@ TEST(ConvertOutputSafety, ForceReplacesWithWhatTheBatchMakes)
         }
         ShellRun run = Shell("\"$CLI\" convert " + options + "again");
         EXPECT_EQ(run.exitCode, 1) << c.format;
-        EXPECT_TRUE(Has(run.err, "tessarune-cli: " + Failed(2, 2))) << run.err;
+        EXPECT_TRUE(Has(run.err, "tessarune-cli: " + Kept(2))) << run.err;
+        EXPECT_FALSE(Has(run.err, "変換できませんでした")) << run.err;
         for (const std::string& name : c.names) {
             EXPECT_EQ(folder.Read("again/" + name), "the user's " + name);
         }

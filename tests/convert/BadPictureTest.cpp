@@ -87,7 +87,9 @@ TEST(BadPicture, ConvertCommandGivesTheMessageOrConverts)
             }
         } else {
             EXPECT_EQ(result.exitCode, 1);
-            EXPECT_EQ(result.err, "tessarune-cli: " + input.message + "\n");
+            // The message names the picture, before it unless it does already.
+            const bool named = input.message.find(input.name) != std::string::npos;
+            EXPECT_EQ(result.err, "tessarune-cli: " + (named ? "" : input.name + ": ") + input.message + "\n");
             EXPECT_FALSE(std::filesystem::exists("art.txt"));
         }
         std::filesystem::remove(input.name);

@@ -183,7 +183,7 @@ TEST(PixelLimit, MaxPixelsRefusesEveryKindOverItWithItsSize)
         EXPECT_EQ(atLimit.out, art);
         const BoundedResult over = RunCli(std::string("convert --seed 2 --block 4 --max-pixels 1535 ") + name);
         EXPECT_EQ(over.exitCode, 1);
-        EXPECT_EQ(over.err, "tessarune-cli: 画像の大きさ 48 x 32 は大きすぎます (上限 1535 画素)\n");
+        EXPECT_EQ(over.err, "tessarune-cli: " + std::string(name) + ": 画像の大きさ 48 x 32 は大きすぎます (上限 1535 画素)\n");
         EXPECT_EQ(over.out, "");
     }
     EXPECT_EQ(RunCli("convert --max-pixels 268435457 p.png").exitCode, 2);
@@ -201,7 +201,7 @@ TEST(PixelLimit, ABombUnderALoweredLimitIsRefusedBeforeItsMemory)
     folder.Write("bomb.png", EncodeQtPicture(bomb, "png"));
     const BoundedResult run = RunCliBounded({"convert", "--max-pixels", "1000000", "-o", "art.txt", "bomb.png"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "tessarune-cli: 画像の大きさ 16000 x 16000 は大きすぎます (上限 1000000 画素)\n");
+    EXPECT_EQ(run.err, "tessarune-cli: bomb.png: 画像の大きさ 16000 x 16000 は大きすぎます (上限 1000000 画素)\n");
     EXPECT_FALSE(std::filesystem::exists("art.txt"));
 }
 
