@@ -118,20 +118,20 @@ public:
     }
 
     // The ink of the piece of line at byte 2c: two bytes, or the line's odd last byte alone.
-    double At(const std::string& line, std::size_t at)
+    double At(std::string_view line, std::size_t at)
     {
         const auto first = static_cast<unsigned char>(line[at]);
         if (at + 1 < line.size()) {
             const auto second = static_cast<unsigned char>(line[at + 1]);
             double& ink = m_pairs[static_cast<std::size_t>(first) << 8 | second];
             if (ink == kUnknown) {
-                ink = Measure(line.substr(at, 2));
+                ink = Measure(std::string(line.substr(at, 2)));
             }
             return ink;
         }
         double& ink = m_singles[first];
         if (ink == kUnknown) {
-            ink = Measure(line.substr(at, 1));
+            ink = Measure(std::string(line.substr(at, 1)));
         }
         return ink;
     }
@@ -235,7 +235,7 @@ void PaintInk(ArtCanvas& canvas, const Document& doc, int cols, int rows, const 
     };
 
     for (int r = 0; r < rows; ++r) {
-        const std::string& line = doc.FullLine(r);
+        const std::string_view line = doc.FullLine(r);
         const int drawn = std::min(cols, static_cast<int>((line.size() + 1) / 2));
         std::fill(rowInk.begin(), rowInk.end(), 0.0);
         bool inked = false;
@@ -282,11 +282,11 @@ void DrawCells(ArtCanvas& canvas, const Document& doc, int cols, int rows, int l
     // A grid repeats a few hundred distinct characters; convert each pair of bytes once.
     std::unordered_map<std::string, std::string> utf8Cells;
     for (int r = 0; r < rows; ++r) {
-        const std::string& line = doc.FullLine(r);
+        const std::string_view line = doc.FullLine(r);
         const int drawn = std::min(cols, static_cast<int>((line.size() + 1) / 2));
         for (int c = 0; c < drawn; ++c) {
             // Two bytes from byte 2c (0-based); the line's odd last byte alone.
-            const std::string piece = line.substr(static_cast<std::size_t>(c) * 2, 2);
+            const std::string piece(line.substr(static_cast<std::size_t>(c) * 2, 2));
             auto found = utf8Cells.find(piece);
             if (found == utf8Cells.end()) {
                 found = utf8Cells.emplace(piece, SjisToUtf8(piece)).first;

@@ -80,7 +80,7 @@ void CheckDocument(const Document& document)
     FuzzCheck(document.LineCount() == expectedLines, "line count " + std::to_string(document.LineCount()) +
                                                          " for a text of " + std::to_string(lineEnds) + " line ends");
     for (int i = 0; i < document.LineCount(); ++i) {
-        const std::string& full = document.FullLine(i);
+        const std::string_view full = document.FullLine(i);
         FuzzCheck(full.find_first_of("\r\n") == std::string::npos, "a line holds a line end");
         FuzzCheck(document.Line(i) == full.substr(0, Document::kMaxLineBytes), "line reading does not cut at 4096 bytes");
     }

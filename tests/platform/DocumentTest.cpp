@@ -126,7 +126,7 @@ TEST(Document, RowsAreTheTextSplitAtItsLineEnds)
         const Document doc = FromText(c.text);
         std::vector<std::string> rows;
         for (int i = 0; i < doc.RowCount(); ++i) {
-            rows.push_back(doc.Row(i));
+            rows.emplace_back(doc.Row(i));
         }
         EXPECT_EQ(rows, c.rows) << c.text;
     }
