@@ -378,7 +378,8 @@ bool SaveThroughTemporary(const std::string& name, const std::string& bytes, Sav
         if (!S_ISREG(existing.st_mode)) {
             fail("通常のファイルではありません");
         }
-        if (IsReadOnly(existing)) {
+        // A file nobody may write is read-only, for the superuser as for its owner.
+        if (IsReadOnly(existing) || (::access(target.c_str(), W_OK) != 0 && (existing.st_mode & 0222) == 0)) {
             fail("ファイルは読み取り専用です");
         }
         if (::access(target.c_str(), W_OK) != 0) {
