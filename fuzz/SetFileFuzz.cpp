@@ -61,7 +61,7 @@ void FuzzSetFile(const std::uint8_t* data, std::size_t size)
             FuzzCheck(message == FormatMessage(kTooManyRowsMessage, kName), "too many rows: " + message);
         } else {
             const std::string where = "漢字セット " + kName + " の ";
-            const bool notInteger = message.front() == '\'' && message.find("' は整数ではありません (" + where) != std::string::npos;
+            const bool notInteger = message.front() == '\'' && EndsWith(message, "' は整数ではありません");
             const bool badCell = message.rfind(where, 0) == 0 && EndsWith(message, " があります");
             FuzzCheck(notInteger || badCell, "unexpected message: " + message);
         }

@@ -210,31 +210,52 @@ void Document::ReplaceRows(int first, int count, std::vector<std::string> rows)
     }
     // Row r starts where line r does; the empty row after a final line end (or of the empty
     // text) starts and ends at the text's end.
-    const auto rowStart = [this](int r) { return r < LineCount() ? LineStart(r) : m_text.size(); };
-    const auto rowEnd = [this](int r) { return r < LineCount() ? LineEnd(r) : m_text.size(); };
-    // The lines are found again from the last line that the change cannot have moved.
-    const int indexLine = LineCount() == 0 ? 0 : std::min(first, LineCount() - 1);
-    const std::size_t indexFrom = LineCount() == 0 ? 0 : LineStart(indexLine);
+    const int lines = LineCount();
+    const auto rowStart = [this, lines](int r) { return r < lines ? LineStart(r) : m_text.size(); };
+    const auto rowEnd = [this, lines](int r) { return r < lines ? LineEnd(r) : m_text.size(); };
+    const std::size_t oldSize = m_text.size();
     std::string joined = JoinRows(rows);
-    const std::size_t from = rowStart(first);
+    std::size_t from = rowStart(first);
+    std::size_t to = from;
+    std::size_t newRowsAt = from;
     if (count > 0) {
-        const std::size_t to = rowEnd(first + count - 1);
-        CheckSize(std::uint64_t{m_text.size()} - (to - from) + joined.size());
-        m_text.replace(from, to - from, joined);
+        to = rowEnd(first + count - 1);
     } else if (first < RowCount()) {
-        CheckSize(std::uint64_t{m_text.size()} + joined.size() + 2);
-        m_text.insert(from, joined + std::string(kBreak));
+        joined += kBreak;  // the rows go before row `first`
     } else {
-        // After the last row: a line end, then the rows.
-        CheckSize(std::uint64_t{m_text.size()} + joined.size() + 2);
-        m_text += kBreak;
-        m_text += joined;
+        joined.insert(0, kBreak);  // after the last row: a line end, then the rows
+        newRowsAt += 2;
     }
-    if (m_text.empty()) {
-        Clear();
-        return;
+    CheckSize(std::uint64_t{m_text.size()} - (to - from) + joined.size());
+    m_text.replace(from, to - from, joined);
+    const auto delta = static_cast<std::int64_t>(joined.size()) - static_cast<std::int64_t>(to - from);
+
+    // The row starts: those before `first` stay, the new rows' follow from their lengths,
+    // those after the replaced rows move by what the text grew or shrank. Only the starts
+    // are rebuilt, never searched for again in the text.
+    if (m_starts.empty() || m_endsWithBreak) {
+        m_starts.push_back(static_cast<std::uint32_t>(oldSize));
     }
-    IndexFrom(indexLine, indexFrom);
+    std::vector<std::uint32_t> inserted;
+    inserted.reserve(rows.size());
+    std::size_t at = newRowsAt;
+    for (const std::string& row : rows) {
+        inserted.push_back(static_cast<std::uint32_t>(at));
+        at += row.size() + 2;
+    }
+    const auto firstAfter = m_starts.begin() + first + count;
+    for (auto k = firstAfter; k != m_starts.end(); ++k) {
+        *k = static_cast<std::uint32_t>(*k + delta);
+    }
+    const auto replaced = m_starts.begin() + first;
+    m_starts.insert(m_starts.erase(replaced, replaced + count), inserted.begin(), inserted.end());
+    // An empty last row is the text after its final line end, not a line.
+    if (m_starts.back() == m_text.size()) {
+        m_starts.pop_back();
+        m_endsWithBreak = !m_starts.empty();
+    } else {
+        m_endsWithBreak = false;
+    }
 }
 
 // An empty last line without a line end is no line: the text ends with the CR LF before it

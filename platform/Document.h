@@ -76,8 +76,9 @@ public:
     int RowCount() const { return LineCount() + (m_starts.empty() || m_endsWithBreak ? 1 : 0); }
     std::string_view Row(int i) const { return FullLine(i); }
     // Replaces rows [first, first + count) by `rows` (at least one row, none holding CR or
-    // LF): the text becomes the rows joined by CR LF. Costs the rows replaced and inserted,
-    // never the whole text. Nothing when the range is not within the rows.
+    // LF): the text becomes the rows joined by CR LF. Costs the rows replaced and inserted
+    // plus one move of the text after them (no search of it for line ends). Nothing when
+    // the range is not within the rows.
     void ReplaceRows(int first, int count, std::vector<std::string> rows);
 
     // The whole text, and replacing it. Every lone CR and lone LF in the new text becomes CR

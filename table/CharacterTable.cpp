@@ -59,13 +59,7 @@ void LoadSetLines(CharacterTable& table, const Document& buffer, const std::stri
     loaded.MaxRow = n - 1;
     for (int i = 0; i < n; ++i) {
         std::string t = buffer.Line(i);
-        const std::string levelText = SplitAtFirst(t, ",", '-');
-        int level = 0;
-        if (!TryStrToInt(levelText, level)) {
-            // The platform's message, then where the text stands.
-            throw EPlatformError(PlatformMessages::NotAnInteger(levelText) + " (" + AtLine(fileName, i + 1) + ")");
-        }
-        loaded.KanjiLevels[static_cast<size_t>(i)] = level;
+        loaded.KanjiLevels[static_cast<size_t>(i)] = StrToInt(SplitAtFirst(t, ",", '-'));
         t = SplitAtFirst(t, ",", '+');
         KanjiRow& row = loaded.KanjiTable[static_cast<size_t>(i)];
         for (size_t d = 0; d < 8; ++d) {

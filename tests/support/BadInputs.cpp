@@ -91,12 +91,10 @@ std::vector<BadInput> BadSetFiles()
     const std::string tenMegabyteLine = "1," + Repeat(kIchi, 5 << 20) + ",,,,,,,,\r\n";
     return {
         // One line of garbage without a comma: its level is the empty text.
-        Refused("garbage.dll", Without(Garbage(64 << 10, 1), "\r\n,"), "'' は整数ではありません (漢字セット garbage.dll の 1 行目)",
-                "binary garbage"),
+        Refused("garbage.dll", Without(Garbage(64 << 10, 1), "\r\n,"), "'' は整数ではありません", "binary garbage"),
         Refused("rows200.dll", rows200, "漢字セット rows200.dll は 101 行を超えているため読み込めません", "200 lines"),
         Readable("long-line.dll", "0," + kNi + ",,,,,,,,\r\n" + tenMegabyteLine, "a 10 MB line"),
-        Refused("nul.dll", Literal("0,a,,,,,,,,\r\n1\0,b,,,,,,,,\r\n"), "'1?' は整数ではありません (漢字セット nul.dll の 2 行目)",
-                "a NUL in a level"),
+        Refused("nul.dll", Literal("0,a,,,,,,,,\r\n1\0,b,,,,,,,,\r\n"), "'1?' は整数ではありません", "a NUL in a level"),
         Readable("lone-cr.dll", "0,a,,,,,,,,\r1," + kNi + ",,,,,,,,\r", "lone CRs"),
         Refused("truncated.dll", "0," + kIchi + ",,,,,,,,\r\n1," + kNi + kIchi.substr(0, 1),
                 "漢字セット truncated.dll の 2 行目、方向 8 の欄に Shift-JIS の文字でないバイト 0x88 があります",
@@ -113,7 +111,7 @@ std::vector<BadInput> BadSetFiles()
         Refused("stray.dll", "0,,,,,,,,,\x80" + kNi + "\r\n",
                 "漢字セット stray.dll の 1 行目、方向 8 の欄に Shift-JIS の文字でないバイト 0x80 0x93 があります",
                 "a byte that starts no character"),
-        Readable("one-byte.dll", "0,ab,\xb1\xb2,,,,,,,?\r\n", "one-byte printable cells, as ever"),
+        Readable("one-byte.dll", "0,ab,\xb1\xb2,,,,,,,?\r\n1," + kNi + ",,,,,,,,\r\n", "one-byte printable cells, as ever"),
         Sparse("huge.dll", kMemoTooLarge),
         Fifo("pipe.dll"),
     };

@@ -50,7 +50,7 @@ void ExpectReadAsItsLinesSay(const std::string& name, const CharacterTable& tabl
         rows = {{0, {{0, "a"}}}, {1, {{0, kNi}}}};
     } else if (name == "one-byte.dll") {
         // ASCII and half-width katakana are characters of their own, kept as the file has them.
-        rows = {{0, {{0, "ab"}, {1, "\xb1\xb2"}, {8, "?"}}}};
+        rows = {{0, {{0, "ab"}, {1, "\xb1\xb2"}, {8, "?"}}}, {1, {{0, kNi}}}};
     } else {
         ADD_FAILURE() << name << " was read; the test does not know what it must give";
         return;
