@@ -370,7 +370,7 @@ void ArtPreview::paintEvent(QPaintEvent* /*event*/)
     painter.setFont(lensFont);
     painter.setPen(Qt::black);
     for (int r = 0; r < shownRows; ++r) {
-        const std::string& line = m_art->FullLine(firstRow + r);
+        const std::string_view line = m_art->FullLine(firstRow + r);
         for (int c = 0; c < shownCols; ++c) {
             const std::size_t at = static_cast<std::size_t>(firstCol + c) * 2;
             if (at >= line.size()) {

@@ -58,7 +58,7 @@ std::vector<std::string> SplitRows(const std::string& sjis)
     std::vector<std::string> rows;
     rows.reserve(static_cast<std::size_t>(text.RowCount()));
     for (int i = 0; i < text.RowCount(); ++i) {
-        rows.push_back(text.Row(i));
+        rows.emplace_back(text.Row(i));
     }
     return rows;
 }
@@ -205,7 +205,7 @@ const TextView::ShownRow& TextView::Decoded(int row) const
     if (found != m_decoded.end()) {
         return found->second;
     }
-    const std::string& bytes = m_document.Row(row);
+    const std::string_view bytes = m_document.Row(row);
     if (m_decodedBytes + bytes.size() > kDecodedBytesKept) {
         m_decoded.clear();
         m_decodedBytes = 0;
@@ -325,7 +325,7 @@ TextView::Position TextView::PositionAt(QPoint point) const
     Position p;
     const int rowOffset = point.y() >= 0 ? point.y() / m_rowHeight : -1 - (-point.y() - 1) / m_rowHeight;
     p.row = std::clamp(FirstVisibleRow() + rowOffset, 0, m_document.RowCount() - 1);
-    const std::string& bytes = m_document.Row(p.row);
+    const std::string_view bytes = m_document.Row(p.row);
     const qreal column = (point.x() + horizontalScrollBar()->value()) / m_half;
     if (column <= 0) {
         return p;
@@ -420,7 +420,7 @@ QString TextView::TextBetween(Position from, Position to) const
 {
     QString text;
     for (int row = from.row; row <= to.row; ++row) {
-        const std::string& bytes = m_document.Row(row);
+        const std::string_view bytes = m_document.Row(row);
         const std::size_t begin = row == from.row ? static_cast<std::size_t>(from.byte) : 0;
         const std::size_t end = row == to.row ? static_cast<std::size_t>(to.byte) : bytes.size();
         if (row > from.row) {
@@ -467,7 +467,7 @@ void TextView::ReplaceText(Position from, Position to, const std::string& sjis, 
     TypingSteps::RowEdit edit {from.row, {}, newCount};
     edit.oldRows.reserve(static_cast<std::size_t>(oldCount));
     for (int row = from.row; row <= to.row; ++row) {
-        edit.oldRows.push_back(m_document.Row(row));
+        edit.oldRows.emplace_back(m_document.Row(row));
     }
     rows.front().insert(0, edit.oldRows.front(), 0, static_cast<std::size_t>(from.byte));
     const Position caret {from.row + newCount - 1, static_cast<int>(rows.back().size())};
@@ -828,7 +828,7 @@ void TextView::paintEvent(QPaintEvent* event)
         if (y + m_rowHeight <= event->rect().top() || y > event->rect().bottom()) {
             continue;
         }
-        const std::string& bytes = m_document.Row(row);
+        const std::string_view bytes = m_document.Row(row);
         QRectF selected;
         if (HasSelection() && row >= selectionStart.row && row <= selectionEnd.row) {
             const int from = row == selectionStart.row ? selectionStart.byte : 0;
@@ -933,7 +933,7 @@ std::uint8_t TextView::InkOf(char16_t unit) const
 
 const std::vector<std::uint8_t>& TextView::InkRow(int row, int endColumn) const
 {
-    const std::string& bytes = m_document.Row(row);
+    const std::string_view bytes = m_document.Row(row);
     const std::size_t wanted = std::min(bytes.size(), static_cast<std::size_t>(std::max(0, endColumn)));
     auto found = m_inkRows.find(row);
     if (found == m_inkRows.end()) {

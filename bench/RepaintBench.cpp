@@ -266,8 +266,8 @@ int main(int argc, char** argv)
     // with line 1000 cut to half its length and line 3000 to a third.
     {
         Document shaped = form.Memo1->ConstLines();
-        shaped.Replace(1000, shaped.FullLine(1000).substr(0, shaped.LineLength(1000) / 4 * 2));
-        shaped.Replace(3000, shaped.FullLine(3000).substr(0, shaped.LineLength(3000) / 6 * 2));
+        shaped.Replace(1000, std::string(shaped.FullLine(1000).substr(0, shaped.LineLength(1000) / 4 * 2)));
+        shaped.Replace(3000, std::string(shaped.FullLine(3000).substr(0, shaped.LineLength(3000) / 6 * 2)));
         shaped.SaveToFile("trim.txt");
         std::printf("%s, %d x %d, block 1: art of %llu bytes in %d lines; window %d x %d\n", picture.c_str(),
                     form.Picture.Width(), form.Picture.Height(),

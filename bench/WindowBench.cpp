@@ -135,8 +135,8 @@ int main(int argc, char** argv)
     // art with line 1000 cut to half its length and line 3000 to a third.
     {
         Document shaped = form.Memo1->ConstLines();
-        shaped.Replace(1000, shaped.FullLine(1000).substr(0, shaped.LineLength(1000) / 4 * 2));
-        shaped.Replace(3000, shaped.FullLine(3000).substr(0, shaped.LineLength(3000) / 6 * 2));
+        shaped.Replace(1000, std::string(shaped.FullLine(1000).substr(0, shaped.LineLength(1000) / 4 * 2)));
+        shaped.Replace(3000, std::string(shaped.FullLine(3000).substr(0, shaped.LineLength(3000) / 6 * 2)));
         shaped.SaveToFile("trim.txt");
     }
     // The art to trim opened before each command, its showing left to settle unmeasured.

@@ -6,6 +6,7 @@
 #include "platform/ShiftJis.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -134,5 +135,5 @@ void LoadArtText(Document& document, const std::string& name)
     if (!ArtTextBytes(bytes)) {
         throw EPlatformError(FormatMessage(kNotTextMessage, name));
     }
-    document.SetText(bytes);
+    document.SetText(std::move(bytes));  // taken over, not copied: an art may be 1 GiB
 }

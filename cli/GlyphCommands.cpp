@@ -168,7 +168,7 @@ int RunBuildTable(const std::vector<std::string>& args)
             }
         }
         for (int i = 0; i < sample.LineCount(); ++i) {
-            ClassifyText(cell, size, table, sample.FullLine(i));
+            ClassifyText(cell, size, table, std::string(sample.FullLine(i)));
         }
         if (dark && !allCp932) {
             ClassifyText(cell, size, table, SymbolsDenserThan(cell, size, DensestBuiltRow(table, kTableRows - 1)));

@@ -42,11 +42,13 @@ void RemoveExitFolder()
 
 [[noreturn]] void WriteFailed(const std::string& out)
 {
-    if (errno == EPIPE) {
+    const int error = errno;
+    if (error == EPIPE) {
         throw BrokenPipe();
     }
-    throw EPlatformError(IsStandardOutput(out) ? std::string(kCannotWriteStdoutMessage)
-                                               : FormatMessage(kCannotWriteMessage, out));
+    throw EPlatformError((IsStandardOutput(out) ? std::string(kCannotWriteStdoutMessage)
+                                                : FormatMessage(kCannotWriteMessage, out)) +
+                         "。" + SystemReason(error, out));
 }
 
 }  // namespace
@@ -87,7 +89,7 @@ void WriteOutput(const std::string& out, const std::string& bytes, ExistingOutpu
     // A device, a FIFO or a terminal: no file to replace, so no file beside it either.
     const int fd = ::open(out.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        throw EPlatformError(PlatformMessages::CannotCreate(out));
+        throw EPlatformError(PlatformMessages::CannotCreate(out, SystemReason(errno, out)));
     }
     const bool written = WriteAllTo(fd, bytes);
     const int savedErrno = errno;
@@ -107,17 +109,27 @@ void CheckOutputWritable(const std::string& out)
     if (::lstat(out.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         return;  // where a link leads is for the save itself to find
     }
-    bool writable = false;
+    // The reason is the one the save would give: a folder, a missing folder, no permission.
+    int error = 0;
     if (::stat(out.c_str(), &st) == 0) {
-        writable = !S_ISDIR(st.st_mode) && ::access(out.c_str(), W_OK) == 0;
+        if (S_ISDIR(st.st_mode)) {
+            error = EISDIR;
+        } else if (::access(out.c_str(), W_OK) != 0) {
+            error = errno;
+        }
     } else {
         const std::filesystem::path folder = std::filesystem::path(out).parent_path();
         const std::string folderName = folder.empty() ? "." : folder.string();
-        writable = ::stat(folderName.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-                   ::access(folderName.c_str(), W_OK | X_OK) == 0;
+        if (::stat(folderName.c_str(), &st) != 0) {
+            error = errno;
+        } else if (!S_ISDIR(st.st_mode)) {
+            error = ENOTDIR;
+        } else if (::access(folderName.c_str(), W_OK | X_OK) != 0) {
+            error = errno;
+        }
     }
-    if (!writable) {
-        throw EPlatformError(PlatformMessages::CannotCreate(out));
+    if (error != 0) {
+        throw EPlatformError(PlatformMessages::CannotCreate(out, SystemReason(error, out)));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -118,20 +119,20 @@ public:
     }
 
     // The ink of the piece of line at byte 2c: two bytes, or the line's odd last byte alone.
-    double At(const std::string& line, std::size_t at)
+    double At(std::string_view line, std::size_t at)
     {
         const auto first = static_cast<unsigned char>(line[at]);
         if (at + 1 < line.size()) {
             const auto second = static_cast<unsigned char>(line[at + 1]);
             double& ink = m_pairs[static_cast<std::size_t>(first) << 8 | second];
             if (ink == kUnknown) {
-                ink = Measure(line.substr(at, 2));
+                ink = Measure(std::string(line.substr(at, 2)));
             }
             return ink;
         }
         double& ink = m_singles[first];
         if (ink == kUnknown) {
-            ink = Measure(line.substr(at, 1));
+            ink = Measure(std::string(line.substr(at, 1)));
         }
         return ink;
     }
@@ -151,30 +152,30 @@ private:
 };
 
 // The pixels one cell of a grid scaled by `scale` pixels per cell covers along one axis,
-// with the length of each overlap in pixels.
-struct CellSpans {
-    std::vector<int> first;  // index into pixel/weight of cell i's first span; one more entry at the end
-    std::vector<int> pixel;
-    std::vector<double> weight;
+// with the length of each overlap in pixels. Worked out for each cell when it is drawn, not
+// kept for all: an art of 10 million rows, or of one row of 100 million characters, would
+// need 16 bytes a cell for the table alone.
+class CellSpans {
+public:
+    CellSpans(int cells, int pixels) : m_scale(static_cast<double>(pixels) / cells), m_pixels(pixels) {}
 
-    CellSpans(int cells, int pixels)
+    // Calls f(pixel, overlap) for each pixel cell i covers, left to right (top to bottom).
+    template <typename F>
+    void ForEach(int i, F&& f) const
     {
-        const double scale = static_cast<double>(pixels) / cells;
-        first.reserve(static_cast<std::size_t>(cells) + 1);
-        for (int i = 0; i < cells; ++i) {
-            first.push_back(static_cast<int>(pixel.size()));
-            const double from = i * scale;
-            const double to = (i + 1) * scale;
-            for (int p = static_cast<int>(std::floor(from)); p < to && p < pixels; ++p) {
-                const double overlap = std::min(to, p + 1.0) - std::max(from, static_cast<double>(p));
-                if (overlap > 0) {
-                    pixel.push_back(p);
-                    weight.push_back(overlap);
-                }
+        const double from = i * m_scale;
+        const double to = (i + 1) * m_scale;
+        for (int p = static_cast<int>(std::floor(from)); p < to && p < m_pixels; ++p) {
+            const double overlap = std::min(to, p + 1.0) - std::max(from, static_cast<double>(p));
+            if (overlap > 0) {
+                f(p, overlap);
             }
         }
-        first.push_back(static_cast<int>(pixel.size()));
     }
+
+private:
+    double m_scale;
+    int m_pixels;
 };
 
 // Rows of the grey picture are handed to the canvas in bands of this many pixel rows, so a
@@ -203,6 +204,7 @@ void PaintInk(ArtCanvas& canvas, const Document& doc, int cols, int rows, const 
     const auto width = static_cast<std::size_t>(area.width);
 
     std::vector<double> rowInk(width);
+    std::vector<std::pair<int, double>> rowSpans;  // the pixel rows grid row r covers
     std::deque<std::vector<double>> pending;  // pixel rows from pendingTop on, still summing
     int pendingTop = 0;
     std::vector<std::uint8_t> band;
@@ -235,7 +237,7 @@ void PaintInk(ArtCanvas& canvas, const Document& doc, int cols, int rows, const 
     };
 
     for (int r = 0; r < rows; ++r) {
-        const std::string& line = doc.FullLine(r);
+        const std::string_view line = doc.FullLine(r);
         const int drawn = std::min(cols, static_cast<int>((line.size() + 1) / 2));
         std::fill(rowInk.begin(), rowInk.end(), 0.0);
         bool inked = false;
@@ -245,26 +247,23 @@ void PaintInk(ArtCanvas& canvas, const Document& doc, int cols, int rows, const 
                 continue;
             }
             inked = true;
-            for (int s = across.first[c]; s < across.first[c + 1]; ++s) {
-                rowInk[across.pixel[s]] += cellInk * across.weight[s];
-            }
+            across.ForEach(c, [&](int pixel, double weight) { rowInk[static_cast<std::size_t>(pixel)] += cellInk * weight; });
         }
         ReportRow(progress, r, rows);
-        const int firstSpan = down.first[r];
-        const int endSpan = down.first[r + 1];
-        if (firstSpan < endSpan) {
-            finishRowsBefore(down.pixel[firstSpan]);
+        rowSpans.clear();
+        down.ForEach(r, [&](int pixel, double weight) { rowSpans.emplace_back(pixel, weight); });
+        if (!rowSpans.empty()) {
+            finishRowsBefore(rowSpans.front().first);
         }
         if (!inked) {
             continue;
         }
-        for (int s = firstSpan; s < endSpan; ++s) {
-            const auto index = static_cast<std::size_t>(down.pixel[s] - pendingTop);
+        for (const auto& [pixel, w] : rowSpans) {
+            const auto index = static_cast<std::size_t>(pixel - pendingTop);
             while (pending.size() <= index) {
                 pending.emplace_back(width, 0.0);
             }
             std::vector<double>& target = pending[index];
-            const double w = down.weight[s];
             for (std::size_t p = 0; p < width; ++p) {
                 target[p] += rowInk[p] * w;
             }
@@ -282,11 +281,11 @@ void DrawCells(ArtCanvas& canvas, const Document& doc, int cols, int rows, int l
     // A grid repeats a few hundred distinct characters; convert each pair of bytes once.
     std::unordered_map<std::string, std::string> utf8Cells;
     for (int r = 0; r < rows; ++r) {
-        const std::string& line = doc.FullLine(r);
+        const std::string_view line = doc.FullLine(r);
         const int drawn = std::min(cols, static_cast<int>((line.size() + 1) / 2));
         for (int c = 0; c < drawn; ++c) {
             // Two bytes from byte 2c (0-based); the line's odd last byte alone.
-            const std::string piece = line.substr(static_cast<std::size_t>(c) * 2, 2);
+            const std::string piece(line.substr(static_cast<std::size_t>(c) * 2, 2));
             auto found = utf8Cells.find(piece);
             if (found == utf8Cells.end()) {
                 found = utf8Cells.emplace(piece, SjisToUtf8(piece)).first;

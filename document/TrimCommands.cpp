@@ -65,63 +65,48 @@ bool HasEmptyLine(const Document& doc)
     return false;
 }
 
-// The rewriting pass shared by both commands, with the blank-line removal that ends them: the
-// document's lines rewritten, the empty ones left out. Each line is read from the document,
-// which is left as it is, and written once into a new list of lines, so a huge art is copied
-// once rather than cut line by line and then joined and split again. The result is the text
-// RemoveBlankLines would make of the rewritten lines: the text ends with a line end when it
-// did before or when its last line was emptied.
-Document Rewritten(const Document& doc, Keep keep, const TrimProgress& progress)
+// The rewriting pass shared by both commands, with the blank-line removal that ends them:
+// each line keeps a part of itself (or all, or nothing), the empty ones are left out. The
+// document is rewritten in place, each line moved once, so a huge art needs no second copy.
+// The result is the text RemoveBlankLines would make of the rewritten lines: the text ends
+// with a line end when it did before or when its last line was emptied.
+void Rewrite(Document& doc, Keep keep, const TrimProgress& progress)
 {
     const int n = doc.LineCount();
     if (n == 0) {
-        return doc;
+        return;
     }
     const std::size_t longest = LongestLine(doc);
     const std::size_t cut = ShortLineLength(doc, longest, keep == Keep::Front ? 1 : 2);
     const std::size_t start = longest - cut;  // 0-based form of P = M - L + 1
-    std::vector<std::string> kept;
-    kept.reserve(static_cast<std::size_t>(n) + 1);
     bool lastEmptied = false;
     int k = 0;
-    for (int a = 0; a < n; ++a) {
-        Report(progress, PassPosition(a, n));
-        const std::string& line = doc.FullLine(a);
-        if (line.size() < longest) {
-            ++k;
-        }
-        std::string rewritten;
-        bool unchanged = false;
-        if (k == 1) {
-            unchanged = keep == Keep::Front;
-        } else if (k == 2) {
-            unchanged = keep == Keep::Back;
-            k = 3;
-        } else if (keep == Keep::Front) {
-            if (line.size() > cut) {
-                rewritten = line.substr(0, cut);
-            } else {
-                unchanged = true;
-            }
-        } else if (start < line.size()) {
-            rewritten = line.substr(start, cut);
-        }
-        const bool empty = unchanged ? line.empty() : rewritten.empty();
-        if (a == n - 1) {
-            lastEmptied = empty;
-        }
-        if (!empty) {
-            kept.push_back(unchanged ? line : std::move(rewritten));
-        }
-    }
-    // A document of rows: the empty row after a final line end, one empty row for no text.
     const bool endedWithBreak = doc.RowCount() > doc.LineCount();
-    if (kept.empty() || endedWithBreak || lastEmptied) {
-        kept.emplace_back();
-    }
-    Document result;
-    result.ReplaceRows(0, result.RowCount(), std::move(kept));
-    return result;
+    doc.KeepLineParts(
+        [&](int a, std::string_view line) -> std::pair<std::size_t, std::size_t> {
+            Report(progress, PassPosition(a, n));
+            if (line.size() < longest) {
+                ++k;
+            }
+            std::pair<std::size_t, std::size_t> part {0, line.size()};
+            if (k == 1) {
+                part.second = keep == Keep::Front ? line.size() : 0;
+            } else if (k == 2) {
+                part.second = keep == Keep::Back ? line.size() : 0;
+                k = 3;
+            } else if (keep == Keep::Front) {
+                part.second = std::min(line.size(), cut);
+            } else {
+                part = start < line.size() ? std::pair<std::size_t, std::size_t> {start, cut}
+                                           : std::pair<std::size_t, std::size_t> {0, 0};
+            }
+            if (a == n - 1) {
+                lastEmptied = part.second == 0 || part.first >= line.size();
+            }
+            return part;
+        },
+        // Asked after the pass: the last line's fate is known only then.
+        [&]() { return endedWithBreak || lastEmptied; });
 }
 
 }  // namespace
@@ -132,61 +117,42 @@ void RemoveBlankLines(Document& doc)
     if (!HasEmptyLine(doc)) {
         return;
     }
-    std::uint64_t bytes = 0;
-    for (int i = 0; i < n; ++i) {
-        bytes += Length(doc, i) + 2;
-    }
-    // Deleting line by line from the end would move the tail of the line list once per
-    // empty line; one rebuild gives the same text in linear time. Deleting an empty last
-    // line keeps the line end before it, so the text then ends with CR LF.
-    const bool endsWithBreak = doc.ByteLength() == bytes || Length(doc, n - 1) == 0;
-    std::string text;
-    text.reserve(static_cast<std::size_t>(bytes));
-    DocumentTextWriter writer(text);
-    for (int i = 0; i < n; ++i) {
-        if (Length(doc, i) != 0) {
-            writer.AddLine(doc.FullLine(i));
-        }
-    }
-    if (endsWithBreak) {
-        writer.EndWithBreak();
-    }
-    doc.SetText(text);
+    // Deleting an empty last line keeps the line end before it, so the text then ends with
+    // CR LF. One pass in place gives the same text as deleting line by line, in linear time.
+    const bool endsWithBreak = doc.RowCount() > n || Length(doc, n - 1) == 0;
+    doc.KeepLineParts([](int, std::string_view line) { return std::pair<std::size_t, std::size_t> {0, line.size()}; },
+                      [endsWithBreak]() { return endsWithBreak; });
 }
 
 void KeepFront(Document& doc, const TrimProgress& progress)
 {
     Report(progress, 0);
     RemoveBlankLines(doc);
-    doc = Rewritten(doc, Keep::Front, progress);
+    Rewrite(doc, Keep::Front, progress);
 }
 
 void KeepBack(Document& doc, const TrimProgress& progress)
 {
     RemoveBlankLines(doc);
     Report(progress, 0);
-    doc = Rewritten(doc, Keep::Back, progress);
+    Rewrite(doc, Keep::Back, progress);
 }
 
 Document KeptFront(const Document& source, const TrimProgress& progress)
 {
     Report(progress, 0);
-    if (!HasEmptyLine(source)) {
-        return Rewritten(source, Keep::Front, progress);
-    }
+    // The copy is rewritten, so a progress that stops the command leaves the source whole.
     Document doc = source;
     RemoveBlankLines(doc);
-    return Rewritten(doc, Keep::Front, progress);
+    Rewrite(doc, Keep::Front, progress);
+    return doc;
 }
 
 Document KeptBack(const Document& source, const TrimProgress& progress)
 {
-    if (!HasEmptyLine(source)) {
-        Report(progress, 0);
-        return Rewritten(source, Keep::Back, progress);
-    }
     Document doc = source;
     RemoveBlankLines(doc);
     Report(progress, 0);
-    return Rewritten(doc, Keep::Back, progress);
+    Rewrite(doc, Keep::Back, progress);
+    return doc;
 }

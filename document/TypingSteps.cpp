@@ -40,7 +40,7 @@ TypingSteps::Step TypingSteps::Revert(Step step, const Document& document, const
     for (auto edit = step.edits.rbegin(); edit != step.edits.rend(); ++edit) {
         RowEdit back {edit->first, {}, static_cast<int>(edit->oldRows.size())};
         for (int row = edit->first; row < edit->first + edit->newCount; ++row) {
-            back.oldRows.push_back(document.Row(row));
+            back.oldRows.emplace_back(document.Row(row));
         }
         apply(edit->first, edit->newCount, std::move(edit->oldRows));
         inverse.edits.push_back(std::move(back));

@@ -1,5 +1,6 @@
 // Art text files and the document's line operations: any bytes loaded as the text, then a
-// script of replacing, deleting and appending lines, clearing and loading again. After every
+// script of replacing, deleting and appending lines, replacing rows as the text area does,
+// clearing and loading again. After every
 // step the document must still be the text it shows: its Text() loaded again gives the same
 // lines, and each operation changes the text exactly as its rule says in terms of bytes.
 
@@ -8,6 +9,7 @@
 #include "platform/Document.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -50,6 +52,28 @@ std::string Loaded(const std::string& text)
     return document.Text();
 }
 
+// The rows of a text whose line ends are all CR LF: the text split at them.
+std::vector<std::string> RowsOf(const std::string& text)
+{
+    std::vector<std::string> rows;
+    std::size_t at = 0;
+    for (std::size_t found = text.find(kCrLf); found != std::string::npos; found = text.find(kCrLf, at)) {
+        rows.push_back(text.substr(at, found - at));
+        at = found + 2;
+    }
+    rows.push_back(text.substr(at));
+    return rows;
+}
+
+std::string Joined(const std::vector<std::string>& rows)
+{
+    std::string text;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        text += (k > 0 ? kCrLf : "") + rows[k];
+    }
+    return text;
+}
+
 // Byte offset of line i in a text whose line ends are all CR LF.
 std::size_t LineStart(const std::string& text, int i)
 {
@@ -80,7 +104,7 @@ void CheckDocument(const Document& document)
     FuzzCheck(document.LineCount() == expectedLines, "line count " + std::to_string(document.LineCount()) +
                                                          " for a text of " + std::to_string(lineEnds) + " line ends");
     for (int i = 0; i < document.LineCount(); ++i) {
-        const std::string& full = document.FullLine(i);
+        const std::string_view full = document.FullLine(i);
         FuzzCheck(full.find_first_of("\r\n") == std::string::npos, "a line holds a line end");
         FuzzCheck(document.Line(i) == full.substr(0, Document::kMaxLineBytes), "line reading does not cut at 4096 bytes");
     }
@@ -103,7 +127,7 @@ void FuzzDocument(const std::uint8_t* data, std::size_t size)
 
     while (!input.Empty()) {
         const std::string old = document.Text();
-        const int operation = input.Byte() % 5;
+        const int operation = input.Byte() % 6;
         const int i = input.IntIn(-1, document.LineCount());
         const bool exists = i >= 0 && i < document.LineCount();
         // Line i's bytes are old[start, end); its line end, if any, follows.
@@ -130,6 +154,24 @@ void FuzzDocument(const std::uint8_t* data, std::size_t size)
             const std::string s = input.Bytes(4200);
             document.Append(s);
             expected = Loaded(old + (old.empty() || EndsWithCrLf(old) ? s + kCrLf : kCrLf + s));
+            break;
+        }
+        case 4: {  // rows [first, first + count) replaced by up to three rows without line ends
+            const int rowCount = document.RowCount();
+            const int first = input.IntIn(-1, rowCount);
+            const int count = input.IntIn(-1, rowCount + 1);
+            std::vector<std::string> rows(input.Byte() % 4);
+            for (std::string& row : rows) {
+                row = WithoutLineEnds(input.Bytes(64));
+            }
+            document.ReplaceRows(first, count, rows);
+            if (first >= 0 && count >= 0 && first + count <= rowCount && !rows.empty()) {
+                std::vector<std::string> all = RowsOf(old);
+                FuzzCheck(static_cast<int>(all.size()) == rowCount, "RowCount is not the text's rows");
+                all.erase(all.begin() + first, all.begin() + first + count);
+                all.insert(all.begin() + first, rows.begin(), rows.end());
+                expected = Joined(all);
+            }
             break;
         }
         case 3:

@@ -60,7 +60,10 @@ void FuzzSetFile(const std::uint8_t* data, std::size_t size)
         if (n > kTableRows) {
             FuzzCheck(message == FormatMessage(kTooManyRowsMessage, kName), "too many rows: " + message);
         } else {
-            FuzzCheck(message.front() == '\'' && EndsWith(message, "' は整数ではありません"), "unexpected message: " + message);
+            const std::string where = "漢字セット " + kName + " の ";
+            const bool notInteger = message.front() == '\'' && EndsWith(message, "' は整数ではありません");
+            const bool badCell = message.rfind(where, 0) == 0 && EndsWith(message, " があります");
+            FuzzCheck(notInteger || badCell, "unexpected message: " + message);
         }
         // A refused file leaves the table exactly as it was.
         CheckRowsKept(table, before, 0);
@@ -69,6 +72,14 @@ void FuzzSetFile(const std::uint8_t* data, std::size_t size)
     }
 
     FuzzCheck(n <= kTableRows && table.MaxRow == n - 1, "MaxRow is not the line count - 1");
+    // Whatever the table can pick is text an art reader takes back: no control byte.
+    for (int r = 0; r < n; ++r) {
+        for (const std::string& cell : table.KanjiTable[static_cast<size_t>(r)]) {
+            for (const char c : cell) {
+                FuzzCheck(static_cast<unsigned char>(c) >= 0x20, "a cell holds a control byte");
+            }
+        }
+    }
     CheckRowsKept(table, before, n);
 
     // Each row written back in the set-file format: a well-formed line (nine commas or more,

@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <cstring>
 #include <mutex>
+#include <csignal>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,19 +98,24 @@ bool WriteAll(int fd, const std::string& bytes)
 }
 
 // The path the save really replaces: a symbolic link is followed to the file it names, so
-// the link stays a link. A dangling link names the file it would create.
-std::string ResolveTarget(const std::string& name)
+// the link stays a link. A dangling link names the file it would create. A loop of links, or
+// a chain longer than the system follows (40 links), has no file at its end: false with
+// errno ELOOP, and nothing is written.
+bool ResolveTarget(const std::string& name, std::string& target)
 {
-    std::string target = name;
-    for (int depth = 0; depth < 40; ++depth) {
-        struct stat st {};
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0 && errno == ELOOP) {
+        return false;
+    }
+    target = name;
+    for (int depth = 0; depth <= 40; ++depth) {
         if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            return target;
+            return true;
         }
         std::string link(PATH_MAX, '\0');
         ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
         if (n < 0) {
-            return target;
+            return true;
         }
         link.resize(static_cast<size_t>(n));
         if (!link.empty() && link[0] != '/') {
@@ -118,7 +126,82 @@ std::string ResolveTarget(const std::string& name)
         }
         target = link;
     }
-    return target;
+    errno = ELOOP;
+    return false;
+}
+
+// The temporary file of a save is ".PREFIX.tessarune-PID-XXXXXX.tmp" beside its target:
+// PREFIX is the target's name cut to at most kTemporaryPrefixBytes bytes (at a character's
+// start), so that the temporary name stays far below the 255 bytes a name may have and
+// every name the file system takes can be saved; PID is the saving process.
+constexpr std::size_t kTemporaryPrefixBytes = 64;
+constexpr const char* kTemporaryMark = ".tessarune-";
+constexpr const char* kTemporaryEnd = ".tmp";
+
+std::string TemporaryPrefix(const std::string& base)
+{
+    std::size_t length = std::min(base.size(), kTemporaryPrefixBytes);
+    // A UTF-8 character is not cut: back over continuation bytes (10xxxxxx), at most three.
+    for (int k = 0; k < 3 && length < base.size() && length > 0 &&
+                    (static_cast<unsigned char>(base[length]) & 0xC0) == 0x80;
+         ++k) {
+        --length;
+    }
+    return "." + base.substr(0, length) + kTemporaryMark;
+}
+
+// The process id in a temporary name after its prefix ("PID-XXXXXX.tmp"), or 0 when the rest
+// is not of that form.
+pid_t TemporaryOwner(const std::string& rest)
+{
+    const std::size_t dash = rest.find('-');
+    const std::size_t endLength = std::strlen(kTemporaryEnd);
+    if (dash == std::string::npos || dash == 0 || dash > 10 || rest.size() != dash + 1 + 6 + endLength ||
+        rest.compare(rest.size() - endLength, endLength, kTemporaryEnd) != 0) {
+        return 0;
+    }
+    long long pid = 0;
+    for (std::size_t i = 0; i < dash; ++i) {
+        if (rest[i] < '0' || rest[i] > '9') {
+            return 0;
+        }
+        pid = pid * 10 + (rest[i] - '0');
+    }
+    return pid > 0 && pid <= INT32_MAX ? static_cast<pid_t>(pid) : 0;
+}
+
+// Removes the temporary files of saves of this target whose process has ended: those a
+// kill -9 or a power cut left. A file goes only when its process id names no running
+// process and its lock (held by every save while it writes) is free, so a save under way, of
+// this process or another, is never touched. Failures are no concern of the save: what
+// cannot be removed stays.
+void RemoveLeftoverTemporaries(const std::string& folder, const std::string& prefix)
+{
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string entryName = entry->d_name;
+        if (entryName.size() <= prefix.size() || entryName.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        const pid_t owner = TemporaryOwner(entryName.substr(prefix.size()));
+        if (owner == 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) {
+            continue;
+        }
+        const int fd = ::openat(dirFd, entryName.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlinkat(dirFd, entryName.c_str(), 0);
+        }
+        ::close(fd);
+    }
+    ::closedir(dir);
 }
 
 }  // namespace
@@ -263,15 +346,19 @@ enum class SaveMode { Replace, NewOnly };
 // taken (before the save or while it was written).
 bool SaveThroughTemporary(const std::string& name, const std::string& bytes, SaveMode mode)
 {
-    const auto fail = [&name]() { throw EPlatformError(PlatformMessages::CannotCreate(name)); };
+    // Every refusal names the file and, after it, why.
+    const auto fail = [&name](const std::string& reason) {
+        throw EPlatformError(PlatformMessages::CannotCreate(name, reason));
+    };
+    const auto failWithErrno = [&name, &fail](int error) { fail(SystemReason(error, name)); };
     if (name.empty()) {
-        fail();
+        fail({});
     }
     // Wildcards and the other characters a file name may not hold on the platform the files
     // travel to and from: a name built from a file mask is refused rather than created.
     const auto lastSeparator = name.find_last_of('/');
     if (name.find_first_of("*?\"<>|", lastSeparator == std::string::npos ? 0 : lastSeparator + 1) != std::string::npos) {
-        fail();
+        fail("名前に使えない文字 (* ? \" < > |) があります");
     }
     // A new file takes the name itself: a symbolic link there, even one naming nothing, is a
     // name taken.
@@ -279,22 +366,45 @@ bool SaveThroughTemporary(const std::string& name, const std::string& bytes, Sav
     if (mode == SaveMode::NewOnly && ::lstat(name.c_str(), &existing) == 0) {
         return false;
     }
-    const std::string target = mode == SaveMode::Replace ? ResolveTarget(name) : name;
+    std::string target = name;
+    if (mode == SaveMode::Replace && !ResolveTarget(name, target)) {
+        failWithErrno(errno);
+    }
     const bool exists = mode == SaveMode::Replace && ::stat(target.c_str(), &existing) == 0;
-    if (exists && (!S_ISREG(existing.st_mode) || IsReadOnly(existing) || ::access(target.c_str(), W_OK) != 0)) {
-        fail();
+    if (exists) {
+        if (S_ISDIR(existing.st_mode)) {
+            failWithErrno(EISDIR);
+        }
+        if (!S_ISREG(existing.st_mode)) {
+            fail("通常のファイルではありません");
+        }
+        // A file nobody may write is read-only, for the superuser as for its owner.
+        if (IsReadOnly(existing) || (::access(target.c_str(), W_OK) != 0 && (existing.st_mode & 0222) == 0)) {
+            fail("ファイルは読み取り専用です");
+        }
+        if (::access(target.c_str(), W_OK) != 0) {
+            failWithErrno(errno);
+        }
     }
 
     const auto slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = folder + "." + base + ".XXXXXX";
+    const std::string prefix = TemporaryPrefix(base);
+    RemoveLeftoverTemporaries(folder, prefix);
+    std::string temp = folder + prefix + std::to_string(::getpid()) + "-XXXXXX" + kTemporaryEnd;
     // Held from the temporary file's making to its renaming, so an interrupt that waits for the
     // lock leaves no temporary file behind.
     std::shared_lock<std::shared_mutex> saving(SaveLock());
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    const int fd = ::mkostemps(temp.data(), static_cast<int>(std::strlen(kTemporaryEnd)), O_CLOEXEC);
     if (fd < 0) {
-        fail();
+        failWithErrno(errno);
+    }
+    // The lock tells another save's clearing that this file is being written; it is held
+    // through a second descriptor until the file has its name.
+    const int lockFd = ::dup(fd);
+    if (lockFd >= 0) {
+        ::flock(lockFd, LOCK_EX | LOCK_NB);
     }
     mode_t permissions = 0;
     if (exists) {
@@ -307,7 +417,11 @@ bool SaveThroughTemporary(const std::string& name, const std::string& bytes, Sav
         // belongs to whoever saved it, as any editor's save would leave it.
     }
     const bool written = ::fchmod(fd, permissions) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    int error = written ? 0 : errno;
     const bool closed = ::close(fd) == 0;
+    if (written && !closed) {
+        error = errno;
+    }
     bool placed = false;
     bool taken = false;
     if (written && closed) {
@@ -327,13 +441,21 @@ bool SaveThroughTemporary(const std::string& name, const std::string& bytes, Sav
                 taken = errno == EEXIST;
             }
         }
+        if (!placed) {
+            error = errno;
+        }
     }
     if (!placed) {
         ::unlink(temp.c_str());
+    }
+    if (lockFd >= 0) {
+        ::close(lockFd);
+    }
+    if (!placed) {
         if (taken) {
             return false;
         }
-        fail();
+        failWithErrno(error);
     }
     return true;
 }

@@ -35,8 +35,18 @@ std::FILE* OpenOrdinaryFile(const std::string& name);
 // Creates or replaces the file with exactly these bytes. The bytes are written to a new file
 // beside the target and renamed over it only when all of them are on disk, so a failed or
 // interrupted save leaves the file that was there byte for byte as it was. The target keeps
-// its permissions; a symbolic link is kept and the file it names is replaced. A target that
-// cannot be created, or that is read-only, raises "ファイル %s を作成できません".
+// its permissions; a symbolic link is kept and the file it names is replaced, wherever that
+// is. A target that cannot be created, or that is read-only, raises
+// "ファイル %s を作成できません。REASON", REASON saying why (SystemReason's wording, or
+// "ファイルは読み取り専用です", "通常のファイルではありません", "名前に使えない文字 ...");
+// a loop of links or a chain longer than 40 links is refused that way before anything is
+// written.
+//
+// The file beside the target is ".PREFIX.tessarune-PID-XXXXXX.tmp": PREFIX the target's name
+// (its first 64 bytes), PID the saving process, so every name the file system takes can be
+// saved and a file that a killed run left says what it is. Each save first removes those of
+// its own PREFIX whose process no longer runs and whose lock (held while a save writes) is
+// free.
 void SaveWholeFile(const std::string& name, const std::string& bytes);
 
 // Creates the file with these bytes only where no file of that name is, the same safe way:

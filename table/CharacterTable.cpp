@@ -4,9 +4,47 @@
 #include "platform/Files.h"
 #include "platform/IntText.h"
 #include "platform/PlatformError.h"
+#include "platform/ShiftJis.h"
 #include "platform/SplitText.h"
 
+#include <cstdio>
+
 namespace {
+
+// "漢字セット FILE の LINE 行目" and what follows it, LINE counted from 1.
+std::string AtLine(const std::string& fileName, int line)
+{
+    return FormatMessage("漢字セット %s の ", fileName) + std::to_string(line) + " 行目";
+}
+
+// A cell the art could not carry is refused: a control byte (below 0x20, NUL included) would
+// make art that no reader takes back as text, and a byte that starts no Shift-JIS character
+// (or a lead byte without its trail) would shift every later character of the row by a byte.
+// One-byte printable characters (ASCII and half-width katakana) are kept as they always were.
+void CheckCell(const std::string& cell, const std::string& fileName, int line, int direction)
+{
+    for (std::size_t at = 0; at < cell.size();) {
+        const auto byte = static_cast<unsigned char>(cell[at]);
+        char hex[16];
+        if (byte < 0x20) {
+            std::snprintf(hex, sizeof hex, "0x%02X", byte);
+            throw EPlatformError(AtLine(fileName, line) + "、方向 " + std::to_string(direction) +
+                                 " の欄に制御文字 " + hex + " があります");
+        }
+        const SjisChar c = ReadSjisChar(cell, at);
+        const bool halfWidthKatakana = byte >= 0xA1 && byte <= 0xDF;
+        if (c.bytes == 1 && byte >= 0x80 && !halfWidthKatakana) {
+            if (at + 1 < cell.size()) {
+                std::snprintf(hex, sizeof hex, "0x%02X 0x%02X", byte, static_cast<unsigned char>(cell[at + 1]));
+            } else {
+                std::snprintf(hex, sizeof hex, "0x%02X", byte);
+            }
+            throw EPlatformError(AtLine(fileName, line) + "、方向 " + std::to_string(direction) +
+                                 " の欄に Shift-JIS の文字でないバイト " + hex + " があります");
+        }
+        at += static_cast<std::size_t>(c.bytes);
+    }
+}
 
 // The rows are read into a copy that replaces the table only when every line has been read,
 // so a damaged file never leaves a table that is half the old set and half the new one (which
@@ -29,6 +67,9 @@ void LoadSetLines(CharacterTable& table, const Document& buffer, const std::stri
             t = SplitAtFirst(t, ",", '+');
         }
         row[8] = t;
+        for (size_t d = 0; d < kDirectionClasses; ++d) {
+            CheckCell(row[d], fileName, i + 1, static_cast<int>(d));
+        }
     }
     table = std::move(loaded);
 }

@@ -29,8 +29,13 @@ struct CharacterTable {
 
 // Loads the set file into rows 0 .. n-1 and sets MaxRow = n - 1 (n: its line count).
 // Raises "ファイル %s は開けません"; a file of more than 101 lines is refused as a whole;
-// a line whose level is not an integer raises "'%s' は整数ではありません". After any error
-// the table, levels and MaxRow are all as they were before the call.
+// a line whose level is not an integer raises "'%s' は整数ではありません"; a cell holding a
+// control byte (below 0x20) or bytes that are no Shift-JIS character (a half character at
+// the end of the file included) raises
+// "漢字セット FILE の N 行目、方向 D の欄に制御文字 0xHH があります" or
+// "... の欄に Shift-JIS の文字でないバイト 0xHH 0xHH があります" (one-byte printable cells
+// are read as always). After any error the table, levels and MaxRow are all as they were
+// before the call.
 void LoadSetFile(CharacterTable& table, const std::string& fileName);
 // The same load over a set file's bytes already in memory; fileName only names the file in
 // the messages.

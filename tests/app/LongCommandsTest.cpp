@@ -264,7 +264,7 @@ TEST_F(LongCommandsTest, SavingBesideThePictureWritesTheWholeArtOrNothing)
     RunEvent([&]() { form->Button2Click(); });
     EXPECT_EQ(form->Memo1->ConstLines().Text(), converted);
     ASSERT_EQ(dialogs.Boxes.size(), 1u);
-    EXPECT_EQ(dialogs.Boxes[0], "error: ファイル big.txt を作成できません");
+    EXPECT_EQ(dialogs.Boxes[0], "error: ファイル big.txt を作成できません。big.txt はフォルダです");
     EXPECT_EQ(form->TabSet1->TabIndex(), 0);
 }
 

@@ -77,8 +77,8 @@ TEST(ArtCommandsCli, ErrorsAndUsage)
     } cases[] = {
         {"trim front missing.txt", 1, "ファイル missing.txt は開けません"},
         {"render missing.txt", 1, "ファイル missing.txt は開けません"},
-        {"trim front -o no-folder/out.txt art.txt", 1, "ファイル no-folder/out.txt を作成できません"},
-        {"render -o no-folder/out.jpg art.txt", 1, "ファイル no-folder/out.jpg を作成できません"},
+        {"trim front -o no-folder/out.txt art.txt", 1, "ファイル no-folder/out.txt を作成できません。フォルダがありません"},
+        {"render -o no-folder/out.jpg art.txt", 1, "ファイル no-folder/out.jpg を作成できません。フォルダがありません"},
         {"render empty.txt", 1, "empty.txt has no lines"},
         {"trim", 2, "詳しくは tessarune-cli trim --help"},
         {"trim sideways art.txt", 2, "詳しくは tessarune-cli trim --help"},

@@ -342,8 +342,8 @@ TEST(BuildTableCommand, WritesWhereTheOtherCommandsWrite)
         {{"-o", "/dev/null", "sample.txt"}, 0, "", nullptr},
         {{"-o", "/dev/full", "sample.txt"}, 1, "", "ファイル /dev/full に書き込めません"},
         // A place that cannot be written is found before the sample is read or anything measured.
-        {{"-o", "no-folder/x.dll", "missing.txt"}, 1, "", "tessarune-cli: ファイル no-folder/x.dll を作成できません\n"},
-        {{"-o", "adir", "--all-cp932"}, 1, "", "tessarune-cli: ファイル adir を作成できません\n"},
+        {{"-o", "no-folder/x.dll", "missing.txt"}, 1, "", "tessarune-cli: ファイル no-folder/x.dll を作成できません。フォルダがありません\n"},
+        {{"-o", "adir", "--all-cp932"}, 1, "", "tessarune-cli: ファイル adir を作成できません。adir はフォルダです\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args {"build-table"};

@@ -240,6 +240,6 @@ TEST(JpegExport, NamesSizesAndFailures)
         ExportArtJpeg(ArtGrid(2, 1), kMsGothic, "no-folder/cat.bmp", "art.txt");
         FAIL() << "wrote into a missing folder";
     } catch (const EPlatformError& e) {
-        EXPECT_STREQ(e.what(), "ファイル no-folder/cat_P.Jpg を作成できません");
+        EXPECT_STREQ(e.what(), "ファイル no-folder/cat_P.Jpg を作成できません。フォルダがありません");
     }
 }

@@ -27,7 +27,7 @@ struct Area {
 
     void Edit(const std::string& row, int newByte, TypingSteps::Kind kind)
     {
-        TypingSteps::RowEdit edit {caret.row, {document.Row(caret.row)}, 1};
+        TypingSteps::RowEdit edit {caret.row, {std::string(document.Row(caret.row))}, 1};
         document.ReplaceRows(caret.row, 1, {row});
         const TextPosition before = caret;
         caret.byte = newByte;
@@ -35,13 +35,13 @@ struct Area {
     }
     void Type(const std::string& text)
     {
-        std::string row = document.Row(caret.row);
+        std::string row(document.Row(caret.row));
         row.insert(static_cast<std::size_t>(caret.byte), text);
         Edit(row, caret.byte + static_cast<int>(text.size()), TypingSteps::Kind::Typing);
     }
     void Backspace()
     {
-        std::string row = document.Row(caret.row);
+        std::string row(document.Row(caret.row));
         row.erase(static_cast<std::size_t>(caret.byte - 1), 1);
         Edit(row, caret.byte - 1, TypingSteps::Kind::Deleting);
     }

@@ -126,7 +126,7 @@ TEST(Document, RowsAreTheTextSplitAtItsLineEnds)
         const Document doc = FromText(c.text);
         std::vector<std::string> rows;
         for (int i = 0; i < doc.RowCount(); ++i) {
-            rows.push_back(doc.Row(i));
+            rows.emplace_back(doc.Row(i));
         }
         EXPECT_EQ(rows, c.rows) << c.text;
     }
@@ -150,6 +150,11 @@ TEST(Document, ReplacingRowsJoinsThemByCrLf)
         {"ab\r\ncd", 0, 1, {"a", "b"}, "a\r\nb\r\ncd"},      // a line split
         {"a\r\nb\r\ncd", 0, 2, {"ab"}, "ab\r\ncd"},         // two lines joined
         {"a\r\nb\r\nc\r\n", 1, 1, {"1", "2", "3"}, "a\r\n1\r\n2\r\n3\r\nc\r\n"},
+        {"a\r\nb", 1, 0, {"x"}, "a\r\nx\r\nb"},            // inserted between lines
+        {"a\r\nb", 2, 0, {"x", "y"}, "a\r\nb\r\nx\r\ny"},   // after the last row
+        {"a\r\nb\r\n", 2, 0, {"x"}, "a\r\nb\r\nx\r\n"},     // before the empty last row
+        {"ab\r\ncd\r\nef\r\n", 0, 1, {"abcdef"}, "abcdef\r\ncd\r\nef\r\n"},  // the lines after move
+        {"abcd\r\ncd\r\nef", 0, 2, {""}, "\r\nef"},          // the lines after move back
         {"a\r\nb", 1, 2, {"x"}, "a\r\nb"},  // beyond the rows: nothing
         {"a\r\nb", 0, 1, {}, "a\r\nb"},     // no row given: nothing
     };

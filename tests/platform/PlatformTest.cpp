@@ -178,7 +178,7 @@ TEST(Files, FailedSaveLeavesTheOldFileIntact)
         SaveWholeFile("keep.txt", big);
         FAIL();
     } catch (const EPlatformError& e) {
-        EXPECT_STREQ(e.what(), "ファイル keep.txt を作成できません");
+        EXPECT_STREQ(e.what(), "ファイル keep.txt を作成できません。ディスクの空き容量が足りません");
     }
     SetSaveFailureAfterBytes(-1);
     EXPECT_EQ(folder.Read("keep.txt"), "precious");

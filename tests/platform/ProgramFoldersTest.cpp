@@ -179,13 +179,11 @@ TEST_F(ProgramFoldersTest, AnUnreadableConfigFolderIsReportedNotReplaced)
             // messages the start-up shows, naming that file.
             SettingsPlace place = ChooseSettingsPlace(Machine());
             EXPECT_EQ(place.path, Path("home/.config/tessarune/tessarune.ini"));
-            EXPECT_EQ(MessageOf([&]() { PrepareSettingsPlace(place); }),
-                      "ファイル " + place.path + " を作成できません");
+            EXPECT_EQ(MessageOf([&]() { PrepareSettingsPlace(place); }).rfind("ファイル " + place.path + " を作成できません。", 0), 0u);
             place.copyFrom.clear();
             PrepareSettingsPlace(place);
             EXPECT_FALSE(NameExists(place.path));
-            EXPECT_EQ(MessageOf([&]() { SaveWholeFile(place.path, "x"); }),
-                      "ファイル " + place.path + " を作成できません");
+            EXPECT_EQ(MessageOf([&]() { SaveWholeFile(place.path, "x"); }).rfind("ファイル " + place.path + " を作成できません。", 0), 0u);
         }
     }
     Mode(Path("home/.config"), kOpen);

@@ -96,7 +96,22 @@ std::vector<BadInput> BadSetFiles()
         Readable("long-line.dll", "0," + kNi + ",,,,,,,,\r\n" + tenMegabyteLine, "a 10 MB line"),
         Refused("nul.dll", Literal("0,a,,,,,,,,\r\n1\0,b,,,,,,,,\r\n"), "'1?' は整数ではありません", "a NUL in a level"),
         Readable("lone-cr.dll", "0,a,,,,,,,,\r1," + kNi + ",,,,,,,,\r", "lone CRs"),
-        Readable("truncated.dll", "0," + kIchi + ",,,,,,,,\r\n1," + kNi + kIchi.substr(0, 1), "cut inside a character"),
+        Refused("truncated.dll", "0," + kIchi + ",,,,,,,,\r\n1," + kNi + kIchi.substr(0, 1),
+                "漢字セット truncated.dll の 2 行目、方向 8 の欄に Shift-JIS の文字でないバイト 0x88 があります",
+                "cut inside a character"),
+        // Cells the art could not carry: a control byte, a lead byte without its trail, a byte
+        // that starts no character.
+        Refused("nul-cell.dll", "0,a,,,,,,,,\r\n1," + kNi + Literal("\0,,,,,,,,\r\n"),
+                "漢字セット nul-cell.dll の 2 行目、方向 0 の欄に制御文字 0x00 があります", "a NUL in a cell"),
+        Refused("tab-cell.dll", "0,,,,a\tb,,,,,\r\n", "漢字セット tab-cell.dll の 1 行目、方向 3 の欄に制御文字 0x09 があります",
+                "a tab in a cell"),
+        Refused("bad-pair.dll", "0,,," + kIchi + "\x81 ,,,,,,\r\n",
+                "漢字セット bad-pair.dll の 1 行目、方向 2 の欄に Shift-JIS の文字でないバイト 0x81 0x20 があります",
+                "a lead byte before a space"),
+        Refused("stray.dll", "0,,,,,,,,,\x80" + kNi + "\r\n",
+                "漢字セット stray.dll の 1 行目、方向 8 の欄に Shift-JIS の文字でないバイト 0x80 0x93 があります",
+                "a byte that starts no character"),
+        Readable("one-byte.dll", "0,ab,\xb1\xb2,,,,,,,?\r\n1," + kNi + ",,,,,,,,\r\n", "one-byte printable cells, as ever"),
         Sparse("huge.dll", kMemoTooLarge),
         Fifo("pipe.dll"),
     };

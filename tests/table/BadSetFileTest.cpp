@@ -48,10 +48,9 @@ void ExpectReadAsItsLinesSay(const std::string& name, const CharacterTable& tabl
     } else if (name == "lone-cr.dll") {
         // A lone CR ends a line as CR LF does.
         rows = {{0, {{0, "a"}}}, {1, {{0, kNi}}}};
-    } else if (name == "truncated.dll") {
-        // The last line, without commas, ends inside a character: cell 8 keeps the first byte
-        // as the file has it.
-        rows = {{0, {{0, kIchi}}}, {1, {{8, kNi + kIchi.substr(0, 1)}}}};
+    } else if (name == "one-byte.dll") {
+        // ASCII and half-width katakana are characters of their own, kept as the file has them.
+        rows = {{0, {{0, "ab"}, {1, "\xb1\xb2"}, {8, "?"}}}, {1, {{0, kNi}}}};
     } else {
         ADD_FAILURE() << name << " was read; the test does not know what it must give";
         return;

@@ -226,7 +226,8 @@ TEST_F(ConvertPageTest, FailuresStopBeforeTheSaveAndThePageTurn)
     ::chmod("wide.txt", 0444);
     RunEvent([this]() { form->Button2Click(); });
     const std::string replace = "replace: ファイル wide.txt は既にあります。上書きしますか？";
-    EXPECT_EQ(dialogs.Take(), (std::vector<std::string> {ask, replace, "error: ファイル wide.txt を作成できません"}));
+    EXPECT_EQ(dialogs.Take(),
+              (std::vector<std::string> {ask, replace, "error: ファイル wide.txt を作成できません。ファイルは読み取り専用です"}));
     EXPECT_EQ(form->Memo1->ConstLines().LineCount(), 160);
     EXPECT_EQ(folder.Read("wide.txt"), "old");
     EXPECT_EQ(form->TabSet1->TabIndex(), 0);

@@ -103,7 +103,7 @@ TEST_F(DocumentPageTest, SaveAndNumberedSaveFollowThePictureWhenNoDocumentIsChos
     EXPECT_EQ(dialogs.Take().size(), 0u);
     // The numbered save takes the picture box's mask as its base, a name that cannot be created.
     RunEvent([this]() { form->A1Click(); });
-    EXPECT_EQ(dialogs.Take(), std::vector<std::string> {"error: ファイル *.bmp;*.jpg;*01.txt を作成できません"});
+    EXPECT_EQ(dialogs.Take(), std::vector<std::string> {"error: ファイル *.bmp;*.jpg;*01.txt を作成できません。名前に使えない文字 (* ? \" < > |) があります"});
     EXPECT_FALSE(std::filesystem::exists("*.bmp;*.jpg;*01.txt"));
 
     RunEvent([this]() { form->Edit2->SetText("cat.bmp"); });  // a picture name, no picture file
@@ -127,7 +127,7 @@ TEST_F(DocumentPageTest, AnUncreatableTargetGivesItsMessageAndKeepsEverything)
     ::chmod("art.txt", 0444);
     const std::string before = form->Memo1->ConstLines().Text();
     RunEvent([this]() { form->Save1Click(); });
-    EXPECT_EQ(dialogs.Take(), std::vector<std::string> {"error: ファイル art.txt を作成できません"});
+    EXPECT_EQ(dialogs.Take(), std::vector<std::string> {"error: ファイル art.txt を作成できません。ファイルは読み取り専用です"});
     EXPECT_EQ(form->Memo1->ConstLines().Text(), before);
     EXPECT_EQ(folder.Read("art.txt"), before);
 }

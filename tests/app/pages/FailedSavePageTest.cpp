@@ -126,7 +126,7 @@ protected:
     // Runs the command with the target holding kOld, `breakIt` making the save fail, and
     // checks the message and the file.
     void ExpectNothingLost(const SaveCommand& command, const std::function<void()>& breakIt,
-                           const std::function<void()>& mendIt)
+                           const std::function<void()>& mendIt, const std::string& reason)
     {
         SCOPED_TRACE(command.what);
         TForm1 form(command.executable);
@@ -139,7 +139,7 @@ protected:
         breakIt();
         RunEvent([&]() { command.run(form); });
         mendIt();
-        std::vector<std::string> expected {"error: ファイル " + command.target + " を作成できません"};
+        std::vector<std::string> expected {"error: ファイル " + command.target + " を作成できません。" + reason};
         if (!command.replaceQuestion.empty()) {
             expected.insert(expected.begin(), command.replaceQuestion);
         }
@@ -169,7 +169,8 @@ protected:
 TEST_F(FailedSavePage, WritingCutOffMidwayKeepsTheOldFile)
 {
     for (const SaveCommand& command : SaveCommands()) {
-        ExpectNothingLost(command, [] { SetSaveFailureAfterBytes(16); }, [] { SetSaveFailureAfterBytes(-1); });
+        ExpectNothingLost(command, [] { SetSaveFailureAfterBytes(16); }, [] { SetSaveFailureAfterBytes(-1); },
+                          "ディスクの空き容量が足りません");
     }
 }
 
@@ -177,7 +178,7 @@ TEST_F(FailedSavePage, AReadOnlyTargetIsRefused)
 {
     for (const SaveCommand& command : SaveCommands()) {
         ExpectNothingLost(command, [&] { ::chmod(command.target.c_str(), 0444); },
-                          [&] { ::chmod(command.target.c_str(), 0644); });
+                          [&] { ::chmod(command.target.c_str(), 0644); }, "ファイルは読み取り専用です");
     }
 }
 
@@ -198,7 +199,7 @@ TEST_F(FailedSavePage, AFullFileSystemKeepsTheOldFile)
             }
         };
         const auto empty = [] { std::filesystem::remove("files/filler"); };
-        ExpectNothingLost(command, fill, empty);
+        ExpectNothingLost(command, fill, empty, "ディスクの空き容量が足りません");
         ASSERT_FALSE(std::filesystem::exists("files/filler"));
     }
 }

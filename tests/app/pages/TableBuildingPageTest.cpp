@@ -141,7 +141,7 @@ TEST_F(TableBuildingPageTest, SaveWritesTheFiftyOneRowsOfTheTableAndNothingOfThe
     // A save that cannot create its file reports it and keeps the document too.
     form->Edit7->SetText("no-such-folder/built");
     form->Button18->click();
-    EXPECT_EQ(dialogs.Take(), (Boxes {"info: OK ! !", "error: ファイル no-such-folder/built.dll を作成できません"}));
+    EXPECT_EQ(dialogs.Take(), (Boxes {"info: OK ! !", "error: ファイル no-such-folder/built.dll を作成できません。フォルダがありません"}));
     EXPECT_EQ(form->Memo1->ConstLines().Text(), art);
 }
 

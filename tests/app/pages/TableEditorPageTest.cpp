@@ -338,7 +338,7 @@ TEST_F(TableEditorPageTest, SavingWritesRowsZeroToMaxRowAndLeavesTheDocumentAlon
     // A save that fails keeps the document, the table and the file as they were.
     form->SetFileName = "no-such-folder/MSG.dll";
     RunEvent([&]() { form->Button8Click(); });
-    EXPECT_EQ(dialogs.Take(), Boxes {"error: ファイル no-such-folder/MSG.dll を作成できません"});
+    EXPECT_EQ(dialogs.Take(), Boxes {"error: ファイル no-such-folder/MSG.dll を作成できません。フォルダがありません"});
     EXPECT_EQ(form->Memo1->ConstLines().Text(), Sjis("作品") + "\r\n");
     EXPECT_EQ(form->Table.KanjiTable[2][static_cast<size_t>(kan.direction)], kKan + kA);
 }
