@@ -80,7 +80,7 @@ bool IsFolder(const std::string& name)
     return ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string SystemReason(int error)
+std::string FolderReadReason(int error)
 {
     switch (error) {
     case EACCES:
@@ -158,7 +158,7 @@ FolderPictures PicturesInFolder(const std::string& folder, const std::string& sk
         pending.pop_back();
         DIR* dir = ::opendir(path.c_str());
         if (dir == nullptr) {
-            result.errors.push_back(FormatMessage(kCannotReadFolderMessage, path) + " (" + SystemReason(errno) + ")");
+            result.errors.push_back(FormatMessage(kCannotReadFolderMessage, path) + " (" + FolderReadReason(errno) + ")");
             continue;
         }
         const std::string prefix = !path.empty() && path.back() == '/' ? path : path + "/";
@@ -205,7 +205,7 @@ FolderPictures PicturesInFolder(const std::string& folder, const std::string& sk
         }
         ::closedir(dir);
         if (readError != 0) {
-            result.errors.push_back(FormatMessage(kCannotReadFolderMessage, path) + " (" + SystemReason(readError) + ")");
+            result.errors.push_back(FormatMessage(kCannotReadFolderMessage, path) + " (" + FolderReadReason(readError) + ")");
         }
         const std::set<std::string> ownOutputs = OwnOutputsOf(files);
         for (const std::string& name : pictures) {

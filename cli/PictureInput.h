@@ -50,8 +50,9 @@ std::string NamedInputProblem(const std::string& name, bool recursive);
 // True when the name is a folder.
 bool IsFolder(const std::string& name);
 
-// The system's reason for an error number, in the program's words ("読み取りの許可がありません").
-std::string SystemReason(int error);
+// Why a folder cannot be read, from the error number, in the program's words
+// ("読み取りの許可がありません"); a failed write's reason is SystemReason (platform/PlatformError.h).
+std::string FolderReadReason(int error);
 
 inline constexpr const char* kUnknownStdinPictureMessage = "標準入力の画像形式は処理できません";
 inline constexpr const char* kEmptyStdinMessage = "標準入力は空です";
