@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -102,6 +104,71 @@ TEST(ToneRows, RowsOfEveryLengthMatchPixelTone)
         for (const auto* row : {&fromRgb, &fromBgr, &fromBgra}) {
             EXPECT_EQ((*row)[static_cast<std::size_t>(count)], 0xEE) << "wrote past the row";
         }
+    }
+}
+
+TEST(ToneRows, ColumnSumsOfEveryLength)
+{
+    for (const int count : {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 100}) {
+        std::vector<std::uint8_t> tones(static_cast<std::size_t>(count));
+        std::vector<std::uint32_t> sums(static_cast<std::size_t>(count) + 1, 1000);
+        for (int x = 0; x < count; ++x) {
+            tones[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(255 - 7 * x);
+        }
+        AddToColumnSums(tones.data(), count, sums.data());
+        AddToColumnSums(tones.data(), count, sums.data());
+        for (int x = 0; x < count; ++x) {
+            ASSERT_EQ(sums[static_cast<std::size_t>(x)], 1000U + 2U * tones[static_cast<std::size_t>(x)]) << count << " @" << x;
+        }
+        EXPECT_EQ(sums[static_cast<std::size_t>(count)], 1000U) << "added past the row";
+    }
+}
+
+TEST(ToneKernels, ChosenByTheEnvironmentOrRefused)
+{
+    struct Case {
+        const char* value;
+        bool ssse3;
+        bool avx2;
+        ToneKernels kernels;
+        const char* refusal;  // the start of the message, or "" for none
+    };
+    const Case cases[] = {
+        {nullptr, true, true, ToneKernels::Avx2, ""},
+        {"", true, false, ToneKernels::Ssse3, ""},
+        {nullptr, false, false, ToneKernels::None, ""},
+        {"none", true, true, ToneKernels::None, ""},
+        {"ssse3", true, true, ToneKernels::Ssse3, ""},
+        {"avx2", true, true, ToneKernels::Avx2, ""},
+        {"avx2", true, false, ToneKernels::Ssse3,
+         "TESSARUNE_SIMD=avx2 の命令はこのプロセッサにありません。TESSARUNE_SIMD を none, ssse3 のどれか"},
+        {"ssse3", false, false, ToneKernels::None,
+         "TESSARUNE_SIMD=ssse3 の命令はこのプロセッサにありません。TESSARUNE_SIMD を none のどれか"},
+        {"AVX2", true, true, ToneKernels::Avx2, "TESSARUNE_SIMD=AVX2 は分かりません。TESSARUNE_SIMD を none, ssse3, avx2 のどれか"},
+    };
+    for (const Case& c : cases) {
+        const ToneKernelChoice choice = ChooseToneKernels(c.value, c.ssse3, c.avx2);
+        const std::string value = c.value == nullptr ? "(unset)" : c.value;
+        EXPECT_EQ(choice.kernels, c.kernels) << value << " ssse3 " << c.ssse3 << " avx2 " << c.avx2;
+        EXPECT_EQ(choice.refusal.rfind(c.refusal, 0), 0U) << value << ": " << choice.refusal;
+        EXPECT_EQ(choice.refusal.empty(), *c.refusal == '\0') << value;
+    }
+}
+
+// The tone tests run once per kernel in the test command (TESSARUNE_SIMD set for each); a
+// kernel this processor lacks skips the run rather than passing it on another kernel.
+TEST(ToneKernels, TheOneThisRunAsks)
+{
+    const ToneKernelChoice& choice = ToneKernelsInUse();
+    if (!choice.refusal.empty()) {
+        GTEST_SKIP() << choice.refusal;
+    }
+    const char* asked = std::getenv("TESSARUNE_SIMD");
+    if (asked != nullptr && *asked != '\0') {
+        const std::string name = asked;
+        EXPECT_EQ(choice.kernels, name == "none"    ? ToneKernels::None
+                                  : name == "ssse3" ? ToneKernels::Ssse3
+                                                    : ToneKernels::Avx2);
     }
 }
 
