@@ -2,7 +2,7 @@
 // exit statuses and signals. Each case runs the real program through bash.
 
 #include "cli/CliFixtures.h"
-#include "convert/PictureFixtures.h"
+#include "support/PictureFixtures.h"
 #include "document/ArtRender.h"
 #include "platform/ShiftJis.h"
 #include "support/TempFolder.h"

@@ -9,7 +9,7 @@
 #include "table/CharacterTable.h"
 
 #include "cli/CliFixtures.h"
-#include "convert/PictureFixtures.h"
+#include "support/PictureFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "convert/Contrast.h"
 #include "convert/Conversion.h"
 
-#include "convert/PictureFixtures.h"
+#include "support/PictureFixtures.h"
 
 #include <gtest/gtest.h>
 

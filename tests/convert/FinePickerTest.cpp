@@ -3,7 +3,7 @@
 #include "glyph/FinePickerCache.h"
 #include "platform/ShiftJis.h"
 
-#include "convert/PictureFixtures.h"
+#include "support/PictureFixtures.h"
 #include "support/ErrorMessage.h"
 #include "support/GuiApplication.h"
 #include "support/TempFolder.h"

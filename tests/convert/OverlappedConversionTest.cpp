@@ -9,7 +9,7 @@
 #include "support/TempFolder.h"
 #include "table/CharacterTable.h"
 
-#include "convert/PictureFixtures.h"
+#include "support/PictureFixtures.h"
 
 #include <gtest/gtest.h>
 
