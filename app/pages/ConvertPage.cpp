@@ -271,7 +271,7 @@ void ConvertAndSave(ConversionRun& run, WorkProgress& progress)
             ++lines;
             progress.Step(rows > 0 ? static_cast<int>(100LL * lines / rows) : 100);
         },
-        run.fine, run.contrast);
+        {.fine = run.fine, .contrast = run.contrast});
     run.artFingerprint = DocumentHistory::Fingerprint(run.art);
     if (!run.besideName.empty()) {
         progress.Commit();
