@@ -117,10 +117,6 @@ public:
     // document, the one before it kept for the way back; the fingerprint is the art's as
     // converted.
     void ShowConvertedArt(Document&& art, std::uint64_t fingerprint, const std::string& pictureName);
-    void Action2Execute();  // never called (see BlockChar)
-    void Action3Execute();  // never called (see BlockChar)
-    void Action4Execute();  // never called (see BlockChar)
-    std::string BlockChar(int x, int y, int n);  // never called: 変換 runs the streaming conversion
     // The picture view: fitted into its area (never enlarged) until zoomed; step +1 zooms in,
     // -1 out, 0 shows the picture 1:1; FitPicture fits it again.
     void ZoomPicture(int step);

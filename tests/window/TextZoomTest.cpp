@@ -118,6 +118,19 @@ TEST_F(TextZoomTest, KeysAndTheWheelZoomAndCtrl0GoesBackToTheFontButtonsSize)
     EXPECT_EQ(Points(), 12);
 }
 
+TEST_F(TextZoomTest, AHorizontalWheelWithCtrlScrollsSidewaysAndZoomsNothing)
+{
+    // As on the picture page: only a vertical turn zooms; the wide art still scrolls sideways.
+    ASSERT_EQ(Points(), 12);
+    ASSERT_GT(Area()->horizontalScrollBar()->maximum(), 0);
+    ASSERT_EQ(Area()->horizontalScrollBar()->value(), 0);
+    CtrlWheel(7);  // X pointer button 7: the wheel turned right
+    EXPECT_GT(Area()->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(Points(), 12);
+    CtrlWheel(5);  // down: a size smaller, as before
+    EXPECT_LT(Points(), 12);
+}
+
 TEST_F(TextZoomTest, WholeShowsTheArtAtTheLargestSizeThatNeedsNoScrolling)
 {
     ASSERT_TRUE(Scrolls());
