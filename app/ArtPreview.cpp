@@ -146,7 +146,7 @@ private:
                 StopIfStale(generation);
                 art->Append(line);
             },
-            in.fine.get(), in.contrast);
+            {.fine = in.fine.get(), .contrast = in.contrast});
         return art;
     }
 

@@ -84,12 +84,12 @@ public:
     bool ArtBold() const;
 
     // ---- Application shell
-    void FormCreate();
-    void TabSet1Click();
-    void Button5Click();
-    void Action5Execute();
-    void Action6Execute();
-    void Button7Click();
+    void FormCreate();  // the start-up: the settings file and the set file read, the pages set up
+    void TabSet1Click();  // a tab chosen: shows its page
+    void Button5Click();  // 終了(&X) on page 0: closes the window
+    void Action5Execute();  // writes the settings page's choices to the settings file
+    void Action6Execute();  // fills the set-file box (ComboBox1) with the set files offered
+    void Button7Click();  // 設定の更新 on the settings page
     // Offers a set file saved in this run on the settings page, once.
     void OfferSetFile(const std::string& name);
     // Before the table is loaded again (設定の更新, a set file opened): table edits not saved
@@ -107,20 +107,16 @@ public:
     bool LoadSourceImage(const std::string& fileName);
     // Shows a decoded picture as the one the conversion reads, with the stamp of its file.
     void AdoptPicture(SourcePicture&& picture, const FileStamp& stamp);
-    void Edit2Change();
-    void UpdateBlockRange(int upperDivisor, int lowerDivisor);
-    void SetBlockRange(int minimum, int value, int maximum, int order);
-    void Action1Execute();
-    void SpinEdit2Change();
-    void Button2Click();
+    void Edit2Change();  // the picture name box: a name of an existing picture loads it
+    void UpdateBlockRange(int upperDivisor, int lowerDivisor);  // the block box's range for the picture shown
+    void SetBlockRange(int minimum, int value, int maximum, int order);  // sets the block box's range and value
+    void Action1Execute();  // the grid panel (Panel6): the art's columns x rows at this block
+    void SpinEdit2Change();  // the block box changed: grid panel and preview follow
+    void Button2Click();  // 変換(&W): converts the picture shown into the document
     // 変換's last step: the art converted from the picture file `pictureName` becomes the
     // document, the one before it kept for the way back; the fingerprint is the art's as
     // converted.
     void ShowConvertedArt(Document&& art, std::uint64_t fingerprint, const std::string& pictureName);
-    void Action2Execute();
-    void Action3Execute();
-    void Action4Execute();
-    std::string BlockChar(int x, int y, int n);
     // The picture view: fitted into its area (never enlarged) until zoomed; step +1 zooms in,
     // -1 out, 0 shows the picture 1:1; FitPicture fits it again.
     void ZoomPicture(int step);
@@ -154,17 +150,17 @@ public:
 
     // ---- Page 1: the document (app/pages/DocumentPage.cpp; the trims, the export
     // and printing in app/pages/ArtPage.cpp)
-    void Edit5Change();
-    void Button13Click();
-    void Button9Click();
-    void Button14Click();
-    void Save1Click();
-    void A1Click();
-    void RemoveBlankLines();
-    void F1Click();
-    void R1Click();
-    void Button10Click();
-    void Button11Click();
+    void Edit5Change();  // the document name box: a name of an existing art file opens it
+    void Button13Click();  // 更新(&R): reads the document list again
+    void Button9Click();  // 戻る(&B): back to page 0
+    void Button14Click();  // the font-size button ("12"): steps 12, 1, 3, 6 points
+    void Save1Click();  // 保存(&S) in the text area's menu (Ctrl+S): saves the art as text
+    void A1Click();  // 新規保存(&A) in the text area's menu: saves under a new numbered name
+    void RemoveBlankLines();  // drops the text area's empty lines (no control calls it)
+    void F1Click();  // 前残す(&F) in the text area's menu: keeps the front of each line
+    void R1Click();  // 後残す(&R) in the text area's menu: keeps the back of each line
+    void Button10Click();  // 保存(&S) under the list: exports the art as NAME_P.Jpg
+    void Button11Click();  // 印刷(&P) under the list: prints the art
     // The text area's zoom: step +1 a size larger, -1 a size smaller, 0 back to the font
     // button's size; the button keeps its size. FitTextClick ("全体") picks the largest size
     // at which the whole art is seen without scrolling.
@@ -178,8 +174,8 @@ public:
     // The way back and forward: the documents before the last trims, conversions, openings
     // and typing, the ones an undo went back over, and where the document shown came from.
     DocumentHistory History;
-    void U1Click();
-    void Y1Click();
+    void U1Click();  // 元に戻す(&U) (Ctrl+Z): back one document
+    void Y1Click();  // やり直し(&Y) (Ctrl+Y): forward one document
     // Closing with a document that no save has written asks whether to save it first, then
     // with settings not applied and with table edits not saved; false keeps the window open.
     bool FormCloseQuery();
@@ -226,35 +222,35 @@ public:
     // ---- Page 2: the table editor (app/pages/TableEditorPage.cpp)
     MeasuringCell Cell;  // the bitmap shown in Image4
     int LastMouseX = 0;  // pixels from the left edge of Image2
-    int GlyphDensity(const std::string& text);
-    int QuadrantDensity(int x0, int y0, int size);
-    int GlyphDirection(const std::string& text);
-    void Edit4Change();
-    void SpinEdit1Change();
-    void Edit1Change();
-    void Button1Click();
-    void Image2MouseMove(int x);
-    void Image2Click();
-    void Button6Click();
-    void Button8Click();
+    int GlyphDensity(const std::string& text);  // the density (%) of a character, drawn in Image4
+    int QuadrantDensity(int x0, int y0, int size);  // the ink of a square of Image4's cell
+    int GlyphDirection(const std::string& text);  // the direction class 0..8 of a character
+    void Edit4Change();  // the text to measure (top box) changed: measures its first character
+    void SpinEdit1Change();  // "個めの漢字" box: which character of the text is measured
+    void Edit1Change();  // the character measured changed: measures it (Button1Click)
+    void Button1Click();  // measures Edit1's character into the density and direction panels
+    void Image2MouseMove(int x);  // the pointer over the direction key picture
+    void Image2Click();  // a click on the direction key: the class chosen by hand
+    void Button6Click();  // 追加(&A): adds the character measured to the table
+    void Button8Click();  // 保存(&S): saves the table (or, with the access code, opens page 4)
     // The table editor's save of the set file in use; false when nothing was written.
     bool SaveTableFile();
-    void Button15Click();
+    void Button15Click();  // 貼付(&P): pastes the clipboard into the text to measure
 
     // ---- Page 4: table building (app/pages/TableBuildingPage.cpp)
-    void Button16Click();
-    void Button17Click();
-    void Button18Click();
-    void Button3Click();
-    void Button4Click();
+    void Button16Click();  // 現在のファイルのクリア: empties the table
+    void Button17Click();  // 分類: measures every character pasted into Edit6
+    void Button18Click();  // 保存: writes the table to the set file named in Edit7
+    void Button3Click();  // 英数記号: does nothing, as documented
+    void Button4Click();  // 片仮名: does nothing, as documented
 
     // ---- Files of any folder (app/FileCommands.cpp): 開く..., dropped files, 名前を付けて保存...
     // Opens a picture, an art text file or a set file as its page would: a picture as a choice
     // in the picture list, an art file as an opening (asking before replacing unsaved work), a
     // set file as choosing and applying it on the settings page.
     void OpenFileNamed(const std::string& path);
-    void FileOpenExecute();
-    void FileSaveAsExecute();
+    void FileOpenExecute();  // 開く... (Ctrl+O)
+    void FileSaveAsExecute();  // 名前を付けて保存... (Ctrl+Shift+S)
     QToolButton* FileButton = nullptr;  // "ファイル": the menu of the commands below
     QAction* OpenAction = nullptr;      // 開く... (Ctrl+O)
     QAction* SaveAsAction = nullptr;    // 名前を付けて保存... (Ctrl+Shift+S)
@@ -267,8 +263,8 @@ public:
 
     // ---- Export and print options (app/pages/ArtPage.cpp): 書き出し... (or Shift with
     // 保存(&S)) asks for size, format and caption, then the file; 印刷プレビュー... shows the page.
-    void ExportWithOptions();
-    void PrintPreview();
+    void ExportWithOptions();  // 書き出し...: size, format and caption, then the file
+    void PrintPreview();  // 印刷プレビュー...
     QAction* ExportAction = nullptr;        // 書き出し... in the ファイル menu
     QAction* PrintPreviewAction = nullptr;  // 印刷プレビュー... in the ファイル menu
     // ---- The working folder (app/WorkingFolder.cpp): フォルダを開く..., 最近使ったフォルダ
@@ -279,7 +275,7 @@ public:
     // full paths, so they still mean the same files. A folder that cannot be entered raises
     // "フォルダ %s を開けません" and changes nothing.
     void ChangeWorkingFolder(const std::string& folder);
-    void FolderOpenExecute();
+    void FolderOpenExecute();  // フォルダを開く... (Ctrl+Shift+O)
     // The folders chosen last, newest first (at most kRecentFolderCount), as kept in the
     // window's own settings file.
     std::vector<std::string> RecentFolders() const;
@@ -296,16 +292,16 @@ public:
     std::string WindowSettingsFile() const;
 
     // ---- Help (app/Help.cpp): tooltips, the help window (F1), the version information
-    void HelpExecute();
-    void AboutExecute();
+    void HelpExecute();  // ヘルプ (F1): the help window
+    void AboutExecute();  // バージョン情報: version, libraries and fonts
     QToolButton* HelpButton = nullptr;  // "ヘルプ": the menu of the two below
-    QAction* HelpAction = nullptr;
-    QAction* AboutAction = nullptr;
+    QAction* HelpAction = nullptr;  // ヘルプ (F1)
+    QAction* AboutAction = nullptr;  // バージョン情報
 
     // ---- Page book and tab strip, with the status line beside the tabs
-    QStackedWidget* Notebook1 = nullptr;
-    std::unique_ptr<TTabSet> TabSet1;
-    QLabel* StatusLine = nullptr;
+    QStackedWidget* Notebook1 = nullptr;  // the pages, one shown at a time
+    std::unique_ptr<TTabSet> TabSet1;  // the tabs at the bottom: Ascii変換, 文字データ, 漢字分類, 設定
+    QLabel* StatusLine = nullptr;  // the status line beside the tabs
     // Says on the status line that a file was written ("%s に保存しました" with its full path;
     // where the line is too short, with the file's name alone, the whole text in its tooltip).
     void ShowWritten(const std::string& fileName);
@@ -313,88 +309,88 @@ public:
     const std::string& StatusText() const { return m_statusText; }
 
     // ---- Page 0 "Main": picture list and conversion
-    std::unique_ptr<TPanel> Panel1;
-    std::unique_ptr<TEdit> Edit2;
-    std::unique_ptr<TFileListBox> FileListBox1;
-    std::unique_ptr<TPanel> Panel16;
-    std::unique_ptr<TSpinEdit> SpinEdit2;
-    std::unique_ptr<TPanel> Panel6;
-    QPushButton* Button2 = nullptr;
-    QPushButton* Button5 = nullptr;
-    QScrollArea* ScrollBox1 = nullptr;
-    std::unique_ptr<TImage> Image1;
+    std::unique_ptr<TPanel> Panel1;  // the left column: picture list over the controls below
+    std::unique_ptr<TEdit> Edit2;  // the picture's name (the list's mask until one is chosen)
+    std::unique_ptr<TFileListBox> FileListBox1;  // the picture list of the working folder
+    std::unique_ptr<TPanel> Panel16;  // the controls under the picture list
+    std::unique_ptr<TSpinEdit> SpinEdit2;  // the block size in pixels
+    std::unique_ptr<TPanel> Panel6;  // the grid the block gives: "COLUMNSxROWS"
+    QPushButton* Button2 = nullptr;  // 変換(&W)
+    QPushButton* Button5 = nullptr;  // 終了(&X)
+    QScrollArea* ScrollBox1 = nullptr;  // the picture area, scrolled when zoomed
+    std::unique_ptr<TImage> Image1;  // the picture shown
 
     // ---- Page 1 "MojiData": the document
-    std::unique_ptr<TPanel> Panel8;
-    std::unique_ptr<TEdit> Edit5;
-    std::unique_ptr<TFileListBox> FileListBox2;
-    std::unique_ptr<TPanel> Panel15;
-    QProgressBar* ProgressBar1 = nullptr;
-    std::unique_ptr<TPanel> Panel17;
-    std::unique_ptr<TPanel> Panel14;
-    QLabel* Label6 = nullptr;
-    QPushButton* Button14 = nullptr;
-    QPushButton* Button13 = nullptr;
-    QPushButton* Button9 = nullptr;
-    QPushButton* Button10 = nullptr;
-    QPushButton* Button11 = nullptr;
-    std::unique_ptr<TMemo> Memo1;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* F1 = nullptr;
-    QAction* R1 = nullptr;
-    QAction* Save1 = nullptr;
-    QAction* A1 = nullptr;
-    QAction* U1 = nullptr;
+    std::unique_ptr<TPanel> Panel8;  // the left column: document list over the controls below
+    std::unique_ptr<TEdit> Edit5;  // the art file's name (the list's mask until one is chosen)
+    std::unique_ptr<TFileListBox> FileListBox2;  // the art file list (*.txt) of the working folder
+    std::unique_ptr<TPanel> Panel15;  // the controls under the document list
+    QProgressBar* ProgressBar1 = nullptr;  // progress of a trim, export or print
+    std::unique_ptr<TPanel> Panel17;  // the name of the art (or picture) shown
+    std::unique_ptr<TPanel> Panel14;  // the art's size: "COLUMNSxROWS"
+    QLabel* Label6 = nullptr;  // "Font", before the font-size button
+    QPushButton* Button14 = nullptr;  // the font size in points ("12", 1, 3, 6)
+    QPushButton* Button13 = nullptr;  // 更新(&R)
+    QPushButton* Button9 = nullptr;  // 戻る(&B)
+    QPushButton* Button10 = nullptr;  // 保存(&S): the JPEG export
+    QPushButton* Button11 = nullptr;  // 印刷(&P)
+    std::unique_ptr<TMemo> Memo1;  // the text area: the art, typed into
+    QMenu* PopupMenu1 = nullptr;  // the text area's right-click menu
+    QAction* F1 = nullptr;  // 前残す(&F)
+    QAction* R1 = nullptr;  // 後残す(&R)
+    QAction* Save1 = nullptr;  // 保存(&S) (Ctrl+S)
+    QAction* A1 = nullptr;  // 新規保存(&A)
+    QAction* U1 = nullptr;  // 元に戻す(&U) (Ctrl+Z)
     QAction* Y1 = nullptr;  // やり直し(&Y): redo
 
     // ---- Page 2 "Kanji_set": the table editor
-    std::unique_ptr<TPanel> Panel3;
-    QLabel* Label1 = nullptr;
-    std::unique_ptr<TPanel> Panel2;
-    QLabel* Label2 = nullptr;
-    std::unique_ptr<TPanel> Panel4;
-    std::unique_ptr<TEdit> Edit3;
-    std::unique_ptr<TEdit> Edit4;
-    std::unique_ptr<TImage> Image2;
-    std::unique_ptr<TEdit> Edit1;
-    std::unique_ptr<TSpinEdit> SpinEdit1;
-    QLabel* Label3 = nullptr;
-    QPushButton* Button15 = nullptr;
-    QPushButton* Button6 = nullptr;
-    QPushButton* Button8 = nullptr;
-    std::unique_ptr<TImage> Image4;
-    QPushButton* Button1 = nullptr;
-    std::unique_ptr<TPanel> Panel5;
+    std::unique_ptr<TPanel> Panel3;  // the top band: density, direction and the row's characters
+    QLabel* Label1 = nullptr;  // "濃度"
+    std::unique_ptr<TPanel> Panel2;  // the density measured (%)
+    QLabel* Label2 = nullptr;  // "偏り"
+    std::unique_ptr<TPanel> Panel4;  // the direction class measured, 0..8
+    std::unique_ptr<TEdit> Edit3;  // the characters of the table's cell at that density and class
+    std::unique_ptr<TEdit> Edit4;  // the text to measure (also where the access code is typed)
+    std::unique_ptr<TImage> Image2;  // the direction key: a click picks the class
+    std::unique_ptr<TEdit> Edit1;  // the character measured (read only)
+    std::unique_ptr<TSpinEdit> SpinEdit1;  // which character of the text ("個めの漢字")
+    QLabel* Label3 = nullptr;  // "個めの漢字"
+    QPushButton* Button15 = nullptr;  // 貼付(&P)
+    QPushButton* Button6 = nullptr;  // 追加(&A)
+    QPushButton* Button8 = nullptr;  // 保存(&S)
+    std::unique_ptr<TImage> Image4;  // the measuring cell, the character drawn
+    QPushButton* Button1 = nullptr;  // hidden: measures the character (Button1Click)
+    std::unique_ptr<TPanel> Panel5;  // hidden, as the page always had it
 
     // ---- Page 3 "ini": settings
-    std::unique_ptr<TPanel> Panel12;
-    QLabel* Label5 = nullptr;
-    std::unique_ptr<TComboBox> ComboBox1;
-    std::unique_ptr<TRadioGroup> RadioGroup1;
-    std::unique_ptr<TRadioGroup> RadioGroup2;
+    std::unique_ptr<TPanel> Panel12;  // the title "プログラムの設定"
+    QLabel* Label5 = nullptr;  // "使用する漢字セット"
+    std::unique_ptr<TComboBox> ComboBox1;  // the set file to use (*.dll)
+    std::unique_ptr<TRadioGroup> RadioGroup1;  // 文字データの保存: 0 保存しない, 1 保存する
+    std::unique_ptr<TRadioGroup> RadioGroup2;  // 文字数の調整: 0 自動調整, 1 しない
     std::unique_ptr<TRadioGroup> RadioGroup3;  // 文字の選び方: 0 標準, 1 精密
     std::unique_ptr<TRadioGroup> RadioGroup4;  // 濃淡の幅: 0 表のまま, 1 最大 (Contrast)
     QCheckBox* BoldArtBox = nullptr;           // 太字で描く: the art drawn and picked in the bold weight
-    QPushButton* Button7 = nullptr;
-    std::unique_ptr<TPanel> Panel13;
-    std::unique_ptr<TPanel> Panel11;
-    std::unique_ptr<TFileListBox> FileListBox3;
+    QPushButton* Button7 = nullptr;  // 設定の更新
+    std::unique_ptr<TPanel> Panel13;  // the version line "2010/01/10★Velkoria"
+    std::unique_ptr<TPanel> Panel11;  // the settings file's name
+    std::unique_ptr<TFileListBox> FileListBox3;  // hidden: the folder's *.dll files, for ComboBox1
 
     // ---- Page 4 "else": table building
-    std::unique_ptr<TPanel> Panel9;
-    QLabel* Label4 = nullptr;
-    std::unique_ptr<TEdit> Edit7;
-    QPushButton* Button16 = nullptr;
-    std::unique_ptr<TEdit> Edit6;
-    QPushButton* Button17 = nullptr;
-    QPushButton* Button18 = nullptr;
+    std::unique_ptr<TPanel> Panel9;  // the title "新たな「漢字の濃淡ファイル」作成"
+    QLabel* Label4 = nullptr;  // "FileName"
+    std::unique_ptr<TEdit> Edit7;  // the name of the set file to build
+    QPushButton* Button16 = nullptr;  // 現在のファイルのクリア
+    std::unique_ptr<TEdit> Edit6;  // the characters to classify, pasted
+    QPushButton* Button17 = nullptr;  // 分類
+    QPushButton* Button18 = nullptr;  // 保存
     // 濃い記号も加える: 分類 also files the symbols denser than the densest character, and 保存
     // writes every row up to the densest (a dark table, TableBuilder.h).
     QCheckBox* DarkTableBox = nullptr;
     QCheckBox* BoldTableBox = nullptr;  // 太字で測る: classify in the bold weight
-    std::unique_ptr<TPanel> Panel10;
-    QPushButton* Button3 = nullptr;
-    QPushButton* Button4 = nullptr;
+    std::unique_ptr<TPanel> Panel10;  // the title "「半角ファイル」作成"
+    QPushButton* Button3 = nullptr;  // 英数記号 (does nothing)
+    QPushButton* Button4 = nullptr;  // 片仮名 (does nothing)
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -11,6 +11,7 @@
 #include "app/Dialogs.h"
 #include "app/Unit1.h"
 #include "picture/PictureStream.h"
+#include "picture/ToneRows.h"
 #include "platform/Version.h"
 
 #include <QApplication>
@@ -58,6 +59,12 @@ void HoldStartMessages(QtMsgType type, const QMessageLogContext&, const QString&
 
 int main(int argc, char** argv)
 {
+    // A tone kernel the processor lacks (TESSARUNE_SIMD) would stop the program at its first
+    // picture with an illegal instruction: refused here, before anything else.
+    if (!ToneKernelsInUse().refusal.empty()) {
+        std::fprintf(stderr, "tessarune: %s\n", ToneKernelsInUse().refusal.c_str());
+        return 1;
+    }
     // --help and --version need no display; anything after them is ignored.
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::printf("使い方: tessarune [ファイル]\n"

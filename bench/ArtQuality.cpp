@@ -506,7 +506,7 @@ int main(int argc, char** argv)
             random.Seed(12345);
             Document& art = arts[rule];
             const Rule& r = rules[static_cast<std::size_t>(rule)];
-            ConvertPicture(picture, n, *r.table, random, art, r.fine, r.contrast);
+            ConvertPicture(picture, n, *r.table, random, art, {.fine = r.fine, .contrast = r.contrast});
             for (int d = 0; d < kDrawings; ++d) {
                 const int cell = fixedCells[d] < 0 ? exportCell : fixedCells[d];
                 const Plane drawn = cell == 0 ? DrawArt(art, n, columns, rows, r.bold ? boldTiles : tiles)

@@ -142,7 +142,7 @@ int main(int argc, char** argv)
                     art.clear();
                     RandomGenerator random;
                     random.Seed(1);
-                    ConvertPictureFile(path, name, block, table, random, gather);
+                    ConvertPictureFile(path, name, table, random, gather, {.sizing = block});
                 });
                 const double inMemory = BestOf(runs, [&] {
                     art.clear();

@@ -82,8 +82,8 @@ Document Convert(const std::string& picture, const CharacterTable& table, std::o
     Document doc;
     RandomGenerator random;
     random.Seed(1);
-    usedBlock = ConvertPictureFile(picture, ExtractFileName(picture), block, table, random,
-                                   [&doc](const std::string& line) { doc.Append(line); });
+    usedBlock = ConvertPictureFile(picture, ExtractFileName(picture), table, random,
+                                   [&doc](const std::string& line) { doc.Append(line); }, {.sizing = block});
     return doc;
 }
 

@@ -4,15 +4,13 @@
 
 #include "document/ArtPictures.h"
 #include "document/ArtRender.h"
-#include "document/JpegExport.h"
-#include "picture/SourcePicture.h"
 #include "platform/Document.h"
 #include "platform/FontSubstitution.h"
-#include "platform/PlatformError.h"
 #include "platform/ShiftJis.h"
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -69,20 +67,18 @@ std::string HtmlPage(const Document& doc, const std::string& sjisArt, const Text
     return WithLineEnds(page, style.crlf);
 }
 
-QImage DrawnArt(const Document& doc, int width, int height, const std::string& sourceName, bool bold)
-{
-    QImage image = DrawArtPicture(doc, width, height, ArtTypeface(kMsGothic, bold), sourceName);
-    if (image.isNull()) {
-        throw EPlatformError(PictureTooLargeMessage(width, height));
-    }
-    return image;
-}
-
 }  // namespace
 
-std::string PictureTooLargeMessage(long long width, long long height)
+std::optional<ArtPictureKind> DrawnKind(ArtFormat format)
 {
-    return ArtPictureTooLargeMessage(width, height);
+    switch (format) {
+    case ArtFormat::Png: return ArtPictureKind::Png;
+    case ArtFormat::Jpg: return ArtPictureKind::Jpeg;
+    case ArtFormat::Pdf: return ArtPictureKind::Pdf;
+    case ArtFormat::Text:
+    case ArtFormat::Html: break;
+    }
+    return std::nullopt;
 }
 
 void PrepareArtDrawing()
@@ -113,42 +109,14 @@ void PrepareArtDrawing()
     static QGuiApplication app(argc, argv);
 }
 
-void DrawnPictureSize(const DrawSize& size, int cols, int rows, int& width, int& height)
+std::string DrawnArtFile(const Document& doc, ArtPictureKind kind, const DrawSize& size, const std::string& sourceName,
+                         bool bold)
 {
-    long long w = 0;
-    long long h = 0;
-    if (size.cell > 0) {
-        // The grid at the cell size plus the margins the geometry gives a surface of that
-        // size: widen until the geometry's cell is the one asked for (a step or two).
-        const long long gridWidth = static_cast<long long>(cols) * size.cell;
-        const long long gridHeight = static_cast<long long>(rows) * size.cell;
-        w = std::max<long long>(gridWidth, 1);
-        h = std::max<long long>(gridHeight, 1);
-        for (int step = 0; step < 64; ++step) {
-            if (w * h > SourcePicture::kMaxPixels) {
-                throw EPlatformError(PictureTooLargeMessage(w, h));
-            }
-            const ArtGeometry g = ComputeArtGeometry(cols, rows, static_cast<int>(w), static_cast<int>(h));
-            if (g.cell >= size.cell) {
-                break;
-            }
-            const long long margin = g.margin;
-            w = std::max(w + 1, gridWidth + 2 * margin);
-            h = std::max(h + 1, gridHeight + 2 * margin);
-        }
-    } else if (size.width > 0) {
-        w = size.width;
-        h = size.height;
-    } else {
-        const QSize exportSize = ArtPictureSize(cols, rows);
-        w = exportSize.width();
-        h = exportSize.height();
-    }
-    if (w * h > SourcePicture::kMaxPixels) {
-        throw EPlatformError(PictureTooLargeMessage(w, h));
-    }
-    width = static_cast<int>(w);
-    height = static_cast<int>(h);
+    ArtPictureOptions options;
+    options.kind = kind;
+    DrawnPictureSize(size, ArtColumns(doc), std::max(ArtRows(doc), 1), options.width, options.height);
+    std::lock_guard<std::mutex> drawing(DrawingLock());
+    return ArtPictureFile(doc, options, ArtTypeface(kMsGothic, bold), sourceName, "tessarune-cli");
 }
 
 std::string ArtInFormat(const std::string& sjisArt, ArtFormat format, const TextStyle& style, const DrawSize& size,
@@ -162,16 +130,5 @@ std::string ArtInFormat(const std::string& sjisArt, ArtFormat format, const Text
     if (format == ArtFormat::Html) {
         return HtmlPage(doc, sjisArt, style, sourceName, bold);
     }
-    int width = 0;
-    int height = 0;
-    DrawnPictureSize(size, ArtColumns(doc), std::max(ArtRows(doc), 1), width, height);
-    std::lock_guard<std::mutex> drawing(DrawingLock());
-    if (format == ArtFormat::Pdf) {
-        return DrawArtPdf(doc, width, height, ArtTypeface(kMsGothic, bold), sourceName, "tessarune-cli");
-    }
-    const QImage image = DrawnArt(doc, width, height, sourceName, bold);
-    if (format == ArtFormat::Jpg) {
-        return EncodeJpeg(image);
-    }
-    return EncodePng(image);
+    return DrawnArtFile(doc, *DrawnKind(format), size, sourceName, bold);
 }

@@ -1,24 +1,23 @@
 #pragma once
 
+#include "document/ArtPictures.h"
+#include "platform/Document.h"
+
+#include <optional>
 #include <string>
 
-// The forms tessarune-cli convert writes the art in.
+// The forms tessarune-cli convert writes the art in: its own text and HTML, and the drawn
+// kinds of document/ArtPictures.h.
 
 enum class ArtFormat { Text, Html, Png, Jpg, Pdf };
+
+// The drawn kind a format maps to; none for text and HTML.
+std::optional<ArtPictureKind> DrawnKind(ArtFormat format);
 
 // How the art's text is written.
 struct TextStyle {
     bool utf8 = false;  // false: the Shift-JIS bytes the program saves
     bool crlf = true;   // line ends CR LF, or LF
-};
-
-// The size of a drawn art (png, jpg, pdf). Both 0: the export's rule (1280 x 960, or
-// 960 x 1280 for an art of fewer columns than rows); cell > 0: the whole art at that many
-// pixels a character, with the export's margins and caption around it; else width x height.
-struct DrawSize {
-    int width = 0;
-    int height = 0;
-    int cell = 0;
 };
 
 // Makes what drawing needs (fonts and painting need a GUI application, though no window is
@@ -40,9 +39,8 @@ void PrepareArtDrawing();
 std::string ArtInFormat(const std::string& sjisArt, ArtFormat format, const TextStyle& style, const DrawSize& size,
                         const std::string& sourceName, bool bold = false);
 
-// The picture size a DrawSize gives an art of cols x rows (rows >= 1), or raises the
-// too-large message above.
-void DrawnPictureSize(const DrawSize& size, int cols, int rows, int& width, int& height);
-
-// "画像の大きさ %d x %d は大きすぎます (上限 268435456 画素)" for width x height.
-std::string PictureTooLargeMessage(long long width, long long height);
+// The art drawn as the kind at the DrawSize (DrawnPictureSize), through ArtPictureFile with
+// the caption, in the program's grid font, regular or bold. Drawing is done by one thread at
+// a time.
+std::string DrawnArtFile(const Document& doc, ArtPictureKind kind, const DrawSize& size, const std::string& sourceName,
+                         bool bold);

@@ -3,7 +3,6 @@
 #include "cli/BatchProgress.h"
 #include "cli/Output.h"
 #include "cli/PictureInput.h"
-#include "document/JpegExport.h"
 #include "glyph/FinePickerCache.h"
 #include "platform/FileNames.h"
 #include "platform/PlatformError.h"
@@ -30,14 +29,10 @@ namespace {
 // NAME.jpg itself.
 std::string BatchOutputName(const std::string& picture, ArtFormat format)
 {
-    switch (format) {
-    case ArtFormat::Html: return ChangeFileExt(picture, ".html");
-    case ArtFormat::Png: return ChangeFileExt(picture, "_P.png");
-    case ArtFormat::Jpg: return ArtExportFileName(picture);
-    case ArtFormat::Pdf: return ChangeFileExt(picture, "_P.pdf");
-    case ArtFormat::Text: break;
+    if (const std::optional<ArtPictureKind> kind = DrawnKind(format)) {
+        return ArtPictureFileName(picture, *kind);
     }
-    return ChangeFileExt(picture, ".txt");
+    return ChangeFileExt(picture, format == ArtFormat::Html ? ".html" : ".txt");
 }
 
 
@@ -199,7 +194,7 @@ int RunBatch(const ConvertSettings& settings, const std::vector<std::string>& pi
     FinePicker* fine = fineCache.PickerFor(settings.picking, table);
     BatchPlan plan = PlanJobs(settings, pictures);
     std::vector<BatchJob>& jobs = plan.jobs;
-    if (settings.format != ArtFormat::Text && settings.format != ArtFormat::Html) {
+    if (DrawnKind(settings.format)) {
         PrepareArtDrawing();
     }
     const std::uint64_t base =

@@ -231,7 +231,7 @@ ConvertSettings ReadSettings(const ParsedArguments& args)
     s.format = FormatNamed(ChoiceValue("--format", args.Value("--format", "text"), {"text", "html", "png", "jpg", "pdf"}));
     // CR LF is what the program saves; UTF-8 text and pages take the terminal's LF.
     s.style.crlf = args.Has("--crlf") || (!args.Has("--lf") && !s.style.utf8 && s.format == ArtFormat::Text);
-    const bool drawn = s.format == ArtFormat::Png || s.format == ArtFormat::Jpg || s.format == ArtFormat::Pdf;
+    const bool drawn = DrawnKind(s.format).has_value();
     if ((args.Has("--size") || args.Has("--cell")) && !drawn) {
         throw UsageError("--size and --cell are for --format png, jpg or pdf");
     }
@@ -402,15 +402,14 @@ int RunConvert(const std::vector<std::string>& args)
         const bool batch = pictures.size() > 1 || settings.recursive || !settings.outdir.empty();
         ApplyTerminal(settings, parsed, batch);
         ShowLibraryMessages(settings.verbose);
-        const bool drawn = settings.format == ArtFormat::Png || settings.format == ArtFormat::Jpg ||
-                           settings.format == ArtFormat::Pdf;
+        const bool drawn = DrawnKind(settings.format).has_value();
         if (!batch && drawn && IsStandardOutput(settings.out) && ::isatty(STDOUT_FILENO) == 1) {
             throw UsageError("--format " + parsed.Value("--format") +
                              " writes a picture, which a terminal cannot show; name a file with -o FILE or "
                              "redirect standard output (> FILE)");
         }
         if (!batch) {
-            if (settings.format != ArtFormat::Text && settings.format != ArtFormat::Html) {
+            if (drawn) {
                 PrepareArtDrawing();
             }
             return RunSingle(settings, pictures[0]);

@@ -48,10 +48,16 @@ ConvertedArt ConvertOnePicture(const ConvertSettings& settings, const CharacterT
     std::string sjis;
     DocumentTextWriter writer(sjis);
     ConvertedArt art;
+    ConversionOptions options;
+    options.sizing = SizingOf(settings);
+    options.fine = fine;
+    options.threads = threads;
+    options.autoOrient = settings.autoOrient;
+    options.invertTones = settings.invert;
+    options.contrast = settings.contrast;
     art.blockSize = ConvertPictureFile(
-        picture.path, picture.ruleName, SizingOf(settings), table, random,
-        [&writer](const std::string& line) { writer.AddLine(line); },
-        [&sjis, &settings](int columns, int rows, int width, int height) {
+        picture.path, picture.ruleName, table, random, [&writer](const std::string& line) { writer.AddLine(line); },
+        options, [&sjis, &settings](int columns, int rows, int width, int height) {
             if (columns == 0 || rows == 0) {
                 // A block larger than the picture: nothing to write, which the user did not ask
                 // for (--block 0, which asks for no art, never comes here).
@@ -62,9 +68,7 @@ ConvertedArt ConvertOnePicture(const ConvertSettings& settings, const CharacterT
             }
             sjis.reserve(static_cast<std::size_t>(rows) * (2 * static_cast<std::size_t>(columns) + 2));
             AdviseHugePages(sjis.data(), sjis.capacity());
-        },
-        fine, threads, settings.autoOrient, settings.invert,
-        settings.contrast);
+        });
     writer.EndWithBreak();
     if (settings.format == ArtFormat::Text && !settings.style.utf8 && settings.style.crlf) {
         art.bytes = std::move(sjis);

@@ -41,26 +41,26 @@ const CommandOptions kRenderCommand{
     nullptr,
 };
 
-// The format an output name asks for: JPEG for standard output, a device or a FIFO (the
+// The kind an output name asks for: JPEG for standard output, a device or a FIFO (the
 // export's format, as before), else by the name's last extension (ASCII case ignored).
 // Another extension, or none, raises a wrong argument naming the ones there are.
-ArtFormat RenderFormatFor(const std::string& out)
+ArtPictureKind RenderKindFor(const std::string& out)
 {
     struct stat st {};
     if (IsStandardOutput(out) || (::stat(out.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) {
-        return ArtFormat::Jpg;
+        return ArtPictureKind::Jpeg;
     }
     const std::string file = ExtractFileName(out);
     const auto dot = file.rfind('.');
     const std::string extension = dot == std::string::npos ? std::string() : AsciiLower(file.substr(dot + 1));
     if (extension == "jpg" || extension == "jpeg") {
-        return ArtFormat::Jpg;
+        return ArtPictureKind::Jpeg;
     }
     if (extension == "png") {
-        return ArtFormat::Png;
+        return ArtPictureKind::Png;
     }
     if (extension == "pdf") {
-        return ArtFormat::Pdf;
+        return ArtPictureKind::Pdf;
     }
     throw UsageError(FormatMessage(kRenderExtensionMessage, out));
 }
@@ -79,7 +79,7 @@ int RunRender(const std::vector<std::string>& args)
         }
         const std::string& file = positional[0];
         const std::string target = parsed.Has("-o") ? parsed.Value("-o") : ArtExportFileName(file);
-        const ArtFormat format = RenderFormatFor(target);
+        const ArtPictureKind kind = RenderKindFor(target);
         Document doc;
         LoadArtText(doc, file);
         if (doc.LineCount() == 0) {
@@ -89,9 +89,7 @@ int RunRender(const std::vector<std::string>& args)
         PrepareArtDrawing();
         const std::string name = parsed.Has("--name") ? parsed.Value("--name") : ExtractFileName(file);
         const bool bold = parsed.Has("--bold");
-        WriteOutput(target, format == ArtFormat::Jpg
-                                ? EncodeJpeg(RenderArtPicture(doc, ArtTypeface(kMsGothic, bold), name))
-                                : ArtInFormat(doc.Text(), format, TextStyle{}, DrawSize{}, name, bold));
+        WriteOutput(target, DrawnArtFile(doc, kind, DrawSize {}, name, bold));
         return 0;
     });
 }

@@ -5,6 +5,7 @@
 #include "cli/LibraryMessages.h"
 #include "cli/Options.h"
 #include "cli/Output.h"
+#include "picture/ToneRows.h"
 
 #include <cstdio>
 #include <exception>
@@ -70,6 +71,12 @@ int main(int argc, char** argv)
 {
     GuardInterrupts();
     InstallLibraryMessageHandler();
+    // A kernel the processor lacks would stop the run at its first picture with an illegal
+    // instruction: refused here, before any work.
+    if (!ToneKernelsInUse().refusal.empty()) {
+        std::fprintf(stderr, "tessarune-cli: %s\n", ToneKernelsInUse().refusal.c_str());
+        return 1;
+    }
     int status = 1;
     try {
         status = Run(argc, argv);

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 void ConvertPicture(const SourcePicture& picture, int blockSize, const CharacterTable& table, RandomGenerator& random,
-                    const LineSink& appendLine, FinePicker* fine, Contrast contrast)
+                    const LineSink& appendLine, const ConversionOptions& options)
 {
     if (blockSize <= 0) {
         return;
@@ -28,34 +28,33 @@ void ConvertPicture(const SourcePicture& picture, int blockSize, const Character
     picture.RequireBitmap();
     LoadedPictureSource source(picture);
     source.Start();
-    ConvertToneRows(source, blockSize, table, random, appendLine, fine, 0, false, contrast);
+    ConvertToneRows(source, blockSize, table, random, appendLine, options);
 }
 
 void ConvertPicture(const SourcePicture& picture, int blockSize, const CharacterTable& table, RandomGenerator& random,
-                    Document& document, FinePicker* fine, Contrast contrast)
+                    Document& document, const ConversionOptions& options)
 {
     ConvertPicture(
-        picture, blockSize, table, random, [&document](const std::string& line) { document.Append(line); }, fine,
-        contrast);
+        picture, blockSize, table, random, [&document](const std::string& line) { document.Append(line); }, options);
 }
 
 void ConvertPixelByPixel(const SourcePicture& picture, const CharacterTable& table, RandomGenerator& random,
                          Document& document, FinePicker* fine, Contrast contrast)
 {
-    ConvertPicture(picture, 1, table, random, document, fine, contrast);
+    ConvertPicture(picture, 1, table, random, document, {.fine = fine, .contrast = contrast});
 }
 
 void ConvertPixelSquares(const SourcePicture& picture, const CharacterTable& table, RandomGenerator& random,
                          Document& document, FinePicker* fine, Contrast contrast)
 {
-    ConvertPicture(picture, 2, table, random, document, fine, contrast);
+    ConvertPicture(picture, 2, table, random, document, {.fine = fine, .contrast = contrast});
 }
 
 void ConvertBlocks(const SourcePicture& picture, int blockSize, const CharacterTable& table, RandomGenerator& random,
                    Document& document, FinePicker* fine, Contrast contrast)
 {
     if (blockSize >= 2) {
-        ConvertPicture(picture, blockSize, table, random, document, fine, contrast);
+        ConvertPicture(picture, blockSize, table, random, document, {.fine = fine, .contrast = contrast});
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "convert/ConversionOptions.h"
 #include "convert/ToneRowConverter.h"
 #include "picture/SourcePicture.h"
 #include "platform/Document.h"
@@ -23,14 +24,16 @@
 // The window's Convert step: N = 1, N = 2 or N >= 3 mode; N <= 0 appends nothing. Every
 // conversion below takes an optional fine picker: given, the fine rule picks the characters
 // (ToneRowConverter), and nothing is drawn from `random`. `contrast` is how far the tones
-// reach (Contrast.h).
+// reach (Contrast.h). ConvertPicture takes them in its options (ConversionOptions.h): the
+// picker, the threads, inverted tones and the reach; the block size is the one given and the
+// picture is loaded with its orientation already.
 void ConvertPicture(const SourcePicture& picture, int blockSize, const CharacterTable& table, RandomGenerator& random,
-                    Document& document, FinePicker* fine = nullptr, Contrast contrast = Contrast::Table);
+                    Document& document, const ConversionOptions& options = {});
 
 // The same conversion, handing each line to `appendLine` instead of appending it to a
 // document.
 void ConvertPicture(const SourcePicture& picture, int blockSize, const CharacterTable& table, RandomGenerator& random,
-                    const LineSink& appendLine, FinePicker* fine = nullptr, Contrast contrast = Contrast::Table);
+                    const LineSink& appendLine, const ConversionOptions& options = {});
 
 // One pixel per character, direction class 0; row = MaxRow - Round(t x MaxRow / 256).
 void ConvertPixelByPixel(const SourcePicture& picture, const CharacterTable& table, RandomGenerator& random,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "convert/BlockRange.h"
+#include "convert/ConversionOptions.h"
 #include "convert/ToneRowConverter.h"
 #include "platform/RandomGenerator.h"
 #include "table/CharacterTable.h"
@@ -16,20 +17,17 @@
 // pixels are never held whole; other files are loaded whole first. `path` is the file read
 // and `ruleName` the name that chooses the decoder.
 //
-// The block size is `sizing` resolved with the picture's width and height once its header is
-// read (BlockSizing, BlockRange.h); with no block size given, the size the block-size box
-// starts with for this picture under "自動調整".
+// The block size is `options.sizing` resolved with the picture's width and height once its
+// header is read (BlockSizing, BlockRange.h); by default the size the block-size box starts
+// with for this picture under "自動調整". The rest of the options are ConvertToneRows'
+// (ToneRowLoop.h), and `options.autoOrient` false converts a picture as stored, ignoring its
+// orientation.
 // `onGrid`, when given, learns the grid's columns and rows before the first line comes (a
 // caller gathering the art can make room for it at once), with the picture's width and height
 // in pixels as converted (its orientation applied); it is not called when the block size is 0
-// or less. It may raise to stop the conversion before any pixel is read. `fine`, when given, picks the
-// characters by the fine rule (ToneRowConverter). `threads` is ConvertToneRows'
-// (ToneRowLoop.h): 0 for as many as help, 1 for the calling thread alone. `autoOrient`
-// false converts a JPEG as stored, ignoring its EXIF orientation. `invertTones` picks from
-// inverted tones (ToneRowConverter), for a dark background; `contrast` is how far the tones
-// reach (Contrast.h). Returns the block size used.
+// or less. It may raise to stop the conversion before any pixel is read. Returns the block
+// size used.
 using GridSink = std::function<void(int columns, int rows, int width, int height)>;
-int ConvertPictureFile(const std::string& path, const std::string& ruleName, BlockSizing sizing,
-                       const CharacterTable& table, RandomGenerator& random, const LineSink& appendLine,
-                       const GridSink& onGrid = {}, FinePicker* fine = nullptr, int threads = 0,
-                       bool autoOrient = true, bool invertTones = false, Contrast contrast = Contrast::Table);
+int ConvertPictureFile(const std::string& path, const std::string& ruleName, const CharacterTable& table,
+                       RandomGenerator& random, const LineSink& appendLine, const ConversionOptions& options = {},
+                       const GridSink& onGrid = {});

@@ -10,17 +10,14 @@
 #include <cstdint>
 
 void ConvertToneRows(PictureSource& source, int blockSize, const CharacterTable& table, RandomGenerator& random,
-                     const LineSink& appendLine, FinePicker* fine, int threads, bool invertTones,
-                     Contrast contrast)
+                     const LineSink& appendLine, const ConversionOptions& options)
 {
-    ToneRowConverter converter(source.Width(), source.Height(), blockSize, table, random, appendLine, fine,
-                               invertTones, contrast);
+    ToneRowConverter converter(source.Width(), source.Height(), blockSize, table, random, appendLine, options.fine,
+                               options.invertTones, options.contrast);
     const int columns = converter.UsedWidth();
     // The rows the grid covers; those below it are not looked at.
     const int gridRows = GridOf(source.Width(), source.Height(), blockSize).rows * blockSize;
-    if (threads == 0) {
-        threads = UsableProcessors() >= 2 ? 2 : 1;
-    }
+    const int threads = options.threads != 0 ? options.threads : UsableProcessors() >= 2 ? 2 : 1;
     // A picture of one band or none gains nothing from a second thread.
     if (threads >= 2 && columns > 0 && gridRows > kToneBandRows) {
         ConvertToneRowsOverlapped(source, converter, gridRows);

@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
+
 QImage DrawArtPicture(const Document& doc, int width, int height, const ArtTypeface& gridFace,
                       const std::string& sourceName, bool caption, const ArtProgress& progress)
 {
@@ -84,6 +86,44 @@ std::string ArtPictureFile(const Document& doc, const ArtPictureOptions& options
         throw EPlatformError(ArtPictureTooLargeMessage(width, height));
     }
     return options.kind == ArtPictureKind::Jpeg ? EncodeJpeg(image) : EncodePng(image);
+}
+
+void DrawnPictureSize(const DrawSize& size, int cols, int rows, int& width, int& height)
+{
+    long long w = 0;
+    long long h = 0;
+    if (size.cell > 0) {
+        // The grid at the cell size plus the margins the geometry gives a surface of that
+        // size: widen until the geometry's cell is the one asked for (a step or two).
+        const long long gridWidth = static_cast<long long>(cols) * size.cell;
+        const long long gridHeight = static_cast<long long>(rows) * size.cell;
+        w = std::max<long long>(gridWidth, 1);
+        h = std::max<long long>(gridHeight, 1);
+        for (int step = 0; step < 64; ++step) {
+            if (w * h > SourcePicture::kMaxPixels) {
+                throw EPlatformError(ArtPictureTooLargeMessage(w, h));
+            }
+            const ArtGeometry g = ComputeArtGeometry(cols, rows, static_cast<int>(w), static_cast<int>(h));
+            if (g.cell >= size.cell) {
+                break;
+            }
+            const long long margin = g.margin;
+            w = std::max(w + 1, gridWidth + 2 * margin);
+            h = std::max(h + 1, gridHeight + 2 * margin);
+        }
+    } else if (size.width > 0) {
+        w = size.width;
+        h = size.height;
+    } else {
+        const QSize exportSize = ArtPictureSize(cols, rows);
+        w = exportSize.width();
+        h = exportSize.height();
+    }
+    if (w * h > SourcePicture::kMaxPixels) {
+        throw EPlatformError(ArtPictureTooLargeMessage(w, h));
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
 }
 
 std::string ArtPictureFileName(const std::string& namePanelText, ArtPictureKind kind)

@@ -9,9 +9,11 @@
 
 // The art drawn as a picture file of a chosen size and kind: the export's drawing (every
 // character in its own square cell, the caption under the grid) on a surface of any size,
-// written as JPEG, PNG or a one-page PDF. The document page's options dialog and
-// tessarune-cli's drawn formats both draw through here.
+// written as JPEG, PNG or a one-page PDF. This is the one dispatch of the drawn kinds: the
+// document page's options dialog, tessarune-cli convert's drawn formats and its render
+// command all draw through ArtPictureFile, sized by DrawnPictureSize.
 
+// The drawn kinds; tessarune-cli's --format png, jpg and pdf map to them.
 enum class ArtPictureKind { Jpeg, Png, Pdf };
 
 // A bitmap has no resolution of its own; the default font height assumes the screen's, and a
@@ -49,6 +51,19 @@ std::string ArtPictureFile(const Document& doc, const ArtPictureOptions& options
 
 // "画像の大きさ %d x %d は大きすぎます (上限 268435456 画素)" for width x height.
 std::string ArtPictureTooLargeMessage(long long width, long long height);
+
+// The size of a drawn art as asked. Both 0: the export's rule (1280 x 960, or 960 x 1280 for
+// an art of fewer columns than rows); cell > 0: the whole art at that many pixels a
+// character, with the export's margins and caption around it; else width x height.
+struct DrawSize {
+    int width = 0;
+    int height = 0;
+    int cell = 0;
+};
+
+// The picture size a DrawSize gives an art of cols x rows (rows >= 1), or raises the
+// too-large message above.
+void DrawnPictureSize(const DrawSize& size, int cols, int rows, int& width, int& height);
 
 // The name the export gives the kind: the name panel's text with "_P.Jpg" (as the export
 // button writes), "_P.png" or "_P.pdf" in place of its extension.

@@ -79,8 +79,9 @@ inline void FuzzPictureFile(const std::uint8_t* data, std::size_t size, const st
     const auto convertFile = [&] {
         try {
             RandomGenerator random;
-            ConvertPictureFile(path, name, blockSize, FuzzPictureTable(), random,
-                               [&streamed](const std::string& line) { streamed.Append(line); });
+            ConvertPictureFile(path, name, FuzzPictureTable(), random,
+                               [&streamed](const std::string& line) { streamed.Append(line); },
+                               {.sizing = blockSize});
         } catch (const EPlatformError& error) {
             streamedError = error.what();
         }

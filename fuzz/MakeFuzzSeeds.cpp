@@ -3,7 +3,7 @@
 //
 // usage: make-fuzz-seeds FOLDER    (writes FOLDER/<target>/<seed>)
 
-#include "convert/PictureFixtures.h"
+#include "support/PictureFixtures.h"
 #include "support/BmpBuilder.h"
 
 #include <cstdio>

@@ -1,26 +1,60 @@
 // The dispatcher of ToneRows.h: each row goes through the widest kernel the processor runs
-// (ToneRowKernels.h: AVX2, else SSSE3), and the scalar reference here does the rest of the
-// row and settles the halves one pixel at a time.
+// (ToneRowKernels.h: AVX2, else SSSE3) or the one TESSARUNE_SIMD chooses, and the scalar
+// reference here does the rest of the row and settles the halves one pixel at a time.
 #include "picture/ToneRows.h"
 
 #include "picture/FastTone.h"
 #include "picture/ToneRowKernels.h"
 
 #include <cstddef>
+#include <cstdlib>
+
+ToneKernelChoice ChooseToneKernels(const char* value, bool hasSsse3, bool hasAvx2)
+{
+    const ToneKernels widest = hasAvx2 ? ToneKernels::Avx2 : hasSsse3 ? ToneKernels::Ssse3 : ToneKernels::None;
+    std::string runs = "none";
+    runs += hasSsse3 ? ", ssse3" : "";
+    runs += hasAvx2 ? ", avx2" : "";
+    if (value == nullptr || *value == '\0') {
+        return {widest, {}};
+    }
+    const std::string name = value;
+    if (name == "none") {
+        return {ToneKernels::None, {}};
+    }
+    if (name == "ssse3" || name == "avx2") {
+        if (name == "ssse3" ? hasSsse3 : hasAvx2) {
+            return {name == "ssse3" ? ToneKernels::Ssse3 : ToneKernels::Avx2, {}};
+        }
+        return {widest, "TESSARUNE_SIMD=" + name + " の命令はこのプロセッサにありません。TESSARUNE_SIMD を " + runs +
+                            " のどれかにするか、消してください"};
+    }
+    return {widest, "TESSARUNE_SIMD=" + name + " は分かりません。TESSARUNE_SIMD を " + runs +
+                        " のどれかにするか、消してください"};
+}
+
+const ToneKernelChoice& ToneKernelsInUse()
+{
+#ifdef TESSARUNE_X86_SIMD
+    static const ToneKernelChoice choice = ChooseToneKernels(
+        std::getenv("TESSARUNE_SIMD"), __builtin_cpu_supports("ssse3") != 0, __builtin_cpu_supports("avx2") != 0);
+#else
+    static const ToneKernelChoice choice = ChooseToneKernels(std::getenv("TESSARUNE_SIMD"), false, false);
+#endif
+    return choice;
+}
 
 namespace {
 
 #ifdef TESSARUNE_X86_SIMD
-bool HasAvx2()
+bool UseAvx2()
 {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return ToneKernelsInUse().kernels == ToneKernels::Avx2;
 }
 
-bool HasSsse3()
+bool UseSsse3()
 {
-    static const bool has = __builtin_cpu_supports("ssse3");
-    return has;
+    return ToneKernelsInUse().kernels != ToneKernels::None;
 }
 #endif
 
@@ -41,7 +75,7 @@ void RowTones(const std::uint8_t* pixels, int count, std::uint8_t* tones, [[mayb
     int halfBits[kKernelGroups];
     while (count - x >= 16) {
         // 32 pixels at a time while there are as many, then 16; each call takes whole groups.
-        const ToneKernel kernel = HasAvx2() && count - x >= 32 ? avx2 : HasSsse3() ? ssse3 : nullptr;
+        const ToneKernel kernel = UseAvx2() && count - x >= 32 ? avx2 : UseSsse3() ? ssse3 : nullptr;
         if (kernel == nullptr) {
             break;
         }
@@ -88,10 +122,10 @@ void AddToColumnSums(const std::uint8_t* tones, int count, std::uint32_t* sums)
 {
     int x = 0;
 #ifdef TESSARUNE_X86_SIMD
-    if (HasAvx2()) {
+    if (UseAvx2()) {
         x = AddToColumnSumsAvx2(tones, count, sums);
     }
-    if (HasSsse3()) {
+    if (UseSsse3()) {
         x += AddToColumnSumsSsse3(tones + x, count - x, sums + x);
     }
 #endif

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Tones of whole rows of pixels, one byte per pixel, each exactly PixelTone of the pixel's
 // colour: FastTone's integer form, 32 pixels at a time where the processor has AVX2 and 16
@@ -21,3 +22,24 @@ void BgraRowTones(const std::uint8_t* bgra, int count, std::uint8_t* tones);
 
 // sums[x] += tones[x] for x < count.
 void AddToColumnSums(const std::uint8_t* tones, int count, std::uint32_t* sums);
+
+// The instruction sets the tone rows may use. TESSARUNE_SIMD=none|ssse3|avx2 chooses one, so
+// that every kernel can be tested on one machine: "none" the scalar reference alone, "ssse3"
+// the 16-pixel kernel without the 32-pixel one, "avx2" both. Unset or empty: the widest the
+// processor runs.
+enum class ToneKernels { None, Ssse3, Avx2 };
+
+struct ToneKernelChoice {
+    ToneKernels kernels = ToneKernels::None;
+    // Empty when the choice is allowed; otherwise the message that refuses it (a name no set
+    // has, or a set this processor lacks). A refused choice runs the widest set the
+    // processor has, and the programs end at their start with this message.
+    std::string refusal;
+};
+
+// The choice for a value of TESSARUNE_SIMD (nullptr when unset) on a processor that runs
+// SSSE3 and AVX2 as told.
+ToneKernelChoice ChooseToneKernels(const char* value, bool hasSsse3, bool hasAvx2);
+
+// The choice of this run: TESSARUNE_SIMD and the processor, read once.
+const ToneKernelChoice& ToneKernelsInUse();

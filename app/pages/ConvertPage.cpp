@@ -5,6 +5,7 @@
 #include "app/BackgroundWork.h"
 #include "app/Dialogs.h"
 #include "app/Unit1.h"
+#include "app/WheelZoom.h"
 #include "convert/BlockRange.h"
 #include "convert/Conversion.h"
 #include "picture/PictureStream.h"
@@ -16,6 +17,7 @@
 #include "platform/PlatformError.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -24,7 +26,6 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QStackedWidget>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -271,7 +272,7 @@ void ConvertAndSave(ConversionRun& run, WorkProgress& progress)
             ++lines;
             progress.Step(rows > 0 ? static_cast<int>(100LL * lines / rows) : 100);
         },
-        run.fine, run.contrast);
+        {.fine = run.fine, .contrast = run.contrast});
     run.artFingerprint = DocumentHistory::Fingerprint(run.art);
     if (!run.besideName.empty()) {
         progress.Commit();
@@ -375,26 +376,6 @@ void TForm1::ShowConvertedArt(Document&& art, std::uint64_t fingerprint, const s
     // before: the export is named after Panel17.
     Panel17->SetCaption(pictureName);
     ShowDocumentState();
-}
-
-void TForm1::Action2Execute()
-{
-    ConvertPixelByPixel(Picture, Table, Random, Memo1->Lines(), PickingRule(), ToneReach());
-}
-
-void TForm1::Action3Execute()
-{
-    ConvertPixelSquares(Picture, Table, Random, Memo1->Lines(), PickingRule(), ToneReach());
-}
-
-void TForm1::Action4Execute()
-{
-    ConvertBlocks(Picture, SpinEdit2->Value(), Table, Random, Memo1->Lines(), PickingRule(), ToneReach());
-}
-
-std::string TForm1::BlockChar(int x, int y, int n)
-{
-    return ::BlockChar(Picture, x, y, n, Table, Random);
 }
 
 void TForm1::ShowPictureScale()
@@ -522,12 +503,9 @@ protected:
     {
         if (event->type() == QEvent::Resize) {
             m_form->ShowPictureScale();
-        } else if (event->type() == QEvent::Wheel) {
-            const auto* wheel = static_cast<QWheelEvent*>(event);
-            if ((wheel->modifiers() & Qt::ControlModifier) != 0 && wheel->angleDelta().y() != 0) {
-                m_form->ZoomPicture(wheel->angleDelta().y() > 0 ? 1 : -1);
-                return true;
-            }
+        }
+        if (ZoomOnCtrlWheel(event, [this](int step) { m_form->ZoomPicture(step); })) {
+            return true;
         }
         return QObject::eventFilter(watched, event);
     }

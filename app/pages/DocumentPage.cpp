@@ -5,6 +5,7 @@
 #include "app/Dialogs.h"
 #include "app/TextView.h"
 #include "app/Unit1.h"
+#include "app/WheelZoom.h"
 #include "document/FileNaming.h"
 #include "document/GridSize.h"
 #include "platform/FileNames.h"
@@ -20,7 +21,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <any>
@@ -372,7 +372,7 @@ void TForm1::Y1Click()
 
 namespace {
 
-// Ctrl with the wheel zooms the text area.
+// Ctrl with the wheel zooms the text area as it zooms the picture (WheelZoom.h).
 class TextWheelFilter : public QObject {
 public:
     TextWheelFilter(QObject* parent, TForm1* form) : QObject(parent), m_form(form) {}
@@ -380,14 +380,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Wheel) {
-            const auto* wheel = static_cast<QWheelEvent*>(event);
-            if ((wheel->modifiers() & Qt::ControlModifier) != 0) {
-                if (wheel->angleDelta().y() != 0) {
-                    m_form->ZoomText(wheel->angleDelta().y() > 0 ? 1 : -1);
-                }
-                return true;
-            }
+        if (ZoomOnCtrlWheel(event, [this](int step) { m_form->ZoomText(step); })) {
+            return true;
         }
         return QObject::eventFilter(watched, event);
     }

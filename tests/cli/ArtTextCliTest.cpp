@@ -3,7 +3,7 @@
 // that are no art at all.
 
 #include "cli/CliFixtures.h"
-#include "convert/PictureFixtures.h"
+#include "support/PictureFixtures.h"
 #include "platform/ShiftJis.h"
 #include "support/TempFolder.h"
 

@@ -3,7 +3,7 @@
 // standard error; and file names that are not UTF-8.
 
 #include "cli/CliFixtures.h"
-#include "convert/PictureFixtures.h"
+#include "support/PictureFixtures.h"
 #include "platform/ShiftJis.h"
 #include "support/TempFolder.h"
 

@@ -2,7 +2,7 @@
 // exit statuses and signals. Each case runs the real program through bash.
 
 #include "cli/CliFixtures.h"
-#include "convert/PictureFixtures.h"
+#include "support/PictureFixtures.h"
 #include "document/ArtRender.h"
 #include "platform/ShiftJis.h"
 #include "support/TempFolder.h"
@@ -100,6 +100,22 @@ TEST_F(ConvertOptions, WrongArgumentsGiveStatusTwoAndTheUsage)
     }
     EXPECT_FALSE(std::filesystem::exists("out.txt"));
     EXPECT_FALSE(std::filesystem::exists("photo.txt"));
+}
+
+TEST_F(ConvertOptions, TheToneKernelIsChosenOrRefusedAtTheStart)
+{
+    // Every kernel gives the same art; a name no set has is refused before any work, with
+    // the sets this processor runs named.
+    const std::string art = Shell("\"$CLI\" convert --seed 3 --block 2 -o - photo.bmp").out;
+    ASSERT_FALSE(art.empty());
+    const ShellRun scalar = Shell("TESSARUNE_SIMD=none \"$CLI\" convert --seed 3 --block 2 -o - photo.bmp");
+    EXPECT_EQ(scalar.exitCode, 0) << scalar.err;
+    EXPECT_EQ(scalar.out, art);
+    const ShellRun unknown = Shell("TESSARUNE_SIMD=sse9 \"$CLI\" convert --seed 3 --block 2 -o - photo.bmp");
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_EQ(unknown.err.rfind("tessarune-cli: TESSARUNE_SIMD=sse9 は分かりません。TESSARUNE_SIMD を none", 0), 0U)
+        << unknown.err;
 }
 
 TEST_F(ConvertOptions, VersionAndHelpComeFromOnePlace)

@@ -9,7 +9,7 @@
 #include "table/CharacterTable.h"
 
 #include "cli/CliFixtures.h"
-#include "convert/PictureFixtures.h"
+#include "support/PictureFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,8 @@ std::string CoreConversion(const std::string& picture, int blockSize, std::uint6
     Document document;
     EnsureGuiApplication();
     FinePickerCache cache;
-    ConvertPicture(LoadSourceImage(picture), blockSize, table, random, document, fine ? &cache.For(table) : nullptr);
+    ConvertPicture(LoadSourceImage(picture), blockSize, table, random, document,
+                   {.fine = fine ? &cache.For(table) : nullptr});
     return document.Text();
 }
 

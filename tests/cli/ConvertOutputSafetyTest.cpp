@@ -3,7 +3,7 @@
 // terminal. Each case runs the real program through bash in a folder of its own.
 
 #include "cli/CliFixtures.h"
-#include "convert/PictureFixtures.h"
+#include "support/PictureFixtures.h"
 #include "support/TempFolder.h"
 
 #include <QImage>

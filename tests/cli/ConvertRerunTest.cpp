@@ -3,7 +3,7 @@
 // names that cannot be converted.
 
 #include "cli/CliFixtures.h"
-#include "convert/PictureFixtures.h"
+#include "support/PictureFixtures.h"
 #include "support/TempFolder.h"
 
 #include <QImage>

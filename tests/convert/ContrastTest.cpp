@@ -4,7 +4,7 @@
 #include "convert/Contrast.h"
 #include "convert/Conversion.h"
 
-#include "convert/PictureFixtures.h"
+#include "support/PictureFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ Document Converted(const CharacterTable& table, int tone, int block, Contrast co
                                 PictureKind::Bitmap);
     RandomGenerator random;
     Document art;
-    ConvertPicture(picture, block, table, random, art, nullptr, contrast);
+    ConvertPicture(picture, block, table, random, art, {.contrast = contrast});
     return art;
 }
 
@@ -134,7 +134,7 @@ TEST(Contrast, EachLineStartsAfreshSoTheArtDoesNotDependOnTheLineAbove)
         const SourcePicture picture(GreyImage(10 * block, 2 * block, tones), PictureKind::Bitmap);
         RandomGenerator random;
         Document art;
-        ConvertPicture(picture, block, table, random, art, nullptr, Contrast::Full);
+        ConvertPicture(picture, block, table, random, art, {.contrast = Contrast::Full});
         return art.Line(1);
     };
     EXPECT_EQ(secondLine(0), secondLine(200));

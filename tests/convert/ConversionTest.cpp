@@ -3,7 +3,7 @@
 #include "table/Direction.h"
 #include "platform/PlatformError.h"
 
-#include "convert/PictureFixtures.h"
+#include "support/PictureFixtures.h"
 #include "support/ErrorMessage.h"
 
 #include <gtest/gtest.h>

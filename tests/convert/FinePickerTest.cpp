@@ -3,7 +3,7 @@
 #include "glyph/FinePickerCache.h"
 #include "platform/ShiftJis.h"
 
-#include "convert/PictureFixtures.h"
+#include "support/PictureFixtures.h"
 #include "support/ErrorMessage.h"
 #include "support/GuiApplication.h"
 #include "support/TempFolder.h"
@@ -83,7 +83,7 @@ std::string Convert(const SourcePicture& picture, int blockSize, FinePicker& pic
     RandomGenerator random;
     random.Seed(seed);
     Document document;
-    ConvertPicture(picture, blockSize, table, random, document, &picker);
+    ConvertPicture(picture, blockSize, table, random, document, {.fine = &picker});
     return document.Text();
 }
 
@@ -270,7 +270,7 @@ TEST(FineRule, IsDeterministicAndDrawsNoRandomNumber)
     RandomGenerator untouched;
     untouched.Seed(3);
     Document document;
-    ConvertPicture(picture, 3, table, random, document, &picker);
+    ConvertPicture(picture, 3, table, random, document, {.fine = &picker});
     EXPECT_EQ(random.Next(1000000), untouched.Next(1000000));
 }
 
@@ -280,7 +280,7 @@ TEST(FineRule, AnEmptyTableIsRefusedAtTheFirstBlock)
     CharacterTable table;
     RandomGenerator random;
     Document document;
-    EXPECT_EQ(MessageOf([&] { ConvertPicture(Grey(4, 4, std::vector<int>(16, 9)), 2, table, random, document, &empty); }),
+    EXPECT_EQ(MessageOf([&] { ConvertPicture(Grey(4, 4, std::vector<int>(16, 9)), 2, table, random, document, {.fine = &empty}); }),
               "漢字セットに文字がありません");
     EXPECT_EQ(document.LineCount(), 0);
 

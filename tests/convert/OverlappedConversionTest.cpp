@@ -9,7 +9,7 @@
 #include "support/TempFolder.h"
 #include "table/CharacterTable.h"
 
-#include "convert/PictureFixtures.h"
+#include "support/PictureFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ Outcome Convert(const std::string& name, int block, const CharacterTable& table,
     random.Seed(seed);
     try {
         ConvertPictureFile(
-            name, name, block, table, random,
+            name, name, table, random,
             [&](const std::string& line) {
                 if (static_cast<int>(outcome.lines.size()) == stopAfter) {
                     throw std::runtime_error("cancelled");
@@ -57,7 +57,7 @@ Outcome Convert(const std::string& name, int block, const CharacterTable& table,
                 outcome.lines.push_back(line);
                 std::this_thread::sleep_for(linePause);
             },
-            {}, nullptr, threads);
+            {.sizing = block, .threads = threads});
     } catch (const EPlatformError& error) {
         outcome.error = error.what();
     } catch (const std::runtime_error& error) {
@@ -219,7 +219,7 @@ TEST(OverlappedConversion, PictureInMemoryTheSameOnBothPaths)
                 random.Seed(42);
                 auto& gathered = lines[threads - 1];
                 ConvertToneRows(source, block, table, random, [&](const std::string& line) { gathered.push_back(line); },
-                                nullptr, threads);
+                                {.threads = threads});
                 next[threads - 1] = random.Next(1000000);
             }
             EXPECT_EQ(lines[0], lines[1]) << "block " << block;
@@ -259,7 +259,7 @@ TEST(OverlappedConversion, BitmapShrinkingWhileRead)
                 auto& gathered = lines[threads - 1];
                 try {
                     ConvertToneRows(*source, 1, table, random,
-                                    [&](const std::string& line) { gathered.push_back(line); }, nullptr, threads);
+                                    [&](const std::string& line) { gathered.push_back(line); }, {.threads = threads});
                 } catch (const EPlatformError& error) {
                     errors[threads - 1] = error.what();
                 }

@@ -10,7 +10,7 @@
 #include "picture/ToneRows.h"
 #include "table/Direction.h"
 
-#include "convert/PictureFixtures.h"
+#include "support/PictureFixtures.h"
 
 #include <gtest/gtest.h>
 

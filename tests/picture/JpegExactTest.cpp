@@ -8,7 +8,7 @@
 #include "support/BoundedProcess.h"
 #include "support/TempFolder.h"
 
-#include "convert/PictureFixtures.h"
+#include "support/PictureFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "support/ErrorMessage.h"
 #include "support/TempFolder.h"
 
-#include "convert/PictureFixtures.h"
+#include "support/PictureFixtures.h"
 
 #include <gtest/gtest.h>
 

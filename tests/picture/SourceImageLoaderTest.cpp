@@ -3,7 +3,7 @@
 #include "platform/PlatformError.h"
 #include "support/TempFolder.h"
 
-#include "convert/PictureFixtures.h"
+#include "support/PictureFixtures.h"
 #include "support/BadInputs.h"
 #include "support/ErrorMessage.h"
 

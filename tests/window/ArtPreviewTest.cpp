@@ -199,7 +199,7 @@ TEST(ArtPreviewTest, TheViewSwitchesTheFineRuleAndTheMagnifier)
     EXPECT_NE(*form.Preview->Art(), standard);
     Document fine;
     RandomGenerator unused = form.Random;
-    ConvertPicture(form.Picture, form.SpinEdit2->Value(), form.Table, unused, fine, form.PickingRule());
+    ConvertPicture(form.Picture, form.SpinEdit2->Value(), form.Table, unused, fine, {.fine = form.PickingRule()});
     EXPECT_EQ(*form.Preview->Art(), fine);
 
     // The magnifier shows the characters around the pointer over the art.

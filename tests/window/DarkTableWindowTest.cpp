@@ -45,9 +45,8 @@ TEST(DarkTableWindow, TheBuildingPageFilesTheSolidSymbolsAndMeasuresInBoldAsItsB
 {
     ShownWindow window;
     window.Folder().Write("MSG.dll", ShippedSetFile());
-    window.Start();
+    window.StartOnTableBuildingPage();
     TForm1& form = window.Form();
-    window.EnterAccessCode();
     ASSERT_EQ(form.Notebook1->currentIndex(), 4);
     auto* boldBox = form.BoldTableBox;
     ASSERT_NE(boldBox, nullptr);
@@ -61,10 +60,7 @@ TEST(DarkTableWindow, TheBuildingPageFilesTheSolidSymbolsAndMeasuresInBoldAsItsB
         ASSERT_EQ(box->isChecked(), ticked) << box->text().toStdString();
     };
     const auto saveAs = [&](const std::string& name) {
-        window.Click(form.Edit7->Widget());
-        window.Key(Qt::Key_A, Qt::ControlModifier);
-        window.Type(name);
-        window.Click(form.Button18);
+        window.SaveTableAs(name);
         EXPECT_TRUE(window.Boxes().Take().empty());
         CharacterTable saved;
         LoadSetFile(saved, window.Folder().Path() + "/" + name + ".dll");

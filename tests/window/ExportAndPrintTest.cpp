@@ -159,18 +159,10 @@ protected:
     TForm1& Form() { return window.Form(); }
     std::string Path(const std::string& name) { return window.Folder().Path() + "/" + name; }
 
-    void Reactivate()
-    {
-        Form().activateWindow();
-        if (!QTest::qWaitForWindowActive(&Form(), 3000)) {
-            throw std::runtime_error("the window did not become active again");
-        }
-    }
-
     // A click on the button through the X server with Shift held down on its keyboard.
     void ShiftClick(QWidget* widget)
     {
-        Reactivate();
+        window.Reactivate();
         const QPoint global = widget->mapToGlobal(widget->rect().center());
         QProcess::execute(QStringLiteral("xdotool"),
                           {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),

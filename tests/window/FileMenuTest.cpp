@@ -12,7 +12,6 @@
 #include <QImage>
 #include <QListWidget>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyleOptionMenuItem>
@@ -32,14 +31,6 @@ std::vector<std::string> Listed(QListWidget* list)
         names.push_back(list->item(i)->text().toStdString());
     }
     return names;
-}
-
-void XKeys(ShownWindow& window, const char* keys)
-{
-    window.Form().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window.Form(), 3000));
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(keys)});
-    window.Settle();
 }
 
 // The text a menu draws for its item: the caption and, after a tab, the keys it shows.
@@ -146,7 +137,7 @@ TEST(FileMenu, QuitAndCtrlQCloseAfterTheCloseQuestions)
     ASSERT_TRUE(form.History.Unsaved(form.Memo1->ConstLines()));
 
     window.Boxes().SaveAnswers = {SaveAnswer::Cancel};
-    XKeys(window, "ctrl+q");
+    window.XKeys("ctrl+q");
     EXPECT_EQ(window.Boxes().Take(), std::vector<std::string> {"ask: 文書は変更されています。保存しますか？"});
     EXPECT_TRUE(form.isVisible()) << "キャンセル keeps the window";
 
@@ -191,12 +182,12 @@ TEST(FileMenu, TheTextAreaMenuShowsTheKeysThatStillRunEachItemOnce)
     window.Click(area->viewport(), Qt::LeftButton, QPoint(4, 4));
     window.Type("q");
     const std::string typed = form.Memo1->ConstLines().Text();
-    XKeys(window, "ctrl+s");
+    window.XKeys("ctrl+s");
     EXPECT_EQ(window.Folder().Read("a.txt"), typed);
     window.Type("w");
-    XKeys(window, "ctrl+z");
+    window.XKeys("ctrl+z");
     EXPECT_EQ(form.Memo1->ConstLines().Text(), typed) << "one step back";
-    XKeys(window, "ctrl+y");
+    window.XKeys("ctrl+y");
     EXPECT_NE(form.Memo1->ConstLines().Text(), typed) << "and forward again";
     EXPECT_TRUE(window.Boxes().Take().empty());
 }

@@ -100,23 +100,6 @@ private:
     std::string m_title;
 };
 
-// Keys pressed on the X server's keyboard, so the window's shortcuts see them as a person's.
-// After a dialog the window takes the keyboard back once it is active again.
-void Reactivate(ShownWindow& window)
-{
-    window.Form().activateWindow();
-    if (!QTest::qWaitForWindowActive(&window.Form(), 3000)) {
-        throw std::runtime_error("the window did not become active again");
-    }
-}
-
-void XKeys(ShownWindow& window, const char* keys)
-{
-    Reactivate(window);
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(keys)});
-    window.Settle();
-}
-
 void Drop(ShownWindow& window, const std::string& path)
 {
     QWidget* target = window.Form().Notebook1;
@@ -156,7 +139,7 @@ TEST_F(OpenAndDropTest, CtrlOOpensPicturesAndArtOfAnyFolderAsTheirPagesWould)
 {
     {
         DialogAnswer answer(Far("photo.bmp"));
-        XKeys(window, "ctrl+o");
+        window.XKeys("ctrl+o");
         ASSERT_TRUE(answer.Seen());
         EXPECT_EQ(answer.Title(), "開く");
         // Qt's own dialog speaks the window's language.
@@ -169,7 +152,7 @@ TEST_F(OpenAndDropTest, CtrlOOpensPicturesAndArtOfAnyFolderAsTheirPagesWould)
 
     {
         DialogAnswer answer(Far("far.txt"));
-        XKeys(window, "ctrl+o");
+        window.XKeys("ctrl+o");
         ASSERT_TRUE(answer.Seen());
     }
     EXPECT_EQ(Form().Notebook1->currentIndex(), 1);
@@ -179,7 +162,7 @@ TEST_F(OpenAndDropTest, CtrlOOpensPicturesAndArtOfAnyFolderAsTheirPagesWould)
     // A file of the working folder opens as its list entry, chosen.
     {
         DialogAnswer answer(window.Folder().Path() + "/here.txt");
-        XKeys(window, "ctrl+o");
+        window.XKeys("ctrl+o");
         ASSERT_TRUE(answer.Seen());
     }
     EXPECT_EQ(Text(), kArtA);
@@ -189,7 +172,7 @@ TEST_F(OpenAndDropTest, CtrlOOpensPicturesAndArtOfAnyFolderAsTheirPagesWould)
     // Cancelled: nothing changes.
     {
         DialogAnswer answer("");
-        XKeys(window, "ctrl+o");
+        window.XKeys("ctrl+o");
         EXPECT_TRUE(answer.Seen());
     }
     // The bottom row's menu button offers the same commands.
@@ -237,7 +220,7 @@ TEST_F(OpenAndDropTest, SaveAsWritesShiftJisUnderTheNameChosenOrAUtf8Copy)
     window.ClickEntry(Form().FileListBox2->Widget(), "here.txt");
     {
         DialogAnswer answer(Far("copy.txt"));
-        XKeys(window, "ctrl+shift+s");
+        window.XKeys("ctrl+shift+s");
         ASSERT_TRUE(answer.Seen());
         EXPECT_EQ(answer.Title(), "名前を付けて保存");
     }
@@ -245,17 +228,17 @@ TEST_F(OpenAndDropTest, SaveAsWritesShiftJisUnderTheNameChosenOrAUtf8Copy)
     EXPECT_EQ(Form().Edit5->Text(), Far("copy.txt"));
     EXPECT_EQ(Form().StatusText(), Far("copy.txt") + " に保存しました");
     // 保存 (Ctrl+S) now goes to the file chosen.
-    Reactivate(window);
+    window.Reactivate();
     window.Click(Form().Memo1->Widget()->viewport());
     window.Key(Qt::Key_End, Qt::ControlModifier);
     window.Type("q");
-    XKeys(window, "ctrl+s");
+    window.XKeys("ctrl+s");
     EXPECT_TRUE(QTest::qWaitFor([&]() { return window.Folder().Read("elsewhere/copy.txt") == kArtA + "q"; }, 5000));
     EXPECT_EQ(window.Folder().Read("here.txt"), kArtA);
 
     {
         DialogAnswer answer(Far("utf8.txt"), 1);
-        XKeys(window, "ctrl+shift+s");
+        window.XKeys("ctrl+shift+s");
         ASSERT_TRUE(answer.Seen());
     }
     EXPECT_EQ(window.Folder().Read("elsewhere/utf8.txt"), "一一\r\n二二\r\nq");

@@ -6,23 +6,12 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-void XKeys(ShownWindow& window, const char* keys)
-{
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(keys)});
-    window.Settle();
-}
-
-}  // namespace
 
 TEST(PictureView, ALargePictureFitsItsAreaAndZoomsWithTheKeysAndTheWheel)
 {
@@ -50,14 +39,14 @@ TEST(PictureView, ALargePictureFitsItsAreaAndZoomsWithTheKeysAndTheWheel)
 
     // Keys through the X server arrive after the window's own events: each is waited for.
     const int fitted = view->width();
-    XKeys(window, "ctrl+plus");
+    window.XKeys("ctrl+plus");
     EXPECT_TRUE(QTest::qWaitFor([&]() { return view->width() > fitted; }, 5000));
     const int larger = view->width();
-    XKeys(window, "ctrl+minus");
+    window.XKeys("ctrl+minus");
     EXPECT_TRUE(QTest::qWaitFor([&]() { return view->width() < larger; }, 5000));
-    XKeys(window, "ctrl+minus");
+    window.XKeys("ctrl+minus");
     EXPECT_TRUE(QTest::qWaitFor([&]() { return view->width() < fitted; }, 5000));
-    XKeys(window, "ctrl+0");
+    window.XKeys("ctrl+0");
     EXPECT_TRUE(QTest::qWaitFor([&]() { return view->width() == 1200; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&]() { return form.ScrollBox1->horizontalScrollBar()->isVisible(); }, 5000));
     window.Screenshot("picture-one-to-one");
@@ -68,7 +57,7 @@ TEST(PictureView, ALargePictureFitsItsAreaAndZoomsWithTheKeysAndTheWheel)
                       Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(form.ScrollBox1->viewport(), &wheel);
     EXPECT_LT(view->width(), 1200);
-    XKeys(window, "ctrl+9");
+    window.XKeys("ctrl+9");
     EXPECT_TRUE(QTest::qWaitFor([&]() { return view->width() == fitted; }, 5000));
     EXPECT_EQ(form.Panel6->Caption(), grid);
 

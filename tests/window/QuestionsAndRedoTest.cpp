@@ -458,9 +458,8 @@ TEST(SetFileNames, ANameEndingInDllGetsNoSecondOneAndTheSavedFileIsOfferedAtOnce
     ShownWindow window;
     window.Folder().Write("MSG.dll", ShippedSetFile());
     window.Folder().Write("taken.dll", "0,\x81\x40,,,,,,,,\r\n");
-    window.Start();
+    window.StartOnTableBuildingPage();
     TForm1& form = window.Form();
-    window.EnterAccessCode();
     ASSERT_EQ(form.Notebook1->currentIndex(), 4);
 
     const struct {
@@ -469,10 +468,7 @@ TEST(SetFileNames, ANameEndingInDllGetsNoSecondOneAndTheSavedFileIsOfferedAtOnce
     } cases[] = {{"mytable.dll", "mytable.dll"}, {"upper.DLL", "upper.DLL"}, {"plain", "plain.dll"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        window.Click(form.Edit7->Widget());
-        window.Key(Qt::Key_A, Qt::ControlModifier);
-        window.Type(c.typed);
-        window.Click(form.Button18);
+        window.SaveTableAs(c.typed);
         EXPECT_TRUE(window.Boxes().Take().empty());
         EXPECT_TRUE(std::filesystem::exists(c.written));
         EXPECT_FALSE(std::filesystem::exists(std::string(c.written) + ".dll"));
@@ -481,11 +477,8 @@ TEST(SetFileNames, ANameEndingInDllGetsNoSecondOneAndTheSavedFileIsOfferedAtOnce
     }
 
     // Another set file of that name is replaced only when agreed.
-    window.Click(form.Edit7->Widget());
-    window.Key(Qt::Key_A, Qt::ControlModifier);
-    window.Type("taken");
     window.Boxes().YesNoAnswers = {false};
-    window.Click(form.Button18);
+    window.SaveTableAs("taken");
     EXPECT_EQ(window.Boxes().Take(), std::vector<std::string> {ReplaceQuestion("taken.dll")});
     EXPECT_EQ(window.Folder().Read("taken.dll"), "0,\x81\x40,,,,,,,,\r\n");
 }

@@ -114,6 +114,35 @@ void ShownWindow::EnterAccessCode()
     m_dialogs.Take();
 }
 
+void ShownWindow::StartOnTableBuildingPage()
+{
+    Start();
+    EnterAccessCode();
+}
+
+void ShownWindow::SaveTableAs(const std::string& name)
+{
+    Click(m_form->Edit7->Widget());
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Type(name);
+    Click(m_form->Button18);
+}
+
+void ShownWindow::Reactivate()
+{
+    m_form->activateWindow();
+    if (!QTest::qWaitForWindowActive(m_form.get(), 3000)) {
+        throw std::runtime_error("the window did not become active again");
+    }
+}
+
+void ShownWindow::XKeys(const char* keys)
+{
+    Reactivate();
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(keys)});
+    Settle();
+}
+
 void ShownWindow::ClickEntry(QListWidget* list, const std::string& name)
 {
     const auto found = list->findItems(QString::fromStdString(name), Qt::MatchExactly);

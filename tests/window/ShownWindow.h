@@ -50,6 +50,18 @@ public:
     // Types the access code into the table editor page's character box and presses 追加(&A),
     // which opens the table-building page; the boxes shown meanwhile are dropped.
     void EnterAccessCode();
+    // Starts the window (Start) and opens the table-building page with the access code
+    // (EnterAccessCode).
+    void StartOnTableBuildingPage();
+    // Types the name into the table-building page's FileName box (Edit7) and presses its 保存;
+    // the boxes shown meanwhile stay for the test to take.
+    void SaveTableAs(const std::string& name);
+    // Makes the window the active one again (after a dialog, a menu or a file dialog), so that
+    // the X server's keyboard reaches it. Throws when it does not become active.
+    void Reactivate();
+    // Keys pressed on the X server's keyboard (xdotool's names: "ctrl+o", "ctrl+shift+s"), so
+    // the window's shortcuts see them as a person's; the window is made active first.
+    void XKeys(const char* keys);
     // Keys to the widget that has the focus now, as the keyboard sends them.
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void Type(const std::string& latin1);

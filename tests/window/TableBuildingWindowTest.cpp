@@ -34,9 +34,8 @@ TEST(TableBuildingWindow, EscStopsTheClassifyingAndLeavesTheTableAPassLeftAloneF
 {
     ShownWindow window;
     window.Folder().Write("MSG.dll", ShippedSetFile());
-    window.Start();
+    window.StartOnTableBuildingPage();
     TForm1& form = window.Form();
-    window.EnterAccessCode();
     ASSERT_EQ(form.Notebook1->currentIndex(), 4);
 
     // Every character of code page 932 the font draws: about half a second of measuring.

@@ -18,12 +18,6 @@
 
 namespace {
 
-void XKeys(ShownWindow& window, const char* keys)
-{
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(keys)});
-    window.Settle();
-}
-
 // An art of `columns` full-width characters a row (2 x columns bytes) and `rows` rows.
 std::string Art(int columns, int rows)
 {
@@ -76,13 +70,13 @@ protected:
 TEST_F(TextZoomTest, KeysAndTheWheelZoomAndCtrl0GoesBackToTheFontButtonsSize)
 {
     ASSERT_EQ(Points(), 12);
-    XKeys(window, "ctrl+equal");
+    window.XKeys("ctrl+equal");
     EXPECT_EQ(Points(), 14);
-    XKeys(window, "ctrl+plus");
+    window.XKeys("ctrl+plus");
     EXPECT_EQ(Points(), 16);
-    XKeys(window, "ctrl+minus");
-    XKeys(window, "ctrl+minus");
-    XKeys(window, "ctrl+minus");
+    window.XKeys("ctrl+minus");
+    window.XKeys("ctrl+minus");
+    window.XKeys("ctrl+minus");
     EXPECT_EQ(Points(), 11);
     CtrlWheel(4);  // up: larger
     EXPECT_EQ(Points(), 12);
@@ -91,16 +85,16 @@ TEST_F(TextZoomTest, KeysAndTheWheelZoomAndCtrl0GoesBackToTheFontButtonsSize)
     EXPECT_EQ(Points(), 10);
     // The button keeps its size, and goes on from it.
     EXPECT_EQ(Form().Button14->text().toStdString(), "12");
-    XKeys(window, "ctrl+0");
+    window.XKeys("ctrl+0");
     EXPECT_EQ(Points(), 12);
-    XKeys(window, "ctrl+minus");
+    window.XKeys("ctrl+minus");
     window.Click(Form().Button14);
     EXPECT_EQ(Form().Button14->text().toStdString(), "1");
     EXPECT_EQ(Points(), 1);
     window.Click(Area()->viewport());
-    XKeys(window, "ctrl+minus");
+    window.XKeys("ctrl+minus");
     EXPECT_EQ(Points(), 1);  // the smallest size
-    XKeys(window, "ctrl+0");
+    window.XKeys("ctrl+0");
     EXPECT_EQ(Points(), 1);
     // The wheel alone still scrolls.
     window.Click(Form().Button14);
@@ -119,9 +113,22 @@ TEST_F(TextZoomTest, KeysAndTheWheelZoomAndCtrl0GoesBackToTheFontButtonsSize)
     window.ClickTab(0);
     window.ClickEntry(Form().FileListBox1->Widget(), "pic.bmp");
     const double scale = Form().Image1->Scale();
-    XKeys(window, "ctrl+minus");
+    window.XKeys("ctrl+minus");
     EXPECT_LT(Form().Image1->Scale(), scale);
     EXPECT_EQ(Points(), 12);
+}
+
+TEST_F(TextZoomTest, AHorizontalWheelWithCtrlScrollsSidewaysAndZoomsNothing)
+{
+    // As on the picture page: only a vertical turn zooms; the wide art still scrolls sideways.
+    ASSERT_EQ(Points(), 12);
+    ASSERT_GT(Area()->horizontalScrollBar()->maximum(), 0);
+    ASSERT_EQ(Area()->horizontalScrollBar()->value(), 0);
+    CtrlWheel(7);  // X pointer button 7: the wheel turned right
+    EXPECT_GT(Area()->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(Points(), 12);
+    CtrlWheel(5);  // down: a size smaller, as before
+    EXPECT_LT(Points(), 12);
 }
 
 TEST_F(TextZoomTest, WholeShowsTheArtAtTheLargestSizeThatNeedsNoScrolling)
@@ -134,7 +141,7 @@ TEST_F(TextZoomTest, WholeShowsTheArtAtTheLargestSizeThatNeedsNoScrolling)
     EXPECT_FALSE(Scrolls());
     window.Screenshot("text-whole-570x400");
     window.Click(Area()->viewport());
-    XKeys(window, "ctrl+plus");
+    window.XKeys("ctrl+plus");
     EXPECT_TRUE(Scrolls());
     EXPECT_EQ(Form().Button14->text().toStdString(), "12");
 
@@ -142,7 +149,7 @@ TEST_F(TextZoomTest, WholeShowsTheArtAtTheLargestSizeThatNeedsNoScrolling)
     Form().resize(900, 700);
     window.Settle();
     window.Click(Area()->viewport());
-    XKeys(window, "ctrl+9");
+    window.XKeys("ctrl+9");
     EXPECT_GT(Points(), whole);
     EXPECT_FALSE(Scrolls());
     window.Screenshot("text-whole-900x700");

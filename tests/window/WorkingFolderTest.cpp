@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -72,28 +71,13 @@ private:
     std::string m_title;
 };
 
-void Reactivate(ShownWindow& window)
-{
-    window.Form().activateWindow();
-    if (!QTest::qWaitForWindowActive(&window.Form(), 3000)) {
-        throw std::runtime_error("the window did not become active again");
-    }
-}
-
-void XKeys(ShownWindow& window, const char* keys)
-{
-    Reactivate(window);
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(keys)});
-    window.Settle();
-}
-
 // Clicks the ファイル button of the bottom row and then the menu's item of each caption in turn
 // (an item that opens a submenu, then the submenu's), all through the X server's pointer. The
 // button's menu runs its own event loop until it closes, so the items are clicked from a timer
 // inside that loop.
 void FileMenu(ShownWindow& window, std::vector<std::string> captions)
 {
-    Reactivate(window);
+    window.Reactivate();
     QMenu* clicked = nullptr;  // the menu whose item was clicked last
     std::string missing;
     QTimer poll;
@@ -162,10 +146,10 @@ protected:
     void ChooseThroughDialog(const std::string& folder)
     {
         FolderAnswer answer(folder);
-        XKeys(window, "ctrl+shift+o");
+        window.XKeys("ctrl+shift+o");
         ASSERT_TRUE(answer.Seen());
         EXPECT_EQ(answer.Title(), "フォルダを開く");
-        Reactivate(window);
+        window.Reactivate();
     }
 
     ShownWindow window;
@@ -201,7 +185,7 @@ TEST_F(WorkingFolderTest, TheChosenFolderIsListedFollowedAndWrittenTo)
     window.Click(Form().Memo1->Widget()->viewport());
     window.Key(Qt::Key_End, Qt::ControlModifier);
     window.Type("q");
-    XKeys(window, "ctrl+s");
+    window.XKeys("ctrl+s");
     EXPECT_TRUE(QTest::qWaitFor([&]() { return window.Folder().Read("here.txt") == kArt + "q"; }, 5000));
     EXPECT_FALSE(std::filesystem::exists(Other() + "/here.txt"));
 

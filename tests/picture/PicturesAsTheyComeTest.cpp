@@ -9,7 +9,7 @@
 #include "support/TempFolder.h"
 
 #include "cli/CliFixtures.h"
-#include "convert/PictureFixtures.h"
+#include "support/PictureFixtures.h"
 #include "support/BadInputs.h"
 #include "support/BmpBuilder.h"
 #include "support/ErrorMessage.h"

@@ -13,7 +13,7 @@
 #include "support/TempFolder.h"
 
 #include "cli/CliFixtures.h"
-#include "convert/PictureFixtures.h"
+#include "support/PictureFixtures.h"
 
 #include <QImage>
 

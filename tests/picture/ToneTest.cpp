@@ -1,17 +1,20 @@
-#include "convert/BlockClassifier.h"
+// The tone of a pixel and of whole rows: PixelTone, FastTone, the row kernels under the
+// kernel each run chooses (TESSARUNE_SIMD), and the pictures' pixels and regions they read.
+
 #include "picture/FastTone.h"
 #include "picture/SourcePicture.h"
 #include "picture/Tone.h"
 #include "picture/ToneRows.h"
-#include "table/Direction.h"
 #include "platform/PlatformError.h"
 
-#include "convert/PictureFixtures.h"
+#include "support/PictureFixtures.h"
 #include "support/ErrorMessage.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -105,81 +108,68 @@ TEST(ToneRows, RowsOfEveryLengthMatchPixelTone)
     }
 }
 
-TEST(DirectionThreshold, WorkedValues)
+TEST(ToneRows, ColumnSumsOfEveryLength)
 {
-    const struct {
-        int overall;
-        long long m30;
-        long long m100;
-    } cases[] = {{1, 1, 1}, {64, 66, 87}, {128, 75, 157}, {192, 24, 209}, {256, -84, 243}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(DirectionThreshold(c.overall, 30), c.m30) << "O=" << c.overall;
-        EXPECT_EQ(DirectionThreshold(c.overall, 100), c.m100) << "O=" << c.overall;
+    for (const int count : {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 100}) {
+        std::vector<std::uint8_t> tones(static_cast<std::size_t>(count));
+        std::vector<std::uint32_t> sums(static_cast<std::size_t>(count) + 1, 1000);
+        for (int x = 0; x < count; ++x) {
+            tones[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(255 - 7 * x);
+        }
+        AddToColumnSums(tones.data(), count, sums.data());
+        AddToColumnSums(tones.data(), count, sums.data());
+        for (int x = 0; x < count; ++x) {
+            ASSERT_EQ(sums[static_cast<std::size_t>(x)], 1000U + 2U * tones[static_cast<std::size_t>(x)]) << count << " @" << x;
+        }
+        EXPECT_EQ(sums[static_cast<std::size_t>(count)], 1000U) << "added past the row";
     }
 }
 
-TEST(ClassifyDirection, WorkedCases)
+TEST(ToneKernels, ChosenByTheEnvironmentOrRefused)
 {
-    const struct {
-        int tl, tr, bl, br, overall, expected;
-    } cases[] = {
-        {200, 100, 100, 100, 125, 5},  // one dark corner
-        {100, 200, 200, 200, 175, 8},  // one light corner: the opposite corner
-        {200, 100, 100, 200, 150, 5},  // dark diagonal: the first corner wins
-        {100, 200, 200, 100, 150, 8},  // the other diagonal: top-left comes first, negative
-        {110, 100, 100, 100, 102, 0},  // inside the dead zone
-        {240, 40, 240, 40, 140, 1},    // dark left half
-        {40, 240, 40, 240, 140, 2},
-        {240, 240, 40, 40, 140, 3},
-        {40, 40, 240, 240, 140, 4},
+    struct Case {
+        const char* value;
+        bool ssse3;
+        bool avx2;
+        ToneKernels kernels;
+        const char* refusal;  // the start of the message, or "" for none
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(ClassifyDirection(c.tl, c.tr, c.bl, c.br, c.overall, 30), c.expected)
-            << c.tl << "," << c.tr << "," << c.bl << "," << c.br << " O=" << c.overall;
+    const Case cases[] = {
+        {nullptr, true, true, ToneKernels::Avx2, ""},
+        {"", true, false, ToneKernels::Ssse3, ""},
+        {nullptr, false, false, ToneKernels::None, ""},
+        {"none", true, true, ToneKernels::None, ""},
+        {"ssse3", true, true, ToneKernels::Ssse3, ""},
+        {"avx2", true, true, ToneKernels::Avx2, ""},
+        {"avx2", true, false, ToneKernels::Ssse3,
+         "TESSARUNE_SIMD=avx2 の命令はこのプロセッサにありません。TESSARUNE_SIMD を none, ssse3 のどれか"},
+        {"ssse3", false, false, ToneKernels::None,
+         "TESSARUNE_SIMD=ssse3 の命令はこのプロセッサにありません。TESSARUNE_SIMD を none のどれか"},
+        {"AVX2", true, true, ToneKernels::Avx2, "TESSARUNE_SIMD=AVX2 は分かりません。TESSARUNE_SIMD を none, ssse3, avx2 のどれか"},
+    };
+    for (const Case& c : cases) {
+        const ToneKernelChoice choice = ChooseToneKernels(c.value, c.ssse3, c.avx2);
+        const std::string value = c.value == nullptr ? "(unset)" : c.value;
+        EXPECT_EQ(choice.kernels, c.kernels) << value << " ssse3 " << c.ssse3 << " avx2 " << c.avx2;
+        EXPECT_EQ(choice.refusal.rfind(c.refusal, 0), 0U) << value << ": " << choice.refusal;
+        EXPECT_EQ(choice.refusal.empty(), *c.refusal == '\0') << value;
     }
-    for (const int m : {1, 30, 100}) {
-        for (const int overall : {0, 1, 128, 256, 1000}) {
-            EXPECT_EQ(ClassifyDirection(77, 77, 77, 77, overall, m), 0);
-        }
-    }
-    // From O = 7 M on the threshold is 0 or below: any difference decides.
-    EXPECT_EQ(ClassifyDirection(11, 10, 10, 10, 210, 30), 5);
 }
 
-TEST(ClassifyDirection, MaxRowZeroRaisesTheFloatingPointErrors)
+// The tone tests run once per kernel in the test command (TESSARUNE_SIMD set for each); a
+// kernel this processor lacks skips the run rather than passing it on another kernel.
+TEST(ToneKernels, TheOneThisRunAsks)
 {
-    EXPECT_EQ(MessageOf([] { ClassifyDirection(1, 2, 3, 4, 5, 0); }), "0 による浮動小数点数除算");
-    EXPECT_EQ(MessageOf([] { ClassifyDirection(1, 2, 3, 4, 0, 0); }), "不正な浮動小数点数演算命令");
-    EXPECT_EQ(MessageOf([] { BlockClassifier classifier(0); }), "0 による浮動小数点数除算");
-}
-
-TEST(BlockClassifier, AgreesWithClassifyDirection)
-{
-    // Every overall darkness with structured quadrant sets, then a dense random sample.
-    for (const int maxRow : {-1, 1, 2, 30, 50, 100}) {
-        const BlockClassifier classifier(maxRow);
-        for (int overall = 1; overall <= 256; ++overall) {
-            for (int a = 1; a <= 256; a += 25) {
-                for (int b = 1; b <= 256; b += 27) {
-                    const int quads[][4] = {{a, b, b, b}, {b, a, b, b}, {b, b, a, b}, {b, b, b, a},
-                                            {a, a, b, b}, {a, b, a, b}, {a, b, b, a}, {a, a, a, b}};
-                    for (const auto& q : quads) {
-                        ASSERT_EQ(classifier.Classify(q[0], q[1], q[2], q[3], overall),
-                                  ClassifyDirection(q[0], q[1], q[2], q[3], overall, maxRow))
-                            << q[0] << "," << q[1] << "," << q[2] << "," << q[3] << " O=" << overall << " M=" << maxRow;
-                    }
-                }
-            }
-        }
-        std::mt19937 random(static_cast<unsigned>(maxRow + 7));
-        for (int i = 0; i < 200000; ++i) {
-            const int tl = 1 + static_cast<int>(random() % 256);
-            const int tr = 1 + static_cast<int>(random() % 256);
-            const int bl = 1 + static_cast<int>(random() % 256);
-            const int br = 1 + static_cast<int>(random() % 256);
-            const int overall = 256 - ((1024 - tl - tr - bl - br) / 4);
-            ASSERT_EQ(classifier.Classify(tl, tr, bl, br, overall), ClassifyDirection(tl, tr, bl, br, overall, maxRow));
-        }
+    const ToneKernelChoice& choice = ToneKernelsInUse();
+    if (!choice.refusal.empty()) {
+        GTEST_SKIP() << choice.refusal;
+    }
+    const char* asked = std::getenv("TESSARUNE_SIMD");
+    if (asked != nullptr && *asked != '\0') {
+        const std::string name = asked;
+        EXPECT_EQ(choice.kernels, name == "none"    ? ToneKernels::None
+                                  : name == "ssse3" ? ToneKernels::Ssse3
+                                                    : ToneKernels::Avx2);
     }
 }
 

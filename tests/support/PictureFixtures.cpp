@@ -1,4 +1,4 @@
-#include "convert/PictureFixtures.h"
+#include "support/PictureFixtures.h"
 #include "support/BmpBuilder.h"
 
 #include <QBuffer>
