@@ -279,9 +279,9 @@ TEST(ConvertRerun, NamesFoldersAndPicturesThatCannotBeConverted)
         {"convert -o art.txt --columns 1 tall.png", 0, "", true},
         // --block 0 asks for no art and gets the empty file, as ever.
         {"convert -o art.txt --block 0 wide.png", 0, "", true},
-        {"--help > /dev/full", 1, "tessarune-cli: 標準出力に書き込めません\n", false},
-        {"convert --help > /dev/full", 1, "tessarune-cli: 標準出力に書き込めません\n", false},
-        {"--version > /dev/full", 1, "tessarune-cli: 標準出力に書き込めません\n", false},
+        {"--help > /dev/full", 1, "tessarune-cli: 標準出力に書き込めません。ディスクの空き容量が足りません\n", false},
+        {"convert --help > /dev/full", 1, "tessarune-cli: 標準出力に書き込めません。ディスクの空き容量が足りません\n", false},
+        {"--version > /dev/full", 1, "tessarune-cli: 標準出力に書き込めません。ディスクの空き容量が足りません\n", false},
         {"convert --help | head -c 1 > /dev/null", 0, "", false},
     };
     for (const Case& c : cases) {
