@@ -40,29 +40,13 @@ void WritePictures(const TempFolder& folder)
 // know: it warns and reads on.
 std::string TiffWithUnknownTag()
 {
-    std::string bytes("II*\0\x08\0\0\0", 8);
-    const auto put16 = [&bytes](unsigned v) { bytes += static_cast<char>(v & 0xFF); bytes += static_cast<char>(v >> 8); };
-    const auto put32 = [&](unsigned v) { put16(v & 0xFFFF); put16(v >> 16); };
-    const unsigned entries[][3] = {{256, 3, 8}, {257, 3, 6}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
-                                   {273, 4, 8 + 2 + 10 * 12 + 4}, {277, 3, 1}, {278, 3, 6}, {279, 4, 48},
-                                   {65000, 3, 7}};
-    put16(10);
-    for (const auto& e : entries) {
-        put16(e[0]);
-        put16(e[1]);
-        put32(1);
-        if (e[1] == 3) {
-            put16(e[2]);
-            put16(0);
-        } else {
-            put32(e[2]);
-        }
-    }
-    put32(0);
+    std::string strip;
     for (int i = 0; i < 48; ++i) {
-        bytes += static_cast<char>(i * 5);
+        strip += static_cast<char>(i * 5);
     }
-    return bytes;
+    return HandMadeTiff({{256, 3, 8}, {257, 3, 6}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
+                         {273, 4, 8 + 2 + 10 * 12 + 4}, {277, 3, 1}, {278, 3, 6}, {279, 4, 48}, {65000, 3, 7}},
+                        strip);
 }
 
 int Lines(const std::string& text)

@@ -89,30 +89,14 @@ std::string StripesPng(int width, int height)
 // read.
 std::string Float64Tiff()
 {
-    std::string bytes("II*\0\x08\0\0\0", 8);
-    const auto put16 = [&bytes](unsigned v) { bytes += static_cast<char>(v & 0xFF); bytes += static_cast<char>(v >> 8); };
-    const auto put32 = [&](unsigned v) { put16(v & 0xFFFF); put16(v >> 16); };
-    const unsigned entries[][3] = {{256, 3, 4}, {257, 3, 4}, {258, 3, 64}, {259, 3, 1}, {262, 3, 1},
-                                   {273, 4, 8 + 2 + 10 * 12 + 4}, {277, 3, 1}, {278, 3, 4}, {279, 4, 128},
-                                   {339, 3, 3}};
-    put16(10);
-    for (const auto& e : entries) {
-        put16(e[0]);
-        put16(e[1]);
-        put32(1);
-        if (e[1] == 3) {
-            put16(e[2]);
-            put16(0);
-        } else {
-            put32(e[2]);
-        }
-    }
-    put32(0);
+    std::string strip;
     const unsigned char half[8] = {0, 0, 0, 0, 0, 0, 0xE0, 0x3F};  // 0.5, little-endian
     for (int i = 0; i < 16; ++i) {
-        bytes.append(reinterpret_cast<const char*>(half), 8);
+        strip.append(reinterpret_cast<const char*>(half), 8);
     }
-    return bytes;
+    return HandMadeTiff({{256, 3, 4}, {257, 3, 4}, {258, 3, 64}, {259, 3, 1}, {262, 3, 1},
+                         {273, 4, 8 + 2 + 10 * 12 + 4}, {277, 3, 1}, {278, 3, 4}, {279, 4, 128}, {339, 3, 3}},
+                        strip);
 }
 
 }  // namespace

@@ -320,3 +320,30 @@ CharacterTable IrregularTable(int maxRow, std::uint64_t seed)
     table.MaxRow = maxRow;
     return table;
 }
+
+std::string HandMadeTiff(const std::vector<TiffEntry>& entries, const std::string& strip)
+{
+    std::string bytes("II*\0\x08\0\0\0", 8);
+    const auto put16 = [&bytes](unsigned v) {
+        bytes += static_cast<char>(v & 0xFF);
+        bytes += static_cast<char>((v >> 8) & 0xFF);
+    };
+    const auto put32 = [&](unsigned v) {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    };
+    put16(static_cast<unsigned>(entries.size()));
+    for (const TiffEntry& entry : entries) {
+        put16(entry.tag);
+        put16(entry.type);
+        put32(1);
+        if (entry.type == 3) {
+            put16(entry.value);
+            put16(0);
+        } else {
+            put32(entry.value);
+        }
+    }
+    put32(0);
+    return bytes + strip;
+}

@@ -40,6 +40,15 @@ std::string EncodeBmp8(int width, int height, const std::vector<std::uint8_t>& i
 // "ppm"; lossless where the format allows). Raises std::runtime_error when the writer fails.
 std::string EncodeQtPicture(const QImage& image, const char* format);
 
+// A little-endian TIFF built by hand, for kinds Qt's writer does not make: the header, one
+// directory of these entries (each a count of 1: type 3 a 16-bit value, type 4 a 32-bit one)
+// and then `strip`. A strip offset entry (tag 273) points just past the directory: at
+// 8 + 2 + 12 x entries + 4.
+struct TiffEntry {
+    unsigned tag, type, value;
+};
+std::string HandMadeTiff(const std::vector<TiffEntry>& entries, const std::string& strip);
+
 // The four samples a pixel that libjpeg decodes from a JPEG file of four components, as
 // stored (YCCK already turned into CMYK), without any conversion to RGB; sawAdobeMarker tells
 // whether the file carries the Adobe marker. Empty when libjpeg refuses the file.
