@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -564,15 +566,34 @@ TEST_F(LongCommandsTest, TableBuildingFilesEveryCharacterOrNothing)
 
 namespace {
 
-// A work of the test waits for the window's side to let it go on: the bound only ends a hang
-// (the test then fails on what did not happen), never a wait that should pass.
-bool WaitFor(const std::atomic<bool>& flag)
-{
-    for (int i = 0; i < 60000 && !flag.load(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// Raised on the window's side and waited for by a work of the test: the work wakes when it is
+// raised. The bound of a minute only ends a hang (the test then fails on what did not happen).
+class Signal {
+public:
+    void Raise()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_raised = true;
+        }
+        m_wake.notify_all();
     }
-    return flag.load();
-}
+    bool Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_wake.wait_for(lock, std::chrono::minutes(1), [this]() { return m_raised; });
+    }
+    bool Raised()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_raised;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_raised = false;
+};
 
 }  // namespace
 
@@ -586,7 +607,7 @@ TEST_F(LongCommandsTest, ACancelBeforeTheWorkCommitsStopsItOneAfterIsIgnored)
         SCOPED_TRACE(cancelAfterCommit ? "cancel after the commit" : "cancel before the commit");
         std::atomic<bool> committed{false};
         std::atomic<bool> ranToItsEnd{false};
-        std::atomic<bool> escSent{false};
+        Signal escSent;
         bool buttonOff = false;
         QTimer watch;
         watch.setInterval(1);
@@ -598,25 +619,25 @@ TEST_F(LongCommandsTest, ACancelBeforeTheWorkCommitsStopsItOneAfterIsIgnored)
             watch.stop();
             buttonOff = !cancel->isEnabled();
             QTest::keyClick(form.get(), Qt::Key_Escape);
-            escSent = true;
+            escSent.Raise();
         });
         watch.start();
         const bool done = RunInBackground(*form, nullptr, [&](WorkProgress& progress) {
             progress.Step(10);
             if (!cancelAfterCommit) {
-                WaitFor(escSent);
+                escSent.Wait();
             }
             progress.Step(40);
             progress.Commit();
             committed = true;
             if (cancelAfterCommit) {
-                WaitFor(escSent);
+                escSent.Wait();
             }
             progress.Step(90);
             ranToItsEnd = true;
         });
         watch.stop();
-        EXPECT_TRUE(escSent.load()) << "the Esc was sent while the work ran";
+        EXPECT_TRUE(escSent.Raised()) << "the Esc was sent while the work ran";
         EXPECT_EQ(done, cancelAfterCommit);
         EXPECT_EQ(committed.load(), cancelAfterCommit);
         EXPECT_EQ(ranToItsEnd.load(), cancelAfterCommit);
@@ -633,19 +654,19 @@ TEST_F(LongCommandsTest, ASecondWorkWhileOneRunsIsRefused)
     bool triedWhileRunning = false;
     bool secondDone = true;
     std::atomic<bool> secondRan{false};
-    std::atomic<bool> secondTried{false};
+    Signal secondTried;
     QTimer::singleShot(0, form.get(), [&]() {
         triedWhileRunning = WorkRunning();
         secondDone = RunInBackground(*form, nullptr, [&](WorkProgress&) { secondRan = true; });
-        secondTried = true;
+        secondTried.Raise();
     });
     // The first work lasts until the second command has been tried.
     const bool firstDone = RunInBackground(*form, nullptr, [&](WorkProgress& progress) {
         progress.Step(10);
-        WaitFor(secondTried);
+        secondTried.Wait();
         progress.Step(100);
     });
-    EXPECT_TRUE(secondTried.load());
+    EXPECT_TRUE(secondTried.Raised());
     EXPECT_TRUE(triedWhileRunning);
     EXPECT_TRUE(firstDone);
     EXPECT_FALSE(secondDone);
